@@ -1,0 +1,95 @@
+#include "app/command_line.h"
+
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+
+#include "app/game_run.h"
+
+namespace quarry::app {
+
+namespace {
+
+bool toInt(const std::string& s, int& out) {
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc{} && p == end;
+}
+
+}  // namespace
+
+std::string usage() {
+  return "usage: quarry [--headless] [--frames N] [--prefs PATH] [--verbose]\n"
+         "              [--level N] [--screenshot FILE] [--assets DIR]\n"
+         "              [--autoplay [--levels A-B]]\n"
+         "       quarry --check-scenes [DIR]\n";
+}
+
+std::optional<Options> parse(const std::vector<std::string>& args, std::string& error) {
+  Options o;
+  auto need = [&](std::size_t& i, const std::string& flag) -> const std::string* {
+    if (i + 1 >= args.size()) {
+      error = flag + " needs a value";
+      return nullptr;
+    }
+    return &args[++i];
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--verbose") {
+      o.verbose = true;
+    } else if (a == "--frames" || a == "--level") {
+      const std::string* v = need(i, a);
+      int n = 0;
+      if (!v) return std::nullopt;
+      if (!toInt(*v, n) || n < 0 || (a == "--level" && n > 14)) {
+        error = a + ": \"" + *v + "\" is not " +
+                (a == "--level" ? "a level number 0..14" : "a number of frames");
+        return std::nullopt;
+      }
+      (a == "--frames" ? o.frames : o.level) = n;
+    } else if (a == "--prefs" || a == "--screenshot" || a == "--assets") {
+      const std::string* v = need(i, a);
+      if (!v) return std::nullopt;
+      (a == "--prefs" ? o.prefsPath : a == "--screenshot" ? o.screenshot : o.assetsDir) = *v;
+    } else if (a == "--check-scenes") {
+      o.checkScenes = true;
+      if (i + 1 < args.size() && !args[i + 1].starts_with("--")) o.checkDir = args[++i];
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
+    } else if (a == "--levels") {
+      const std::string* v = need(i, a);
+      if (!v) return std::nullopt;
+      const auto dash = v->find('-');
+      int lo = 0, hi = 0;
+      const bool ok = dash == std::string::npos
+                          ? toInt(*v, lo) && (hi = lo, true)
+                          : toInt(v->substr(0, dash), lo) && toInt(v->substr(dash + 1), hi);
+      if (!ok || lo < 0 || hi > 14 || lo > hi) {
+        error = "--levels: \"" + *v + "\" is not a range A-B within 0..14";
+        return std::nullopt;
+      }
+      o.firstLevel = lo;
+      o.lastLevel = hi;
+    } else {
+      error = "unknown option \"" + a + "\"";
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+int run(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  const auto options = parse(args, error);
+  if (!options) {
+    std::cerr << "quarry: " << error << "\n" << usage();
+    return 2;
+  }
+  return runGame(*options);
+}
+
+}  // namespace quarry::app

@@ -1,0 +1,30 @@
+#pragma once
+// The executable's command line: parsing and the run it selects.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarry::app {
+
+struct Options {
+  bool headless = false;
+  int frames = -1;             ///< -1: run until quit
+  std::string prefsPath;       ///< empty: the default store under $XDG_DATA_HOME/quarry
+  bool verbose = false;
+  bool checkScenes = false;
+  std::string checkDir;        ///< for --check-scenes; empty: the installed assets
+  bool autoplay = false;
+  int firstLevel = 0, lastLevel = 14;
+  std::string screenshot;      ///< PNG path
+  int level = -1;              ///< --level N: start in the gameplay scene on level N
+  std::string assetsDir;       ///< --assets DIR
+};
+
+/// Parses argv; on a bad flag returns nullopt and fills `error` with what and where.
+std::optional<Options> parse(const std::vector<std::string>& args, std::string& error);
+std::string usage();
+/// Parses, runs, and returns the process exit code (2 for a bad command line).
+int run(int argc, char** argv);
+
+}  // namespace quarry::app

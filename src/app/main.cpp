@@ -1,0 +1,5 @@
+// quarry: the game's executable.
+
+#include "app/command_line.h"
+
+int main(int argc, char** argv) { return quarry::app::run(argc, argv); }

@@ -1,0 +1,88 @@
+#pragma once
+// Rigid bodies and colliders. Setters only record the change; the physics world picks
+// it up at its next step.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine/object.h"
+
+namespace quarry {
+
+class Rigidbody : public Component {
+  QUARRY_COMPONENT(Rigidbody)
+ public:
+  enum Constraint : std::uint32_t {
+    FreezePositionX = 1u << 1, FreezePositionY = 1u << 2, FreezePositionZ = 1u << 3,
+    FreezeRotationX = 1u << 4, FreezeRotationY = 1u << 5, FreezeRotationZ = 1u << 6,
+    FreezePosition = FreezePositionX | FreezePositionY | FreezePositionZ,
+    FreezeRotation = FreezeRotationX | FreezeRotationY | FreezeRotationZ,
+  };
+
+  float mass = 1.0f;
+  float linearDamping = 0.0f;
+  float angularDamping = 0.05f;
+
+  /// Kinematic: frozen in place, ignores forces, moved only by its transform.
+  bool isKinematic() const { return kinematic_; }
+  void setKinematic(bool on) { kinematic_ = on; ++version_; }
+  bool useGravity() const { return gravity_; }
+  void setUseGravity(bool on) { gravity_ = on; ++version_; }
+  std::uint32_t constraints() const { return constraints_; }
+  void setConstraints(std::uint32_t c) { constraints_ = c; ++version_; }
+  void clearAllConstraints() { setConstraints(0); }
+
+  Vec3 velocity() const { return velocity_; }
+  void setVelocity(Vec3 v) { velocity_ = v; velocitySet_ = true; }
+  Vec3 angularVelocity() const { return angularVelocity_; }
+
+  /// Bumped by the flag setters (runtime use).
+  std::uint64_t version() const { return version_; }
+
+ private:
+  friend struct detail::Access;
+  bool kinematic_ = false;
+  bool gravity_ = true;
+  std::uint32_t constraints_ = 0;
+  Vec3 velocity_{0.0f};
+  Vec3 angularVelocity_{0.0f};
+  bool velocitySet_ = false;
+  std::uint64_t version_ = 0;
+};
+
+class Collider : public Component {
+  QUARRY_COMPONENT(Collider)
+ public:
+  enum class Shape { Box = 0, Sphere = 1, Capsule = 2, ConvexMesh = 3 };
+
+  Shape shape = Shape::Box;
+  Vec3 center{0.0f};
+  Vec3 size{1.0f};        ///< box extents; also the hull's box when `points` is empty
+  float radius = 0.5f;    ///< sphere, capsule
+  float height = 2.0f;    ///< capsule, along its local y axis
+  std::vector<Vec3> points;  ///< convex mesh hull points (local)
+  float friction = 0.6f;
+  float restitution = 0.0f;
+
+  bool isTrigger() const { return trigger_; }
+  void setTrigger(bool on) { trigger_ = on; ++version_; }
+  /// The rigid body this collider belongs to: on its own object or the nearest above.
+  class Rigidbody* attachedRigidbody() const;
+  std::uint64_t version() const { return version_; }
+
+ private:
+  friend struct detail::Access;
+  bool trigger_ = false;
+  std::uint64_t version_ = 0;
+};
+
+/// What a collision-begin callback receives: the other collider and the contact.
+struct Collision {
+  Collider* collider = nullptr;  ///< the other collider
+  Vec3 point{0.0f};
+  Vec3 normal{0.0f};
+  float relativeSpeed = 0.0f;  ///< m/s along the normal at first contact
+  SceneObject& otherObject() const { return collider->object(); }
+};
+
+}  // namespace quarry

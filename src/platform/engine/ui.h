@@ -1,0 +1,127 @@
+#pragma once
+// User-interface widgets: images with fill amounts, texts, sliders, buttons, and the
+// rectangles that place them on the 1280 x 720 reference canvas.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/object.h"
+
+namespace quarry {
+
+/// A list of handlers called in order; a handler may change the list while it runs.
+class Event {
+ public:
+  void add(std::function<void()> handler) { handlers_.push_back(std::move(handler)); }
+  void invoke() const {
+    const auto copy = handlers_;
+    for (const auto& h : copy) h();
+  }
+  bool empty() const { return handlers_.empty(); }
+  std::size_t size() const { return handlers_.size(); }
+  void clear() { handlers_.clear(); }
+
+ private:
+  std::vector<std::function<void()>> handlers_;
+};
+
+/// A canvas root: its subtree is laid out on the reference canvas and drawn over the 3D view.
+class Canvas : public Component {
+  QUARRY_COMPONENT(Canvas)
+ public:
+  int sortOrder = 0;  ///< higher draws on top
+};
+
+/// A widget's rectangle relative to its parent's (the canvas for top-level widgets).
+class UIRect : public Component {
+  QUARRY_COMPONENT(UIRect)
+ public:
+  Vec2 anchorMin{0.5f, 0.5f};  ///< 0..1 of the parent rect, (0,0) bottom left
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 position{0.0f, 0.0f};   ///< canvas pixels from the anchor point to the pivot
+  Vec2 size{100.0f, 100.0f};   ///< canvas pixels added to the anchors' span
+};
+
+class Image : public Component {
+  QUARRY_COMPONENT(Image)
+ public:
+  enum class FillMethod { None = 0, Horizontal = 1, Vertical = 2, Radial = 3 };
+
+  float fillAmount() const { return fillAmount_; }
+  /// Clamped to 0..1; only drawn differently in a filled mode.
+  void setFillAmount(float v);
+
+  Color color;
+  FillMethod fillMethod = FillMethod::None;
+  std::string sprite;          ///< a named pictogram the frontend draws ("", "wheel", "pedal", ...)
+  float cornerRadius = 0.0f;   ///< rounded corners, canvas pixels
+  bool raycastTarget = true;   ///< catches pointer hits
+
+ private:
+  float fillAmount_ = 1.0f;
+};
+
+class Text : public Component {
+  QUARRY_COMPONENT(Text)
+ public:
+  enum class Align { Left = 0, Center = 1, Right = 2 };
+  const std::string& text() const { return text_; }
+  void setText(std::string t) { text_ = std::move(t); }
+
+  float fontSize = 28.0f;  ///< canvas pixels
+  Color color;
+  Align align = Align::Center;
+  bool bold = false;
+
+ private:
+  std::string text_;
+};
+
+class Slider : public Component {
+  QUARRY_COMPONENT(Slider)
+ public:
+  enum class Direction { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
+
+  float value() const { return value_; }
+  /// Clamped to [min, max] (rounded with wholeNumbers); notifies when it changed.
+  void setValue(float v);
+  void setValueWithoutNotify(float v);
+  /// (value - min) / (max - min); 0 when min == max.
+  float normalizedValue() const;
+  void setNormalizedValue(float n);
+  float minValue() const { return min_; }
+  float maxValue() const { return max_; }
+  /// Re-clamps the current value.
+  void setRange(float min, float max);
+  bool wholeNumbers() const { return wholeNumbers_; }
+
+  Direction direction = Direction::LeftToRight;
+  bool interactable = true;
+  std::vector<std::function<void(float)>> onValueChanged;
+
+ private:
+  float clampValue(float v) const;
+  float min_ = 0.0f, max_ = 1.0f, value_ = 0.0f;
+  bool wholeNumbers_ = false;
+};
+
+class Button : public Component {
+  QUARRY_COMPONENT(Button)
+ public:
+  /// Off: no reaction to the pointer and drawn greyed; the button stays visible.
+  bool interactable() const { return interactable_; }
+  void setInteractable(bool on) { interactable_ = on; }
+  /// Pointer pressed / released on the button, and a click (release over the pressed button).
+  Event onPress, onRelease, onClick;
+  /// Held down by a pointer right now (for the pressed look and held controls).
+  bool isHeld() const { return held_; }
+
+ private:
+  friend struct detail::Access;
+  bool interactable_ = true;
+  bool held_ = false;
+};
+
+}  // namespace quarry

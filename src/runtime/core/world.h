@@ -1,0 +1,289 @@
+#pragma once
+// The run's object world: the object table, scenes and build order, the clocks, the
+// start queue, timed sequences, delayed calls, destroys and scene loads, and the tick
+// that drives them in the documented order.
+
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/engine.h"
+#include "runtime/core/log_buffer.h"
+
+namespace quarry {
+
+class PhysicsBackend;
+class PrefsStore;
+class AudioState;
+
+/// A blueprint that builds an object tree (scene files provide them; tests may too).
+struct Template {
+  std::string name;
+  /// Creates the tree's objects (no hooks run yet) and returns its root.
+  std::function<SceneObject&(World&)> build;
+};
+
+/// Builds the objects of one scene (no hooks run yet).
+using SceneSource = std::function<void(World&)>;
+
+/// Where we are in the tick; the event log records it.
+enum class Phase : std::uint8_t {
+  Boot, Physics, Contacts, Input, Frame, Sequences, DelayedCalls, Animation, Late, Destroy, Load
+};
+
+/// One recorded hook call (optional, for tests of exact orders).
+struct HookEvent {
+  std::string hook;
+  std::uint64_t object = 0;  ///< creation number
+  int component = 0;         ///< attachment index
+  std::int64_t frame = 0;
+  Phase phase = Phase::Boot;
+};
+
+struct ContactEvent {
+  enum class Kind : std::uint8_t { Enter = 0, Stay = 1, Leave = 2, CollisionBegin = 3 };
+  Kind kind = Kind::Enter;
+  Collider* a = nullptr;
+  Collider* b = nullptr;
+  Vec3 point{0.0f};
+  Vec3 normal{0.0f};  ///< from b towards a
+  float relativeSpeed = 0.0f;
+};
+
+class World {
+ public:
+  struct Options {
+    bool fixedClock = true;                 ///< tests and headless runs: 1/60 s frames
+    TimeUnits fixedFrame = 50'000;          ///< 1/60 s
+    TimeUnits physicsStep = 60'000;         ///< 0.02 s
+    TimeUnits maxFrame = 1'000'000;         ///< 1/3 s cap on the raw delta
+    std::uint32_t randomSeed = 12345;
+    bool verboseLog = false;
+    bool quietLog = false;                  ///< keep warnings and errors off stderr too
+  };
+
+  World();
+  explicit World(Options options);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  /// The world of the running application (there is at most one at a time).
+  static World* current();
+
+  // --- Scenes ------------------------------------------------------------------
+  /// Appends a scene to the build order; its build number is its position.
+  int addScene(std::string name, SceneSource source);
+  int sceneCount() const { return static_cast<int>(scenes_.size()); }
+  /// Loads build number 0 (or `buildNumber`) before the first tick.
+  void boot(int buildNumber = 0);
+  void requestSceneLoad(int buildNumber);
+  int activeSceneBuildNumber() const { return activeScene_; }
+  const std::string& activeSceneName() const;
+
+  // --- Objects -----------------------------------------------------------------
+  /// A new object (registered, findable). Hooks wait until construction ends: call
+  /// inside a scene source, a template's build, or between begin/endConstruction.
+  SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+  void beginConstruction();
+  /// Runs the created hooks of everything built since beginConstruction.
+  void endConstruction();
+  SceneObject* instantiate(const Template& t, Vec3 position, Quat rotation);
+  SceneObject* find(std::string_view name) const;
+  std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+  void destroy(SceneObject& o, float delaySeconds = 0.0f);
+  void destroy(Component& c);
+  void markSurvivor(SceneObject& root);
+  /// Every live object in creation order (pending destroys included).
+  std::vector<SceneObject*> objects() const;
+  std::size_t objectCount() const { return objects_.size(); }
+  void declareTag(std::string tag) { tags_.insert(std::move(tag)); }
+
+  // --- The tick --------------------------------------------------------------
+  /// Runs `n` frames on the fixed clock.
+  void tick(int n = 1);
+  /// Runs one frame with a measured raw delta (the window's clock).
+  void tickWith(TimeUnits rawDelta);
+  std::int64_t frame() const { return frame_; }
+  TimeUnits gameTime() const { return T_; }
+  TimeUnits fixedTime() const { return F_; }
+  TimeUnits unscaledTime() const { return U_; }
+  int physicsStepsLastTick() const { return stepsLastTick_; }
+  Phase phase() const { return phase_; }
+  bool inPhysics() const { return inPhysics_; }
+  TimeUnits physicsStepUnits() const { return options_.physicsStep; }
+  void setPhysicsStep(TimeUnits h) { pendingStep_ = h; }
+
+  float timeScale() const { return timeScale_; }
+  void setTimeScale(float s);
+  float deltaTime() const;
+  float unscaledDeltaTime() const { return static_cast<float>(toSeconds(u_)); }
+  double now() const { return toSeconds(inPhysics_ ? F_ : T_); }
+
+  // --- Sequences and delayed calls (used by Component) -------------------------
+  SequenceId startSequence(Component& owner, Sequence s, std::string_view name);
+  void stopSequence(Component& owner, std::string_view name);
+  void stopSequence(Component& owner, SequenceId id);
+  void stopAllSequences(Component& owner);
+  int liveSequenceCount() const;
+  void callLater(Component& owner, std::string_view op, float seconds, float repeat);
+  void cancelCalls(Component& owner, std::string_view op);
+  bool isCallPending(const Component& owner, std::string_view op) const;
+
+  // --- Activation (used by SceneObject and Component) --------------------------
+  void setActive(SceneObject& o, bool on);
+  void setEnabled(Component& c, bool on);
+  Component& attach(SceneObject& o, std::unique_ptr<Component> c);
+  void reparented(SceneObject& o);
+
+  // --- Services --------------------------------------------------------------
+  LogBuffer& log() { return log_; }
+  float randomRange(float min, float max);
+  int qualityLevel() const { return quality_; }
+  void setQualityLevel(int q) { quality_ = q; }
+  PrefsStore& prefs() { return *prefs_; }
+  void setPrefs(std::unique_ptr<PrefsStore> p);
+  AudioState& audio() { return *audio_; }
+  PhysicsBackend* physics() { return physics_.get(); }
+  void setPhysics(std::unique_ptr<PhysicsBackend> p);
+  /// Work of T4 (pointer and UI dispatch); the UI system registers itself here.
+  void addInputStage(std::function<void()> stage) { inputStages_.push_back(std::move(stage)); }
+  /// Work at the end of every frame, after the destroy flush (presentation, prefs).
+  void addEndOfFrameStage(std::function<void()> stage) { endStages_.push_back(std::move(stage)); }
+  /// Something the run owns beside the world (UI state, ad networks, OS services).
+  template <class T>
+  T& service() {
+    for (auto& s : services_)
+      if (auto* p = dynamic_cast<Holder<T>*>(s.get())) return p->value;
+    auto h = std::make_unique<Holder<T>>();
+    T& ref = h->value;
+    services_.push_back(std::move(h));
+    return ref;
+  }
+  bool quitRequested() const { return quit_; }
+  void requestQuit() { quit_ = true; }
+
+  // --- Test harness ------------------------------------------------------------
+  void setHookLogging(bool on) { hookLogging_ = on; }
+  const std::vector<HookEvent>& hookEvents() const { return hookEvents_; }
+  void clearHookEvents() { hookEvents_.clear(); }
+  /// Delivers contact events as the physics loop does (physics backends call this).
+  void deliverContacts(std::vector<ContactEvent> events);
+
+ private:
+  struct Scene {
+    std::string name;
+    SceneSource source;
+  };
+  struct SeqEntry;
+  struct CallEntry;
+  struct TimedDestroy {
+    Handle object;
+    TimeUnits due;
+  };
+  struct HolderBase {
+    virtual ~HolderBase() = default;
+  };
+  template <class T>
+  struct Holder : HolderBase {
+    T value;
+  };
+
+  void runTick(TimeUnits rawDelta);
+  void startFlush();
+  void physicsLoop();
+  void frameStep();
+  void lateStep();
+  void sequencePass();
+  void delayedCallPass();
+  void animationPass(bool physicsMode, float dt);
+  void destroyFlush();
+  void sceneLoadFlush();
+  void loadScene(int buildNumber);
+
+  void activateSubtree(SceneObject& o);
+  void deactivateSubtree(SceneObject& o);
+  void becameEligible(Component& c);
+  void becameIneligible(Component& c);
+  void createComponent(Component& c);
+  void queueStart(Component& c);
+  void stopSequencesOf(SceneObject& o);
+  void destroyNow(SceneObject& o);
+  void destroyComponentNow(Component& c);
+  void markPending(SceneObject& o);
+  void resumeSequence(SeqEntry& e);
+  void finishWait(SeqEntry& e);
+  void compactSequences();
+  template <class F>
+  void callHook(Component& c, const char* hook, F&& f);
+  std::vector<Component*> snapshot() const;
+
+  Options options_;
+  std::vector<Scene> scenes_;
+  int activeScene_ = -1;
+  int pendingLoad_ = -1;
+  int loadCounter_ = 0;
+
+  std::map<std::uint64_t, std::unique_ptr<SceneObject>> objects_;
+  std::uint64_t nextCreation_ = 1;
+  int constructing_ = 0;
+  std::vector<SceneObject*> constructed_;
+  std::unordered_set<std::string> tags_;
+
+  std::vector<Handle> startQueue_;
+  std::vector<Handle> animators_;
+  std::vector<Handle> destroyQueue_;          // objects
+  std::vector<Handle> componentDestroyQueue_;
+  std::vector<TimedDestroy> timedDestroys_;
+
+  std::vector<std::unique_ptr<SeqEntry>> sequences_;
+  std::uint64_t nextSequenceId_ = 1;
+  std::uint64_t waitCounter_ = 0;
+  std::vector<std::unique_ptr<CallEntry>> calls_;
+  std::uint64_t callCounter_ = 0;
+  bool inCallPass_ = false;
+
+  TimeUnits T_ = 0, F_ = 0, U_ = 0, d_ = 0, u_ = 0;
+  std::int64_t frame_ = 0;
+  int stepsLastTick_ = 0;
+  float timeScale_ = 1.0f;
+  TimeUnits pendingStep_ = 0;
+  Phase phase_ = Phase::Boot;
+  bool inPhysics_ = false;
+  bool quit_ = false;
+
+  LogBuffer log_;
+  std::mt19937 random_;
+  int quality_ = 6;
+  std::unique_ptr<PrefsStore> prefs_;
+  std::unique_ptr<AudioState> audio_;
+  std::unique_ptr<PhysicsBackend> physics_;
+  std::vector<std::function<void()>> inputStages_;
+  std::vector<std::function<void()>> endStages_;
+  std::vector<std::unique_ptr<HolderBase>> services_;
+
+  bool hookLogging_ = false;
+  std::vector<HookEvent> hookEvents_;
+  World* previous_ = nullptr;
+};
+
+/// The physics world behind Rigidbody and Collider (runtime/physics implements it).
+class PhysicsBackend {
+ public:
+  virtual ~PhysicsBackend() = default;
+  /// A component was attached to an object (any type; keep what concerns you).
+  virtual void componentAdded(Component& c) = 0;
+  /// The component is about to be freed: forget it without sending any event.
+  virtual void componentRemoved(Component& c) = 0;
+  /// Advances the simulation by `h` seconds and reports this step's contact events.
+  virtual void step(float h, std::vector<ContactEvent>& events) = 0;
+};
+
+}  // namespace quarry

@@ -1,0 +1,79 @@
+// The widgets' own rules: fill clamping, slider clamping and notification.
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine.h"
+
+namespace quarry {
+
+void Image::setFillAmount(float v) { fillAmount_ = std::clamp(v, 0.0f, 1.0f); }
+
+float Slider::clampValue(float v) const {
+  v = std::clamp(v, std::min(min_, max_), std::max(min_, max_));
+  if (wholeNumbers_) v = std::round(v);
+  return v;
+}
+
+void Slider::setValue(float v) {
+  const float next = clampValue(v);
+  if (next == value_) return;
+  value_ = next;
+  const auto handlers = onValueChanged;
+  for (const auto& h : handlers) h(value_);
+}
+
+void Slider::setValueWithoutNotify(float v) { value_ = clampValue(v); }
+
+float Slider::normalizedValue() const {
+  if (max_ == min_) return 0.0f;
+  return (value_ - min_) / (max_ - min_);
+}
+
+void Slider::setNormalizedValue(float n) { setValue(min_ + n * (max_ - min_)); }
+
+void Slider::setRange(float min, float max) {
+  min_ = min;
+  max_ = max;
+  setValue(value_);
+}
+
+QUARRY_DESCRIBE(Canvas) { d.field("sortOrder", &Canvas::sortOrder); }
+
+QUARRY_DESCRIBE(UIRect) {
+  d.field("anchorMin", &UIRect::anchorMin);
+  d.field("anchorMax", &UIRect::anchorMax);
+  d.field("pivot", &UIRect::pivot);
+  d.field("position", &UIRect::position);
+  d.field("size", &UIRect::size);
+}
+
+QUARRY_DESCRIBE(Image) {
+  d.field("fillAmount", &Image::fillAmount_);
+  d.field("color", &Image::color);
+  d.field("fillMethod", &Image::fillMethod);
+  d.field("sprite", &Image::sprite);
+  d.field("cornerRadius", &Image::cornerRadius);
+  d.field("raycastTarget", &Image::raycastTarget);
+}
+
+QUARRY_DESCRIBE(Text) {
+  d.field("text", &Text::text_);
+  d.field("fontSize", &Text::fontSize);
+  d.field("color", &Text::color);
+  d.field("align", &Text::align);
+  d.field("bold", &Text::bold);
+}
+
+QUARRY_DESCRIBE(Slider) {
+  d.field("minValue", &Slider::min_);
+  d.field("maxValue", &Slider::max_);
+  d.field("value", &Slider::value_);
+  d.field("wholeNumbers", &Slider::wholeNumbers_);
+  d.field("direction", &Slider::direction);
+  d.field("interactable", &Slider::interactable);
+}
+
+QUARRY_DESCRIBE(Button) { d.field("interactable", &Button::interactable_); }
+
+}  // namespace quarry
