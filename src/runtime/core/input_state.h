@@ -1,0 +1,21 @@
+#pragma once
+// Device input of the current frame, filled by the frontend (keyboard, gamepad) or by
+// the autopilot, read by the vehicle package and the OS services. Pointer input goes
+// through the UI system instead.
+
+#include <array>
+
+namespace quarry {
+
+struct InputState {
+  /// Driving axes from keyboard or gamepad: throttle -1..1, steering -1..1, brake 0..1.
+  float throttle = 0.0f;
+  float steering = 0.0f;
+  float brake = 0.0f;
+  /// The back key (Escape) was released during this frame; cleared at the end of it.
+  bool backReleased = false;
+  /// The pause key was pressed during this frame; cleared at the end of it.
+  bool pausePressed = false;
+};
+
+}  // namespace quarry
