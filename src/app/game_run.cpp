@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "runtime/core/world.h"
+#include "runtime/physics/physics_world.h"
 
 namespace quarry::app {
 
@@ -19,6 +20,7 @@ int runHeadless(const Options& options) {
   World::Options wo;
   wo.verboseLog = options.verbose;
   World world(wo);
+  installPhysics(world);
   registerScenes(world);
   world.boot(0);
   const int frames = options.frames < 0 ? 600 : options.frames;
