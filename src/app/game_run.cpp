@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "runtime/core/world.h"
+#include "runtime/os/os_services.h"
 #include "runtime/physics/physics_world.h"
 #include "runtime/scene_io/assets.h"
 
@@ -50,7 +51,8 @@ int runHeadless(const Options& options) {
   World world(wo);
   installPhysics(world);
   std::string error;
-  if (!registerScenes(world, assetsDir(options), error)) {
+  if (!world.service<OsServices>().loadSettings((assetsDir(options) / "settings.json").string(), error) ||
+      !registerScenes(world, assetsDir(options), error)) {
     std::cerr << "quarry: " << error << "\n";
     return 1;
   }
