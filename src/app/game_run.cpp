@@ -7,6 +7,7 @@
 #include "runtime/os/os_services.h"
 #include "runtime/physics/physics_world.h"
 #include "runtime/scene_io/assets.h"
+#include "state/game_constants.h"
 
 namespace quarry::app {
 
@@ -56,7 +57,13 @@ int runHeadless(const Options& options) {
     std::cerr << "quarry: " << error << "\n";
     return 1;
   }
-  world.boot(0);
+  if (options.level >= 0) {
+    // Straight into the gameplay scene on that level, as the level selection would.
+    GameConstants::CurrentLevel = options.level;
+    world.boot(2);
+  } else {
+    world.boot(0);
+  }
   const int frames = options.frames < 0 ? 600 : options.frames;
   for (int i = 0; i < frames && !world.quitRequested(); ++i) world.tick();
   return 0;

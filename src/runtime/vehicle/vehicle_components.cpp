@@ -194,6 +194,7 @@ QUARRY_DESCRIBE(FollowCamera) {
   d.field("height", &FollowCamera::height);
   d.field("lookHeight", &FollowCamera::lookHeight);
   d.field("smoothing", &FollowCamera::smoothing);
+  d.field("target", &FollowCamera::target_);
 }
 
 }  // namespace quarry
