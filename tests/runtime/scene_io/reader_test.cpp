@@ -161,6 +161,20 @@ TEST_F(SceneFiles, ButtonBindingsCallTheNamedOperationWithTheirArgument) {
   EXPECT_EQ(kinds.heard, "hi");
 }
 
+TEST_F(SceneFiles, AnOverriddenBindingListReplacesTheTemplatesList) {
+  addTemplate("templates/test/key", R"({"root": {"name": "Key", "components": [{"type": "Probe", "label": "own"},
+    {"type": "Button", "onClick": [{"target": "~", "call": "Probe.Ping"}], "onPress": [{"target": "~", "call": "Probe.Ping"}]}]}})");
+  bootJson(R"({"objects": [{"name": "T", "components": [{"type": "Probe", "label": "t"}]},
+    {"template": "templates/test/key", "override": {"": {"components": {"Button": {
+      "onClick": [{"target": "/T", "call": "Probe.PingWith", "arg": 2}]}}}}}]})");
+  auto& button = get<Button>("/Key");
+  button.onClick.invoke();
+  EXPECT_EQ(get<Probe>("/T").pings, 2);
+  EXPECT_EQ(get<Probe>("/Key").pings, 0);
+  button.onPress.invoke();  // not overridden: the template's own binding stays
+  EXPECT_EQ(get<Probe>("/Key").pings, 1);
+}
+
 TEST_F(SceneFiles, ABindingWhoseTargetIsGoneLogsAnErrorAndTheOthersStillRun) {
   bootJson(R"({"objects": [
     {"name": "Doomed", "components": [{"type": "Probe", "label": "d"}]},
@@ -338,6 +352,8 @@ const std::vector<Broken>& brokenFiles() {
       {"bad JSON syntax",
        {{"inline.json", "{\"objects\": [\n  {\"name\": \"A\",\n  @}\n]}"}},
        "$: bad JSON: expected a member name in double quotes"},
+      {"duplicate key",
+       {{"inline.json", R"({"objects": [{"name": "A", @"name": "B"}]})"}}, "$: bad JSON: member \"name\" appears twice"},
       {"unterminated file",
        {{"inline.json", "{\"objects\": [\n@"}}, "$: bad JSON: expected a value before the end of file"},
       {"unknown operation in a binding",
