@@ -132,6 +132,15 @@ class LevelTest : public WorldTest {
     world.boot(kGameplay);
   }
 
+  /// Loads the gameplay scene again for `level` with "Levels" at `levels`; the new scene
+  /// is created when this returns and starts at the next tick.
+  void reload(int level, int levels) {
+    GameConstants::CurrentLevel = level;
+    prefs::setInt(keys::kLevels, levels);
+    world.requestSceneLoad(kGameplay);
+    tick();
+  }
+
   SceneObject& obj(World& w, std::string name, SceneObject* parent = nullptr, bool active = true) {
     SceneObject& o = w.createObject(std::move(name), parent);
     o.setActive(active);
