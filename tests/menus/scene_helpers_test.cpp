@@ -130,8 +130,8 @@ TEST_F(MiscIntro, LevelNineWithoutVehicleOrHudSaysWhatIsMissingAndGoesOn) {
   bootMisc(9, 9, /*services=*/false);
   tick();
   tick(frames(24.0));
-  EXPECT_TRUE(logged("Misc: no GameController instance, fade left as it is"));
-  EXPECT_TRUE(logged("Misc: no UIHandler manager, level not completed"));
+  EXPECT_TRUE(logged("Misc: no GameController instance, step skipped"));
+  EXPECT_TRUE(logged("Misc: no UIHandler manager, step skipped"));
   EXPECT_FALSE(infoObject->activeSelf()) << "the information picture is still taken away";
   EXPECT_FALSE(completed());
 }
@@ -182,7 +182,7 @@ TEST_F(SceneHelpers, Mics1WithoutHudStillResetsTheCount) {
   GameConstants::BigStone = 2;
   bootScene([](World& w) { w.createObject("Cut").addComponent<Mics1>(); });
   tick(frames(2.0) + 1);
-  EXPECT_TRUE(logged("Mics1: no UIHandler manager, level not completed"));
+  EXPECT_TRUE(logged("Mics1: no UIHandler manager, step skipped"));
   EXPECT_EQ(GameConstants::BigStone, 0);
 }
 
