@@ -11,6 +11,7 @@
 #include "runtime/audio/audio_state.h"
 #include "state/game_constants.h"
 #include "state/pref_keys.h"
+#include "support/physics_fixture.h"
 #include "support/world_fixture.h"
 
 namespace quarry::test {
@@ -402,6 +403,41 @@ TEST_F(ChaserFreeze, AChaserWithoutItsPartsIsReportedNotCrashed) {
   EXPECT_TRUE(body->isKinematic());
   EXPECT_TRUE(logged("AIController: chaser \"Chaser\" has no AI driving controller"));
   EXPECT_TRUE(logged("AIController: chaser \"Chaser\" has no driving controller"));
+}
+
+class ChaserFreezeInPhysics : public PhysicsWorldTest {};
+
+TEST_F(ChaserFreezeInPhysics, AnAICarDrivingThroughTheVolumeHoldsTheChaserMeanwhile) {
+  auto& chaser = make("Chaser");
+  auto& ai = chaser.addComponent<AIDrivingController>();
+  auto& body = chaser.addComponent<Rigidbody>();
+  body.setUseGravity(false);
+  auto& driving = chaser.addComponent<VehicleController>();
+  chaser.transform().setPosition({0.0f, 0.0f, 100.0f});
+  zone("Zone", "Untagged", {0.0f, 1.0f, 0.0f}, {16.0f, 4.0f, 16.0f})
+      .addComponent<AIController>()
+      .chaser = &chaser;
+  world.declareTag("AI");
+  auto& player = box("Player car", {0.0f, 1.0f, 0.0f}, 1.0f, /*kinematic=*/true);
+  player.setTag("Player");
+  auto& car = box("AI car", {-30.0f, 1.0f, 0.0f}, 1.0f, /*kinematic=*/true);
+  car.setTag("AI");
+  tick(10);
+  EXPECT_TRUE(ai.enabled() && driving.enabled() && !body.isKinematic()) << "a player car is ignored";
+
+  car.transform().setPosition({0.0f, 1.0f, 0.0f});
+  tick(3);
+  EXPECT_FALSE(ai.enabled());
+  EXPECT_FALSE(driving.enabled());
+  EXPECT_TRUE(body.isKinematic());
+  tick(30);  // stays frozen while the car is inside
+  EXPECT_TRUE(body.isKinematic());
+
+  car.transform().setPosition({30.0f, 1.0f, 0.0f});
+  tick(3);
+  EXPECT_TRUE(ai.enabled());
+  EXPECT_TRUE(driving.enabled());
+  EXPECT_FALSE(body.isKinematic());
 }
 
 // --- FPSScript --------------------------------------------------------------------
