@@ -4,8 +4,10 @@
 #include <system_error>
 
 #include "runtime/core/world.h"
+#include "runtime/os/os_services.h"
 #include "runtime/physics/physics_world.h"
 #include "runtime/scene_io/assets.h"
+#include "state/game_constants.h"
 
 namespace quarry::app {
 
@@ -50,11 +52,18 @@ int runHeadless(const Options& options) {
   World world(wo);
   installPhysics(world);
   std::string error;
-  if (!registerScenes(world, assetsDir(options), error)) {
+  if (!world.service<OsServices>().loadSettings((assetsDir(options) / "settings.json").string(), error) ||
+      !registerScenes(world, assetsDir(options), error)) {
     std::cerr << "quarry: " << error << "\n";
     return 1;
   }
-  world.boot(0);
+  if (options.level >= 0) {
+    // Straight into the gameplay scene on that level, as the level selection would.
+    GameConstants::CurrentLevel = options.level;
+    world.boot(2);
+  } else {
+    world.boot(0);
+  }
   const int frames = options.frames < 0 ? 600 : options.frames;
   for (int i = 0; i < frames && !world.quitRequested(); ++i) world.tick();
   return 0;
