@@ -62,6 +62,8 @@ struct ProgressCase {
   int expectUnlocked;
 };
 
+void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.what; }
+
 class LevelSelectProgress : public LevelSelect, public ::testing::WithParamInterface<ProgressCase> {};
 
 TEST_P(LevelSelectProgress, ButtonsUpToTheStoredProgressAreUnlocked) {
@@ -134,7 +136,7 @@ TEST_F(LevelSelect, BackWithoutAdsManagerSaysSoOnceAndStillGoesBack) {
   const auto errorsBefore = world.log().errorCount();
   selection->Back();
   EXPECT_EQ(world.log().errorCount(), errorsBefore + 1);
-  EXPECT_TRUE(logged("LevelSelection.Back: no AdsManager, interstitial skipped"));
+  EXPECT_TRUE(logged("LevelSelection.Back: no AdsManager, step skipped"));
   EXPECT_TRUE(selection->loading->object().activeSelf());
   tick();
   EXPECT_EQ(world.activeSceneBuildNumber(), 0);

@@ -31,9 +31,9 @@ std::string applicationIdentifier();
 std::string expectedQueryValue(const std::string& value);
 /// A quit was asked for.
 bool quitAsked();
-/// A HUD that can complete levels, reachable through UIHandler::manager.
+/// A HUD (on an inactive object, so none of its own set-up runs) that completes levels,
+/// reachable through UIHandler::manager. A completion raises "Levels" when it equals
+/// CurrentLevel and stops game time.
 void makeHud(World& w);
-/// Calls of Func_Complete on that HUD.
-int completions();
 
 }  // namespace quarry::test::menus
