@@ -1,11 +1,30 @@
 #pragma once
 // One run of the game as the command line chose it.
 
+#include <filesystem>
+#include <string>
+
 #include "app/command_line.h"
+
+namespace quarry {
+class World;
+}
 
 namespace quarry::app {
 
 /// Runs the game (headless or windowed) and returns the exit code.
 int runGame(const Options& options);
+
+/// The assets folder: --assets, else the source tree's (QUARRY_ASSETS_DIR), else
+/// `assets/` next to the executable.
+std::filesystem::path assetsDir(const Options& options);
+
+/// Reads the build order and every scene of `dir` into `world` (its Assets service).
+/// On a refused file returns false with the one-line message in `error`; nothing is added.
+bool registerScenes(World& world, const std::filesystem::path& dir, std::string& error);
+
+/// --check-scenes: checks every data file under `dir`; prints each error on its own line
+/// (stderr) and returns 1, or prints a one-line summary (stdout) and returns 0.
+int checkScenes(const std::filesystem::path& dir);
 
 }  // namespace quarry::app

@@ -1,0 +1,274 @@
+#include "runtime/scene_io/assets.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "runtime/scene_io/reader.h"
+
+namespace quarry {
+
+using scene_io::fail;
+using scene_io::JsonValue;
+using scene_io::LoadError;
+using scene_io::Where;
+
+Assets::Assets() { open({}); }
+Assets::~Assets() = default;
+
+void Assets::open(std::filesystem::path root) {
+  root_ = std::move(root);
+  buildOrder_.clear();
+  buildOrderRead_ = false;
+  tags_ = {"Untagged", "Player", "MainCamera", "EditorOnly"};
+  texts_.clear();
+  templates_.clear();
+  loading_.clear();
+  controllers_.clear();
+  clips_.clear();
+  clipsRead_ = false;
+  scenes_.clear();
+}
+
+bool Assets::tagDeclared(const std::string& tag) const {
+  return std::find(tags_.begin(), tags_.end(), tag) != tags_.end();
+}
+
+JsonValue Assets::readJson(const std::string& file, const Where* from, const std::string& missing) {
+  std::string text;
+  if (auto it = texts_.find(file); it != texts_.end()) {
+    text = it->second;
+  } else {
+    std::ifstream in(root_ / file, std::ios::binary);
+    if (!in) {
+      if (from) fail(*from, missing);
+      throw LoadError(file + ":1:1: $: " + missing);
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    text = s.str();
+  }
+  JsonValue doc;
+  scene_io::JsonSyntaxError error;
+  if (!scene_io::parseJson(text, doc, error)) fail({file, error.pos, "$"}, error.what);
+  return doc;
+}
+
+// [SECTION] Build order and scenes
+
+const std::vector<Assets::SceneEntry>& Assets::loadBuildOrder() {
+  if (buildOrderRead_) return buildOrder_;
+  const JsonValue doc = readJson("build.json", nullptr, "cannot read the build order (no file " +
+                                                            (root_ / "build.json").string() + ")");
+  std::vector<std::string> tags;
+  auto order = scene_io::readBuildOrder("build.json", doc, tags);
+  for (auto& t : tags)
+    if (!tagDeclared(t)) tags_.push_back(std::move(t));
+  buildOrder_ = std::move(order);
+  buildOrderRead_ = true;
+  return buildOrder_;
+}
+
+void Assets::registerScenes(World& world) {
+  const auto& order = loadBuildOrder();
+  std::vector<std::shared_ptr<const scene_io::SceneBlueprint>> read;
+  for (const auto& e : order) read.push_back(scene(e.file));
+  for (const auto& t : tags_) world.declareTag(t);
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    auto bp = read[k];
+    world.addScene(order[k].name, [bp](World& w) { Assets::build(w, *bp); });
+  }
+}
+
+std::shared_ptr<const scene_io::SceneBlueprint> Assets::scene(const std::string& file) {
+  if (auto it = scenes_.find(file); it != scenes_.end()) return it->second;
+  const JsonValue doc = readJson(file, nullptr, "no scene file " + (root_ / file).string());
+  std::shared_ptr<const scene_io::SceneBlueprint> bp = scene_io::readScene(*this, file, doc);
+  scenes_[file] = bp;
+  return bp;
+}
+
+std::shared_ptr<const scene_io::SceneBlueprint> Assets::sceneFromText(const std::string& file,
+                                                                      const std::string& text) {
+  texts_[file] = text;
+  scenes_.erase(file);
+  return scene(file);
+}
+
+void Assets::build(World& world, const scene_io::SceneBlueprint& scene) { scene_io::buildScene(world, scene); }
+
+// [SECTION] Templates
+
+void Assets::addTemplateText(const std::string& name, std::string text) {
+  texts_[name + ".json"] = std::move(text);
+  templates_.erase(name);
+}
+
+const scene_io::TemplateBlueprint& Assets::templateBlueprint(const std::string& name, const Where& where) {
+  if (std::find(loading_.begin(), loading_.end(), name) != loading_.end()) {
+    std::string chain;
+    for (auto it = std::find(loading_.begin(), loading_.end(), name); it != loading_.end(); ++it)
+      chain += *it + " -> ";
+    fail(where, "template cycle: " + chain + name);
+  }
+  auto it = templates_.find(name);
+  if (it == templates_.end()) it = templates_.emplace(name, std::make_unique<TemplateEntry>()).first;
+  TemplateEntry& e = *it->second;
+  if (e.blueprint) return *e.blueprint;
+  const std::string file = name + ".json";
+  loading_.push_back(name);
+  try {
+    const JsonValue doc = readJson(file, &where, "no template \"" + name + "\" (no file " + file + ")");
+    e.blueprint = scene_io::readTemplate(*this, name, file, doc);
+  } catch (...) {
+    loading_.pop_back();
+    templates_.erase(name);
+    throw;
+  }
+  loading_.pop_back();
+  return *e.blueprint;
+}
+
+const Template& Assets::templateFor(const std::string& name, const Where& where) {
+  auto it = templates_.find(name);
+  if (it != templates_.end() && it->second->object) return *it->second->object;
+  // A template that names itself in a field (a puff that spawns puffs) gets the object
+  // being made; it is complete before anything can instantiate it.
+  if (std::find(loading_.begin(), loading_.end(), name) != loading_.end()) {
+    TemplateEntry& e = *templates_.at(name);
+    e.object = std::make_unique<Template>();
+    e.object->name = name;
+    return *e.object;
+  }
+  const scene_io::TemplateBlueprint& bp = templateBlueprint(name, where);
+  TemplateEntry& e = *templates_.at(name);
+  auto linked = scene_io::clone(*bp.root);
+  scene_io::link({linked.get()}, nullptr);
+  e.linked = std::move(linked);
+  if (!e.object) e.object = std::make_unique<Template>();
+  e.object->name = name;
+  const scene_io::ObjectBlueprint* root = e.linked.get();
+  e.object->build = [root](World& w) -> SceneObject& { return scene_io::buildTree(w, *root, nullptr); };
+  e.ready = true;
+  return *e.object;
+}
+
+const Template& Assets::templ(const std::string& name) {
+  return templateFor(name, {name + ".json", {}, "$"});
+}
+
+// [SECTION] Animator controllers and audio clips
+
+const AnimatorController& Assets::controllerFor(const std::string& name, const Where& where) {
+  if (auto it = controllers_.find(name); it != controllers_.end()) return *it->second;
+  const std::string file = "animators/" + name + ".json";
+  const JsonValue doc = readJson(file, &where, "no animator controller \"" + name + "\" (no file " + file + ")");
+  auto ctl = scene_io::readController(name, file, doc);
+  return *controllers_.emplace(name, std::move(ctl)).first->second;
+}
+
+const AnimatorController& Assets::controller(const std::string& name) {
+  return controllerFor(name, {"animators/" + name + ".json", {}, "$"});
+}
+
+void Assets::loadClips() {
+  if (clipsRead_) return;
+  std::error_code ec;
+  if (!texts_.count("audio.json") && !std::filesystem::exists(root_ / "audio.json", ec)) {
+    clipsRead_ = true;
+    return;
+  }
+  const JsonValue doc = readJson("audio.json", nullptr, "cannot read audio.json");
+  for (auto& c : scene_io::readClips("audio.json", doc)) {
+    std::string n = c.name;
+    clips_.emplace(std::move(n), std::make_unique<AudioClip>(std::move(c)));
+  }
+  clipsRead_ = true;
+}
+
+const AudioClip& Assets::clipFor(const std::string& name, const Where& where) {
+  loadClips();
+  auto it = clips_.find(name);
+  if (it == clips_.end()) fail(where, "no audio clip \"" + name + "\" in audio.json");
+  return *it->second;
+}
+
+const AudioClip& Assets::clip(const std::string& name) { return clipFor(name, {"audio.json", {}, "$"}); }
+
+// [SECTION] Checking a whole folder
+
+Assets::CheckReport Assets::checkAll(const std::filesystem::path& dir) {
+  CheckReport report;
+  auto attempt = [&](auto&& f) {
+    try {
+      f();
+    } catch (const LoadError& e) {
+      report.errors.push_back(e.what());
+    }
+  };
+  auto fresh = [&](Assets& a) {
+    a.open(dir);
+    attempt([&] { a.loadBuildOrder(); });
+  };
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) {
+    report.errors.push_back(dir.string() + ": not a folder");
+    return report;
+  }
+  {
+    Assets a;
+    fresh(a);
+    if (std::filesystem::exists(dir / "audio.json", ec)) {
+      ++report.clipLists;
+      attempt([&] { a.loadClips(); });
+    }
+  }
+  std::vector<std::filesystem::path> files;
+  for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
+  std::sort(files.begin(), files.end());
+  for (const auto& p : files) {
+    const std::string rel = std::filesystem::relative(p, dir).generic_string();
+    const std::string stem = rel.substr(0, rel.size() - 5);
+    // Each file on its own reader, so one broken file does not hide another's errors.
+    Assets a;
+    fresh(a);
+    if (rel.starts_with("animators/")) {
+      ++report.controllers;
+      attempt([&] { a.controller(stem.substr(10)); });
+    } else if (rel.starts_with("scenes/") || rel.starts_with("templates/")) {
+      attempt([&] {
+        const JsonValue doc = a.readJson(rel, nullptr, "cannot read the file");
+        if (doc.isObject() && doc.get("root")) {
+          ++report.templates;
+          a.templ(stem);
+        } else {
+          ++report.scenes;
+          a.scene(rel);
+        }
+      });
+    }
+  }
+  {
+    // Scenes named by the build order must exist.
+    Assets a;
+    a.open(dir);
+    attempt([&] {
+      for (const auto& e : a.loadBuildOrder()) {
+        std::error_code ec2;
+        if (!std::filesystem::exists(dir / e.file, ec2))
+          throw LoadError("build.json: scene \"" + e.name + "\": no file " + e.file);
+      }
+    });
+  }
+  // The same build.json error is found by every reader: report it once.
+  std::vector<std::string> unique;
+  for (auto& e : report.errors)
+    if (std::find(unique.begin(), unique.end(), e) == unique.end()) unique.push_back(std::move(e));
+  report.errors = std::move(unique);
+  return report;
+}
+
+}  // namespace quarry

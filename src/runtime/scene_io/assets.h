@@ -1,0 +1,109 @@
+#pragma once
+// The run's data files: the build order, scenes, templates, animator controllers and
+// audio clips of one assets folder. Everything is read and checked before it is used;
+// a broken file throws LoadError with one message "FILE:LINE:COL: JSONPATH: what".
+//
+// Held as a World service (`world.service<Assets>()`), so the templates, clips and
+// controllers that components point at live as long as the run's objects.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine.h"
+#include "runtime/core/world.h"
+#include "runtime/scene_io/blueprint.h"
+#include "runtime/scene_io/json_doc.h"
+
+namespace quarry {
+
+class Assets {
+ public:
+  struct SceneEntry {
+    int build = 0;
+    std::string name;
+    std::string file;  ///< relative to the assets folder
+  };
+  /// What --check-scenes went through.
+  struct CheckReport {
+    std::vector<std::string> errors;  ///< one line each
+    int scenes = 0, templates = 0, controllers = 0, clipLists = 0;
+  };
+
+  Assets();
+  ~Assets();
+  Assets(const Assets&) = delete;
+  Assets& operator=(const Assets&) = delete;
+
+  /// Points at an assets folder and forgets everything read from the previous one.
+  void open(std::filesystem::path root);
+  const std::filesystem::path& root() const { return root_; }
+
+  /// Reads build.json (build numbers 0, 1, 2, ... and the declared tags). Throws LoadError.
+  const std::vector<SceneEntry>& loadBuildOrder();
+  /// Reads and checks every scene of the build order, then adds them to `world` in build
+  /// order and declares the tags. Nothing is added when any file is refused (LoadError).
+  void registerScenes(World& world);
+
+  /// A checked scene from a file of the assets folder, or from text standing in for it.
+  std::shared_ptr<const scene_io::SceneBlueprint> scene(const std::string& file);
+  std::shared_ptr<const scene_io::SceneBlueprint> sceneFromText(const std::string& file,
+                                                                const std::string& text);
+  /// Builds a checked scene into `world` (inside construction: a scene source).
+  static void build(World& world, const scene_io::SceneBlueprint& scene);
+
+  /// The template "templates/fx/debris" (file templates/fx/debris.json). Throws LoadError.
+  const Template& templ(const std::string& name);
+  /// Text that stands in for the template file `name` (tests); replaces an earlier one.
+  void addTemplateText(const std::string& name, std::string text);
+  const AnimatorController& controller(const std::string& name);
+  const AudioClip& clip(const std::string& name);
+
+  /// Tags allowed in files: Untagged, Player, MainCamera and those of build.json.
+  bool tagDeclared(const std::string& tag) const;
+  void declareTag(std::string tag) { tags_.push_back(std::move(tag)); }
+  const std::vector<std::string>& tags() const { return tags_; }
+
+  /// Checks every scene, template, animator controller and audio list under `dir`
+  /// (a separate read: this object's own folder is unchanged).
+  static CheckReport checkAll(const std::filesystem::path& dir);
+
+  // --- Used by the reader ----------------------------------------------------------
+  /// The unlinked blueprint of a template, for an instance at `where`; detects cycles.
+  const scene_io::TemplateBlueprint& templateBlueprint(const std::string& name,
+                                                       const scene_io::Where& where);
+  const Template& templateFor(const std::string& name, const scene_io::Where& where);
+  const AnimatorController& controllerFor(const std::string& name, const scene_io::Where& where);
+  const AudioClip& clipFor(const std::string& name, const scene_io::Where& where);
+
+ private:
+  struct TemplateEntry {
+    std::unique_ptr<scene_io::TemplateBlueprint> blueprint;
+    std::unique_ptr<scene_io::ObjectBlueprint> linked;  ///< what Template::build makes
+    std::unique_ptr<Template> object;
+    bool ready = false;
+  };
+
+  /// Reads `file` of the assets folder (or its stand-in text) as JSON; `from` is where
+  /// it was asked for, for a missing file.
+  scene_io::JsonValue readJson(const std::string& file, const scene_io::Where* from,
+                               const std::string& missing);
+  void loadClips();
+
+  std::filesystem::path root_;
+  std::vector<SceneEntry> buildOrder_;
+  bool buildOrderRead_ = false;
+  std::vector<std::string> tags_;
+  std::map<std::string, std::string, std::less<>> texts_;  ///< stand-in files
+  std::map<std::string, std::unique_ptr<TemplateEntry>, std::less<>> templates_;
+  std::vector<std::string> loading_;  ///< templates being read, outermost first
+  std::map<std::string, std::unique_ptr<AnimatorController>, std::less<>> controllers_;
+  std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips_;
+  bool clipsRead_ = false;
+  std::map<std::string, std::shared_ptr<const scene_io::SceneBlueprint>, std::less<>> scenes_;
+};
+
+}  // namespace quarry
