@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/window_run.h"
 #include "runtime/core/world.h"
 
 namespace quarry::app {
@@ -29,10 +30,7 @@ int runHeadless(const Options& options) {
 }  // namespace
 
 int runGame(const Options& options) {
-  if (!options.headless) {
-    std::cerr << "quarry: this build has no window; run with --headless\n";
-    return 1;
-  }
+  if (!options.headless) return runWindowed(options, registerScenes);
   return runHeadless(options);
 }
 
