@@ -1,9 +1,11 @@
 #include "app/game_run.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <system_error>
 
 #include "app/autopilot.h"
+#include "app/window_run.h"
 #include "runtime/core/world.h"
 #include "runtime/ui/ui_system.h"
 #include "runtime/prefs/prefs_store.h"
@@ -47,6 +49,15 @@ int checkScenes(const std::filesystem::path& dir) {
   return 0;
 }
 
+bool prepareWorld(World& world, const Options& options, std::string& error) {
+  installPhysics(world);
+  if (!world.service<OsServices>().loadSettings((assetsDir(options) / "settings.json").string(), error))
+    return false;
+  if (!registerScenes(world, assetsDir(options), error)) return false;
+  world.service<UiSystem>().install(world);
+  return true;
+}
+
 namespace {
 
 /// The headless campaign: a fresh preference store (unless --prefs), the autopilot at the
@@ -73,14 +84,11 @@ int runHeadless(const Options& options) {
   World::Options wo;
   wo.verboseLog = options.verbose;
   World world(wo);
-  installPhysics(world);
   std::string error;
-  if (!world.service<OsServices>().loadSettings((assetsDir(options) / "settings.json").string(), error) ||
-      !registerScenes(world, assetsDir(options), error)) {
+  if (!prepareWorld(world, options, error)) {
     std::cerr << "quarry: " << error << "\n";
     return 1;
   }
-  world.service<UiSystem>().install(world);
   if (options.autoplay) return runAutoplay(world, options);
   if (options.level >= 0) {
     // Straight into the gameplay scene on that level, as the level selection would.
@@ -99,8 +107,13 @@ int runHeadless(const Options& options) {
 int runGame(const Options& options) {
   if (options.checkScenes) return checkScenes(options.checkDir.empty() ? assetsDir(options) : std::filesystem::path(options.checkDir));
   if (!options.headless) {
-    std::cerr << "quarry: this build has no window; run with --headless\n";
-    return 1;
+    return runWindowed(options, [&options](World& world) {
+      std::string error;
+      if (!prepareWorld(world, options, error)) {
+        std::cerr << "quarry: " << error << "\n";
+        std::exit(1);
+      }
+    });
   }
   return runHeadless(options);
 }
