@@ -13,4 +13,8 @@ std::string get(std::string_view name) {
   return value;
 }
 
+void defaultFromSettings(std::string& field, std::string_view name) {
+  if (field.empty()) field = get(name);
+}
+
 }  // namespace quarry::adsettings

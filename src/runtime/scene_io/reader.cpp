@@ -193,6 +193,8 @@ struct Reader {
   void bindings(ComponentBlueprint& c, BindingBlueprint::Event event, const JsonValue& list,
                 const std::string& path) {
     doc.array(list, path, "an array of bindings");
+    // An override's list replaces the template's list for that event.
+    std::erase_if(c.bindings, [event](const BindingBlueprint& b) { return b.event == event; });
     for (std::size_t k = 0; k < list.items.size(); ++k) {
       const JsonValue& b = list.items[k];
       const std::string bp = itemPath(path, k);

@@ -16,9 +16,11 @@ struct ControlsRegistry {
   std::vector<Ref<MobileDrivingControls>> all;
 };
 
+// The chosen set counts even before its root is shown (a change of scheme applies at
+// once); the other set is never read.
 bool held(const Ref<Button>& b) {
   const Button* p = b.get();
-  return p && p->isActiveAndEnabled() && p->isHeld();
+  return p && p->enabled() && p->isHeld();
 }
 
 float larger(float a, float b) { return std::abs(b) > std::abs(a) ? b : a; }
@@ -32,7 +34,7 @@ bool MobileDrivingControls::steeringWheelChosen() {
 DrivingInput MobileDrivingControls::read() const {
   DrivingInput in;
   if (steeringWheelChosen()) {
-    if (const Slider* wheel = steeringWheel.get(); wheel && wheel->isActiveAndEnabled())
+    if (const Slider* wheel = steeringWheel.get(); wheel && wheel->enabled())
       in.steering = std::clamp(wheel->normalizedValue() * 2.0f - 1.0f, -1.0f, 1.0f);
     in.throttle = (held(gasPedal) ? 1.0f : 0.0f) - (held(brakePedal) ? 1.0f : 0.0f);
   } else {
