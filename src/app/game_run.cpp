@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "runtime/core/world.h"
+#include "runtime/os/os_linux.h"
+#include "runtime/os/os_services.h"
 #include "runtime/physics/physics_world.h"
 #include "runtime/scene_io/assets.h"
 
@@ -32,6 +34,20 @@ bool registerScenes(World& world, const std::filesystem::path& dir, std::string&
   return true;
 }
 
+bool installOsServices(World& world, const std::filesystem::path& dir, bool window,
+                       std::string& error) {
+  OsServices& os = world.service<OsServices>();
+  if (window) os.setBackend(std::make_unique<LinuxOsBackend>());
+  const std::filesystem::path file = dir / "settings.json";
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
+    // No settings: the store and policy pages cannot open, the rest plays.
+    log::error("settings: " + file.string() + " is missing; running without settings");
+    return true;
+  }
+  return os.settings().loadFile(file, error);
+}
+
 int checkScenes(const std::filesystem::path& dir) {
   const Assets::CheckReport r = Assets::checkAll(dir);
   for (const auto& e : r.errors) std::cerr << e << "\n";
@@ -50,7 +66,8 @@ int runHeadless(const Options& options) {
   World world(wo);
   installPhysics(world);
   std::string error;
-  if (!registerScenes(world, assetsDir(options), error)) {
+  if (!installOsServices(world, assetsDir(options), false, error) ||
+      !registerScenes(world, assetsDir(options), error)) {
     std::cerr << "quarry: " << error << "\n";
     return 1;
   }
