@@ -120,15 +120,10 @@ int runHeadless(const Options& options) {
 
 int runGame(const Options& options) {
   if (options.checkScenes) return checkScenes(options.checkDir.empty() ? assetsDir(options) : std::filesystem::path(options.checkDir));
-  if (!options.headless) {
-    return runWindowed(options, [&options](World& world) {
-      std::string error;
-      if (!prepareWorld(world, options, error)) {
-        std::cerr << "quarry: " << error << "\n";
-        std::exit(1);
-      }
+  if (!options.headless)
+    return runWindowed(options, [&options](World& world, std::string& error) {
+      return prepareWorld(world, options, error);
     });
-  }
   return runHeadless(options);
 }
 
