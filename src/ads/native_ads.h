@@ -1,8 +1,11 @@
 #pragma once
-// NativeAds: owns the native-ad plugin; three placements and their removal.
-// (The advertising work fills in the rest of this class.)
+// NativeAds: owns the native-ad plugin (initialised once per copy), survives scene loads
+// as a single instance, logs the plugin's events and offers three native placements.
+
+#include <string>
 
 #include "platform/engine.h"
+#include "platform/native_ads.h"
 
 namespace quarry {
 
@@ -12,11 +15,33 @@ class NativeAds : public Component {
   /// The surviving NativeAds; empty until the first one starts.
   static Ref<NativeAds> instance;
 
+ private:
+  /// The plugin's shared main object, taken by initNativePlugin.
+  nativeads::Plugin* ad = nullptr;
+
+ public:
+  // --- Set in the scene (replaced by the built-in values in initNativePlugin) --------
+  std::string appID;
+  std::string nativeBannerID;
+
+  void onStarted() override;
+  void onFrame() override;
+
+  /// 120 x 200 at the middle left (main menu).
   void ShowNativeMain();
+  /// 150 x 120 at the middle left.
   void ShowNativeLS();
+  /// 300 x 40 at the top centre.
   void ShowNativeGP();
+  /// Removes the native ad "defaultNativeBanner".
   void removeNative();
   void initNativePlugin();
+
+  // --- Plugin events (name, message) -----------------------------------------------
+  void onBannerEvent(const std::string& eventName, const std::string& msg);
+  void onInterstitialEvent(const std::string& eventName, const std::string& msg);
+  void onRewardedVideoEvent(const std::string& eventName, const std::string& msg);
+  void onNativeBannerEvent(const std::string& eventName, const std::string& msg);
 };
 
 }  // namespace quarry

@@ -12,24 +12,43 @@ class GameController : public Component {
  public:
   /// The controller that started most recently: the vehicle in use.
   static Ref<GameController> instance;
-  /// Hazard collisions of the vehicle in use; 0 whenever a controller starts.
-  static int collisionCount;
 
   // --- Set in the scene ----------------------------------------------------------
+  /// Progress of a zone action, 0..1.
   Ref<Image> fill;
+  /// Full-screen fade shown during transitions (its object's active flag is used).
   Ref<Image> fade;
+  /// This vehicle is the worker truck (picks the worker up in a "P" zone).
   bool isLabourTruck = false;
+  /// Its "H" or "DT" action completes the level; set true after the worker pick-up.
   bool isLastVehicle = false;
+  /// Root of the next vehicle of the chain (rigid body and driving controller).
   Ref<Transform> nextVehicle;
+  /// Next target zone or marker, activated when control moves on.
   Ref<Transform> nextCP;
+  /// The object carrying the follow camera.
   Ref<SceneObject> cam;
+
+ private:
+  /// The follow camera on `cam`, taken when started.
+  Ref<FollowCamera> player;
+
+ public:
+  /// The worker waiting on the road; hidden at the pick-up.
   Ref<SceneObject> workerOnRoad;
+  /// The dumper's main-body and base sliders.
   Ref<Slider> mainBody;
   Ref<Slider> baseTrailer;
+  /// The dumper's load (its parent and the parent's child 1 carry animators).
   Ref<SceneObject> myMud;
+  /// The heap that grows on the ground while the dumper unloads.
   Ref<SceneObject> roadMud;
+  /// The display's health bar; 1 is full health.
   Ref<Image> healthFill;
+  /// Hazard warning (its object's active flag is used).
   Ref<Image> warningPanel;
+  /// Hazard collisions of the vehicle in use; 0 whenever a controller starts.
+  static int collisionCount;
 
   void onStarted() override;
   void onTriggerEnter(Collider& other) override;
@@ -41,14 +60,18 @@ class GameController : public Component {
   void repair();
 
  private:
+  /// Hand-over of control, camera and minimap to nextVehicle.
   void NextCar();
+  /// One fill step of a "P", "H" or "CS" zone; true in the step that completes it.
+  bool fillStep();
+  void setKinematic(bool on, const char* op);
+  void unload(Collider& zone);
+
   Sequence dia_FadeOut();
   Sequence dia_Complete();
   Sequence dia_Fail();
   Sequence ShowWArning();
   Sequence cutScene();
-
-  Ref<FollowCamera> player;
 };
 
 }  // namespace quarry

@@ -1,0 +1,255 @@
+#pragma once
+// The simulated ad networks behind platform/ads_primary.h (network #1), ads_secondary.h
+// (network #2) and native_ads.h (the native-ad plugin). Nothing here contacts a network.
+//
+// One SimulatedAds per run, a World service (SimulatedAds::current()). It runs in the
+// input stage (T4) of every frame on the unscaled clock: loads whose delay has passed
+// complete (filled or failed with a message), videos and interstitials whose time is up
+// end, and every event raised since the last pass reaches the game then, never inside the
+// call that caused it. Every call and request is recorded (and written as a debug line).
+//
+// Who answers a full-screen ad: by default it ends by itself (headless runs and the
+// autopilot); set `autoOutcome` / `interstitialSeconds` to nullopt and call finishVideo()
+// or closeInterstitial() instead (tests, the window's overlay).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/ads_primary.h"
+#include "platform/ads_secondary.h"
+#include "platform/engine.h"
+#include "platform/native_ads.h"
+
+namespace quarry {
+
+class World;
+
+namespace adsim {
+
+enum class Network : std::uint8_t { Primary = 0, Secondary = 1, Native = 2 };
+const char* toString(Network n);
+
+/// Whether a load finds an ad.
+struct Fill {
+  enum class Mode : std::uint8_t { Always, Never, Probability };
+  Mode mode = Mode::Always;
+  /// For Probability: the chance of a fill, 0..1, drawn from a source seeded with `seed`.
+  double probability = 1.0;
+  std::uint32_t seed = 1;
+
+  static Fill always() { return {}; }
+  static Fill never() { return {Mode::Never, 0.0, 1}; }
+  static Fill chance(double p, std::uint32_t seed) { return {Mode::Probability, p, seed}; }
+};
+
+/// How a shown video ends.
+enum class VideoOutcome : std::uint8_t {
+  Watched,      ///< network #1: rewarded, then closed; network #2: finished
+  Skipped,      ///< network #1: closed without reward; network #2: skipped
+  Failed,       ///< network #1: closed without reward; network #2: failed
+  ClosedEarly,  ///< network #1: closed without reward; network #2: skipped
+};
+const char* toString(VideoOutcome o);
+
+/// The behaviour of one network.
+struct NetworkConfig {
+  /// Seconds of unscaled time from a load request to its result.
+  double loadDelaySeconds = 0.5;
+  Fill fill;
+  /// The message of a failed load.
+  std::string noFillMessage = "No fill";
+  /// How a shown video ends by itself after `videoSeconds`; nullopt: only finishVideo().
+  std::optional<VideoOutcome> autoOutcome = VideoOutcome::Watched;
+  double videoSeconds = 1.0;
+  /// An interstitial closes by itself after this long; nullopt: only closeInterstitial().
+  std::optional<double> interstitialSeconds = 1.0;
+  /// What a watched rewarded video of network #1 pays.
+  std::string rewardType = "coins";
+  double rewardAmount = 10.0;
+};
+
+/// One call the game made, in order.
+struct CallRecord {
+  Network network = Network::Primary;
+  std::string call;     ///< "initialize", "BannerView.create", "InterstitialAd.show", ...
+  std::uint64_t adId = 0;  ///< the ad object, 0 for calls on the network itself
+  std::string detail;   ///< the call's arguments as text
+  double at = 0.0;      ///< unscaled seconds
+};
+
+/// One load request of network #1 with what its builder was given.
+struct RequestRecord {
+  std::string kind;  ///< "banner", "interstitial", "rewardedVideo"
+  std::uint64_t adId = 0;
+  std::string adUnitId;
+  ads1::AdRequest request;
+};
+
+/// A banner as the frontend draws it.
+struct BannerState {
+  std::uint64_t id = 0;
+  std::string adUnitId;
+  ads1::AdSize size;
+  ads1::AdPosition position = ads1::AdPosition::Top;
+  bool loaded = false;     ///< an ad arrived
+  bool visible = true;     ///< not hidden (drawn when also loaded)
+  bool destroyed = false;
+  bool onScreen() const { return loaded && visible && !destroyed; }
+};
+
+/// A native ad of the plugin, by instance name.
+struct NativeState {
+  std::string instanceName;
+  std::string adUnitId;
+  int width = 0, height = 0, anchorCode = 0, yOffset = 0;
+  bool loaded = false;
+  std::uint64_t ticket = 0;  ///< the load in flight for this showing
+};
+
+/// A full-screen ad on screen now.
+struct FullScreen {
+  enum class Kind : std::uint8_t { Interstitial, RewardedVideo, SecondaryVideo, NativeInterstitial };
+  Kind kind = Kind::Interstitial;
+  std::uint64_t adId = 0;  ///< network #1's interstitial or rewarded object, else 0
+  double startedAt = 0.0;  ///< unscaled seconds
+  std::uint64_t showId = 0;  ///< this showing's number
+  /// Network #2: the result callback waiting for the end (may be empty).
+  std::function<void(ads2::ShowResult)> callback;
+};
+const char* toString(FullScreen::Kind k);
+
+class SimulatedAds {
+ public:
+  SimulatedAds();
+  ~SimulatedAds();
+  SimulatedAds(const SimulatedAds&) = delete;
+  SimulatedAds& operator=(const SimulatedAds&) = delete;
+
+  /// The running world's simulated networks (made on first use).
+  static SimulatedAds& current();
+  /// The live one, or nullptr when no run is going.
+  static SimulatedAds* active();
+
+  // --- Behaviour ---------------------------------------------------------------
+  NetworkConfig& config(Network n) { return configs_[static_cast<int>(n)]; }
+  /// Sets the fill and restarts its random source from the seed.
+  void setFill(Network n, Fill f);
+  /// The same answer settings on all three networks (tests, the window).
+  void setAutoAnswers(std::optional<VideoOutcome> video, std::optional<double> interstitialSeconds);
+
+  // --- Answers to what is on screen ------------------------------------------------
+  /// What is on screen, oldest first; the last one is on top.
+  const std::vector<FullScreen>& fullScreen() const { return fullScreen_; }
+  bool videoShowing() const;
+  bool interstitialShowing() const;
+  /// Ends the topmost video (either network) with `outcome`; false if none is showing.
+  bool finishVideo(VideoOutcome outcome);
+  /// Closes the topmost interstitial (network #1 or the plugin's); false if none.
+  bool closeInterstitial();
+  /// Ends the showing `showId` (a timer or an answer); false when it already ended.
+  bool endShowing(std::uint64_t showId, VideoOutcome outcome);
+
+  // --- State for the frontend --------------------------------------------------
+  /// Banners not yet freed (destroyed ones included, flagged), in creation order.
+  const std::vector<BannerState>& banners() const { return banners_; }
+  const BannerState* banner(std::uint64_t id) const;
+  const std::vector<NativeState>& natives() const { return natives_; }
+
+  // --- Records for tests -------------------------------------------------------
+  const std::vector<CallRecord>& calls() const { return calls_; }
+  const std::vector<RequestRecord>& requests() const { return requests_; }
+  /// Calls named `call` (optionally on one network).
+  std::size_t count(std::string_view call) const;
+  std::size_t count(Network n, std::string_view call) const;
+  void clearRecords();
+
+  /// Network #1's rewarded video has loaded and not been shown.
+  bool rewardedVideoLoaded() const { return rewardedLoaded; }
+  /// Network #2's default placement is ready.
+  bool secondaryPlacementReady() const { return secondaryReady; }
+  const std::string& secondaryGame() const { return secondaryGameId; }
+  /// Network #1's interstitial `id` has loaded and not been shown.
+  bool interstitialLoaded(std::uint64_t id) const;
+
+  /// One pass: due loads and shows complete, then queued events are delivered.
+  /// The world runs it in its input stage; tests need not call it.
+  void pump();
+  /// Events waiting for the next pass.
+  std::size_t pendingEvents() const { return events_.size(); }
+
+  // --- For the platform bindings (ads_simulated.cpp) -----------------------------
+  std::uint64_t nextId() { return ++lastId_; }
+  void record(Network n, std::string call, std::uint64_t adId, std::string detail);
+  /// Draws a fill for network `n` by its configuration.
+  bool drawFill(Network n);
+  /// Runs `f` in the first pass at or after `delaySeconds` of unscaled time from now.
+  void after(double delaySeconds, std::function<void()> f);
+  /// Queues an event for the next pass.
+  void post(std::function<void()> event) { events_.push_back(std::move(event)); }
+  double nowSeconds() const;
+
+  BannerState* bannerState(std::uint64_t id);
+  std::vector<BannerState>& bannerStates() { return banners_; }
+  std::vector<NativeState>& nativeStates() { return natives_; }
+  std::vector<FullScreen>& fullScreenStates() { return fullScreen_; }
+  void addRequest(RequestRecord r) { requests_.push_back(std::move(r)); }
+
+  struct InterstitialState {
+    std::uint64_t id = 0;
+    std::string adUnitId;
+    bool loading = false, loaded = false, destroyed = false;
+    std::uint64_t loadTicket = 0;
+  };
+  InterstitialState* interstitialState(std::uint64_t id);
+  std::vector<InterstitialState>& interstitialStates() { return interstitials_; }
+
+  /// Live handles by id (registered by their constructors, removed by destructors).
+  std::vector<std::pair<std::uint64_t, ads1::AdObject*>>& handles() { return handles_; }
+  ads1::AdObject* handle(std::uint64_t id) const;
+
+  // Network #1's rewarded video and network #2's default placement.
+  ads1::RewardedVideoAd& rewardedVideo();
+  bool rewardedLoading = false;
+  bool rewardedLoaded = false;
+  std::uint64_t rewardedTicket = 0;
+  std::string secondaryGameId;
+  bool secondaryInitialised = false;
+  bool secondaryLoading = false;
+  bool secondaryReady = false;
+  bool nativeInterstitialLoading = false;
+  bool nativeInterstitialLoaded = false;
+  nativeads::Plugin& plugin() { return plugin_; }
+  std::uint64_t nativeInterstitialTicket = 0;
+
+ private:
+  struct Timer {
+    std::int64_t due = 0;  // unscaled time units
+    std::uint64_t order = 0;
+    std::function<void()> run;
+  };
+
+  World* world_ = nullptr;
+  NetworkConfig configs_[3];
+  std::mt19937 fillRandom_[3];
+  std::vector<CallRecord> calls_;
+  std::vector<RequestRecord> requests_;
+  std::vector<BannerState> banners_;
+  std::vector<NativeState> natives_;
+  std::vector<FullScreen> fullScreen_;
+  std::vector<InterstitialState> interstitials_;
+  std::vector<std::pair<std::uint64_t, ads1::AdObject*>> handles_;
+  std::vector<Timer> timers_;
+  std::uint64_t timerOrder_ = 0;
+  std::vector<std::function<void()>> events_;
+  std::unique_ptr<ads1::RewardedVideoAd> rewarded_;
+  nativeads::Plugin plugin_;
+  std::uint64_t lastId_ = 0;
+};
+
+}  // namespace adsim
+}  // namespace quarry

@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Writes Quarry's scene files into assets/ from the descriptions in this folder.
+
+    tools/scenegen/build.py [ASSETS_DIR]
+
+The JSON files are the game's data (validated by `quarry --check-scenes`); this script is
+how they are written and changed consistently."""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from dsl import *  # noqa: E402
+import hud  # noqa: E402
+import levels  # noqa: E402
+import machines  # noqa: E402
+import menus  # noqa: E402
+import world  # noqa: E402
+
+
+def ai_car():
+    w = machines.wheels4(0.9, 1.4, -1.4, 0.45)
+    return {"root": obj("AICar", comps=[
+        comp("Rigidbody", mass=1400, linearDamping=0.05, angularDamping=0.3),
+        box_collider((1.9, 1.4, 4.4), (0, 1.0, 0)),
+        machines.vehicle(12, 3000, 3500, 30, w, 0.42),
+        comp("AIDrivingController", targetSpeed=9, loop=True)], children=[
+        obj("Body", pos=(0, 1.0, 0), comps=[mesh("box", (1.9, 0.9, 4.4), "#3C78D8")]),
+        obj("Top", pos=(0, 1.7, -0.3), comps=[mesh("box", (1.7, 0.6, 2.2), "#2B5AA8")]),
+    ] + machines.wheel_meshes(w, 0.42, 0.3))}
+
+
+def debris():
+    return {"root": obj("Debris", comps=[comp("ManageParticle")], children=[
+        obj("Chip%d" % i, pos=(0.3 * (i % 3) - 0.3, 0.2 * (i // 3), 0.2 * ((i + 1) % 2)),
+            comps=[mesh("box", (0.18, 0.14, 0.16), "#8A8176"), comp("Rotation", x=7, y=11, z=5)])
+        for i in range(5)])}
+
+
+def gameplay():
+    levels_files = []
+    roots = []
+    for i, make in enumerate(levels.LEVELS):
+        data = make()
+        levels_files.append(data)
+        roots.append(instance("scenes/levels/level%02d" % i, name="Level%d" % i, active=False))
+    objects = [
+        obj("GamePlay", comps=[comp("GamePlay", Levels=["/Level%d" % i for i in range(15)])]),
+        obj("RewardVideo", comps=[comp("RewardVideo")]),
+        obj("LevelCompleteSound", comps=[comp("AudioSource", clip="complete")]),
+        obj("LevelFailSound", comps=[comp("AudioSource", clip="fail")]),
+        obj("Sun", rot=(50, -30, 0)),
+        obj("DefaultCamera", pos=(0, 300, -300), rot=(45, 0, 0),
+            comps=[comp("Camera", fieldOfView=60, priority=-10)]),
+        world.terrain(),
+        hud.hud(),
+    ] + roots
+    return {"objects": objects}, levels_files
+
+
+def audio():
+    return {"clips": [
+        {"name": "engine", "length": 2.0, "synth": "engine"},
+        {"name": "drill", "length": 0.35, "synth": "drill"},
+        {"name": "debris", "length": 0.3, "synth": "debris"},
+        {"name": "typing", "length": 0.12, "synth": "click"},
+        {"name": "complete", "length": 1.6, "synth": "complete"},
+        {"name": "fail", "length": 1.6, "synth": "fail"},
+        {"name": "menu_music", "length": 16.0, "synth": "menu_music"},
+        {"name": "narration", "length": 17.0, "synth": "narration"},
+    ]}
+
+
+def main():
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
+    out = os.path.abspath(out)
+    scene, level_files = gameplay()  # first: the levels gather the roads of the terrain
+    write(os.path.join(out, "scenes/gameplay.json"), scene)
+    for i, data in enumerate(level_files):
+        write(os.path.join(out, "scenes/levels/level%02d.json" % i), data)
+    write(os.path.join(out, "scenes/main_menu.json"), menus.main_menu())
+    write(os.path.join(out, "scenes/level_selection.json"), menus.level_selection())
+    t = os.path.join(out, "templates")
+    write(os.path.join(t, "machines/worker_truck.json"), machines.worker_truck())
+    write(os.path.join(t, "machines/transporter.json"), machines.transporter())
+    for tool in ("Drill", "Drill2", "Blade", "Bucket"):
+        write(os.path.join(t, "machines/excavator_%s.json" % tool.lower()), machines.excavator(tool))
+    write(os.path.join(t, "machines/wheel_loader.json"), machines.wheel_loader())
+    write(os.path.join(t, "machines/dumper.json"), machines.dumper(True))
+    write(os.path.join(t, "machines/dumper_empty.json"), machines.dumper(False))
+    write(os.path.join(t, "machines/ai_car.json"), ai_car())
+    write(os.path.join(t, "fx/debris.json"), debris())
+    for name, data in machines.animators().items():
+        write(os.path.join(out, "animators/%s.json" % name), data)
+    write(os.path.join(out, "audio.json"), audio())
+    print("scenegen: wrote scenes, 15 levels, templates and animators under", out)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,155 @@
+"""A small vocabulary for writing Quarry's scene files in Python.
+
+Every function returns plain dicts in the shape of assets/README.md; `write` dumps
+them as JSON. Colours follow the game's palette (game-design.md)."""
+
+import json
+import os
+
+ACCENT = "#F2B705"      # safety yellow: buttons, machines
+PANEL = "#1F2A36E6"     # panels at 90 % opacity
+DANGER = "#E5484D"
+SUCCESS = "#3FB950"
+WHITE = "#FFFFFF"
+DARK = "#1B1F24"
+GREY = "#333333"
+SAND = "#C8A26B"
+ROAD = "#8B6B45"
+COAL = "#1E1E1E"
+DIAMOND = "#5FE3F5"
+
+
+def obj(name, *, tag=None, active=True, pos=None, rot=None, scale=None, comps=(), children=()):
+    o = {"name": name}
+    if tag:
+        o["tag"] = tag
+    if not active:
+        o["active"] = False
+    if pos is not None:
+        o["position"] = list(pos)
+    if rot is not None:
+        o["rotation"] = list(rot)
+    if scale is not None:
+        o["scale"] = list(scale)
+    if comps:
+        o["components"] = [c for c in comps if c]
+    if children:
+        o["children"] = [c for c in children if c]
+    return o
+
+
+def comp(type_, **fields):
+    c = {"type": type_}
+    c.update({k: v for k, v in fields.items() if v is not None})
+    return c
+
+
+def instance(template, *, name=None, pos=None, rot=None, active=None, tag=None, override=None,
+             children=()):
+    o = {"template": template}
+    if name:
+        o["name"] = name
+    if pos is not None:
+        o["position"] = list(pos)
+    if rot is not None:
+        o["rotation"] = list(rot)
+    if active is not None:
+        o["active"] = active
+    if tag:
+        o["tag"] = tag
+    if override:
+        o["override"] = override
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+# --- UI -----------------------------------------------------------------------------
+
+def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=None, stretch=False):
+    if stretch:
+        return comp("UIRect", anchorMin=[0, 0], anchorMax=[1, 1], pivot=[0.5, 0.5],
+                    position=[0, 0], size=list(size) if size != (100, 100) else [0, 0])
+    a = list(anchor)
+    return comp("UIRect", anchorMin=a, anchorMax=a, pivot=list(pivot or anchor),
+                position=list(pos), size=list(size))
+
+
+def ui(name, *, anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=None, stretch=False,
+       comps=(), children=(), active=True, tag=None):
+    return obj(name, tag=tag, active=active,
+               comps=[rect(anchor, pos, size, pivot, stretch)] + list(comps), children=children)
+
+
+def image(color=WHITE, sprite=None, fill=None, radius=None, fill_amount=None, raycast=None):
+    fills = {None: None, "h": 1, "v": 2, "radial": 3}
+    return comp("Image", color=color, sprite=sprite, fillMethod=fills[fill],
+                cornerRadius=radius, fillAmount=fill_amount, raycastTarget=raycast)
+
+
+def text(s, size=28, color=WHITE, align=1, bold=None):
+    return comp("Text", text=s, fontSize=size, color=color, align=align, bold=bold)
+
+
+def call(target, op, arg=None):
+    b = {"target": target, "call": op}
+    if arg is not None:
+        b["arg"] = arg
+    return b
+
+
+def button(name, label, *, on_click=(), on_press=(), on_release=(), anchor=(0.5, 0.5),
+           pos=(0, 0), size=(220, 72), color=ACCENT, text_color=DARK, sprite=None, font=28,
+           interactable=None, active=True, extra_children=()):
+    fields = {}
+    if on_click:
+        fields["onClick"] = list(on_click)
+    if on_press:
+        fields["onPress"] = list(on_press)
+    if on_release:
+        fields["onRelease"] = list(on_release)
+    if interactable is not None:
+        fields["interactable"] = interactable
+    kids = []
+    if label:
+        kids.append(ui("Label", stretch=True, comps=[text(label, font, text_color, bold=True)]))
+    kids.extend(extra_children)
+    return ui(name, anchor=anchor, pos=pos, size=size, active=active,
+              comps=[image(color, sprite=sprite, radius=14), comp("Button", **fields)],
+              children=kids)
+
+
+def label(name, s, *, anchor=(0.5, 0.5), pos=(0, 0), size=(600, 60), font=28, color=WHITE,
+          align=1, bold=None, active=True, extra=()):
+    return ui(name, anchor=anchor, pos=pos, size=size, active=active,
+              comps=[text(s, font, color, align, bold)] + list(extra))
+
+
+def panel(name, *, size=(760, 440), children=(), active=False, color=PANEL, anchor=(0.5, 0.5),
+          pos=(0, 0), comps=()):
+    return ui(name, anchor=anchor, pos=pos, size=size, active=active,
+              comps=[image(color, radius=24)] + list(comps), children=children)
+
+
+def canvas(name, children, sort=0, comps=()):
+    return obj(name, comps=[comp("Canvas", sortOrder=sort)] + list(comps), children=children)
+
+
+# --- 3D -----------------------------------------------------------------------------
+
+def mesh(shape, size, color, offset=None, emissive=None):
+    shapes = {"box": 0, "sphere": 1, "cylinder": 2, "capsule": 3, "cone": 4, "plane": 5}
+    return comp("MeshRenderer", shape=shapes[shape], size=list(size), color=color,
+                offset=list(offset) if offset else None, emissive=emissive)
+
+
+def box_collider(size, center=None, trigger=None):
+    return comp("Collider", shape=0, size=list(size), center=list(center) if center else None,
+                isTrigger=trigger)
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")

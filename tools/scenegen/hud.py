@@ -1,0 +1,212 @@
+"""The gameplay scene's heads-up display: countdown, health, panels, machine controls."""
+
+from dsl import *
+
+H = "/HUD"
+
+
+def ring(name, pos=(0, 40)):
+    return ui(name, pos=pos, size=(150, 150), comps=[image(ACCENT, sprite="ring", fill="radial")])
+
+
+def offer(name, heading, ring_name, buttons):
+    return panel(name, size=(760, 460), children=[
+        label("Heading", heading, pos=(0, 170), size=(700, 60), font=34, bold=True),
+        ring(ring_name, pos=(0, 50)),
+    ] + buttons)
+
+
+def ui_handler():
+    return comp(
+        "UIHandler",
+        Excav=H + "/Excav", Damper=H + "/Damper", RadLoader=H + "/RadLoader",
+        Complete=H + "/Complete", Fail=H + "/Fail", Pause=H + "/Pause",
+        Objective=H + "/Objective", RateUs=H + "/RateUs",
+        timerVal=H + "/Timer", Statement=H + "/Objective/Statement",
+        DumperInst=H + "/DumperInst", TimeFail=H + "/TimeFail", HealthFail=H + "/HealthFail",
+        timeFill=H + "/TimeFail/Ring", healthFill=H + "/HealthFail/Ring",
+        renchFill=H + "/Fail/SkipOffer/Ring",
+        Drill=H + "/Excav/Tools/DrillButton", DrillImage=H + "/Excav/Tools/DrillImage",
+        touchControl=H + "/Scheme/Touch", steeringControl=H + "/Scheme/Wheel",
+        touchControl1=H + "/Pause/TouchChoice/Marker",
+        steeringControl1=H + "/Pause/WheelChoice/Marker",
+    )
+
+
+def u(op, arg=None):
+    return call(H, "UIHandler." + op, arg)
+
+
+def arm_slider(name, title, pos):
+    return ui(name, pos=pos, size=(70, 300),
+              comps=[image("#2C3A49", radius=12), comp("Slider", direction=2, minValue=0, maxValue=1)],
+              children=[label("Title", title, pos=(0, -175), size=(120, 30), font=20)])
+
+
+def hud():
+    C = []
+    C.append(label("Timer", "", anchor=(0.5, 1), pos=(0, -50), size=(260, 70), font=56, bold=True))
+    C.append(ui("HealthBar", anchor=(0, 1), pos=(30, -30), size=(300, 30), pivot=(0, 1),
+                comps=[image("#00000080", radius=8)], children=[
+                    ui("Fill", stretch=True, comps=[image(SUCCESS, fill="h", radius=8)]),
+                    label("Title", "HEALTH", pos=(0, 0), size=(300, 30), font=18, bold=True)]))
+    C.append(ui("Scheme", anchor=(0, 1), pos=(30, -70), size=(120, 40), pivot=(0, 1), children=[
+        ui("Touch", pos=(-30, 0), size=(40, 40), comps=[image(ACCENT, sprite="arrows")]),
+        ui("Wheel", pos=(30, 0), size=(40, 40), comps=[image(ACCENT, sprite="wheel")]),
+    ]))
+    C.append(button("PauseButton", None, on_click=[u("OnPause")], anchor=(1, 1), pos=(-20, -20),
+                    size=(72, 72), sprite="pause"))
+    C.append(ui("ZoneFill", anchor=(0.5, 0), pos=(0, 200), size=(420, 26), active=False,
+                comps=[image(SUCCESS, fill="h", radius=10)]))
+    C.append(ui("DrillBar", anchor=(0.5, 0), pos=(0, 240), size=(420, 26), active=False,
+                comps=[image("#F28C28", fill="h", radius=10)]))
+    C.append(ui("BladeBar", anchor=(0.5, 0), pos=(0, 280), size=(420, 26), active=False,
+                comps=[image("#9B59F5", fill="h", radius=10)]))
+    C.append(ui("RawCoalFound", pos=(0, 160), size=(520, 90), active=False,
+                comps=[image(PANEL, radius=18)],
+                children=[label("Text", "Raw coal found!", size=(500, 80), font=44, bold=True,
+                                color=ACCENT)]))
+    C.append(ui("Minimap", anchor=(1, 0), pos=(-20, 20), size=(220, 220), pivot=(1, 0),
+                comps=[image("#0F1720C0", sprite="minimap", radius=16, raycast=False)]))
+    # Driving controls: touch buttons and the steering wheel with pedals.
+    C.append(ui("Drive", stretch=True, children=[ui("Touch", stretch=True, children=[
+        button("Left", None, anchor=(0, 0), pos=(40, 40), size=(120, 120), sprite="arrow_left",
+               color="#FFFFFFB0"),
+        button("Right", None, anchor=(0, 0), pos=(190, 40), size=(120, 120), sprite="arrow_right",
+               color="#FFFFFFB0"),
+        button("Brake", None, anchor=(1, 0), pos=(-420, 40), size=(110, 140), sprite="brake",
+               color="#FFFFFFB0"),
+        button("Accelerate", None, anchor=(1, 0), pos=(-290, 40), size=(110, 160), sprite="pedal",
+               color="#FFFFFFB0"),
+    ]),
+    ui("WheelControls", stretch=True, active=False, children=[
+        ui("Wheel", anchor=(0, 0), pos=(40, 40), size=(240, 240), comps=[
+            image("#FFFFFFB0", sprite="wheel"),
+            comp("Slider", direction=0, minValue=-1, maxValue=1, value=0)]),
+        button("Brake", None, anchor=(1, 0), pos=(-420, 40), size=(110, 140), sprite="brake",
+               color="#FFFFFFB0"),
+        button("Accelerate", None, anchor=(1, 0), pos=(-290, 40), size=(110, 160), sprite="pedal",
+               color="#FFFFFFB0"),
+    ])]))
+    # Machine panels on the right.
+    C.append(ui("Excav", anchor=(1, 0.5), pos=(-20, 0), size=(330, 560), pivot=(1, 0.5),
+                active=False, comps=[image("#1F2A36B0", radius=20)], children=[
+        ui("Arms", stretch=True, children=[
+            arm_slider("ExcavMain", "BOOM", (-110, 60)),
+            arm_slider("Driller", "STICK", (-15, 60)),
+            arm_slider("Panja", "CLAW", (80, 60)),
+        ]),
+        ui("Tools", stretch=True, children=[
+            button("DrillButton", "DRILL", on_press=[call(H + "/DrillSwitch", "Drilling.DrillDown")],
+                   on_release=[call(H + "/DrillSwitch", "Drilling.DrillUp")], pos=(-60, -200),
+                   size=(130, 130), sprite="drill", font=22),
+            ui("DrillImage", pos=(80, -200), size=(90, 90), comps=[image(ACCENT, sprite="drill")]),
+            button("BucketButton", "BUCKET", on_click=[u("BucketCase")], pos=(80, -260),
+                   size=(120, 46), font=18, color="#3A4756", text_color=WHITE),
+        ]),
+        ui("BucketPage", pos=(0, 250), size=(320, 60), active=False, comps=[image(PANEL, radius=12)],
+           children=[label("Hint", "Scoop a stone, drop it in the dumper", size=(310, 50),
+                           font=17)]),
+    ]))
+    C.append(ui("RadLoader", anchor=(1, 0.5), pos=(-20, 0), size=(240, 420), pivot=(1, 0.5),
+                active=False, comps=[image("#1F2A36B0", radius=20)], children=[
+        arm_slider("Base", "ARM", (-50, 20)),
+        arm_slider("Collector", "SCOOP", (50, 20)),
+    ]))
+    C.append(ui("Damper", anchor=(1, 0.5), pos=(-20, 0), size=(240, 420), pivot=(1, 0.5),
+                active=False, comps=[image("#1F2A36B0", radius=20)], children=[
+        arm_slider("DumperBase", "BASE", (-50, 20)),
+        arm_slider("DumperMain", "BODY", (50, 20)),
+    ]))
+    C.append(ui("DumperInst", anchor=(1, 0.5), pos=(-280, 240), size=(360, 60), active=False,
+                comps=[image(PANEL, radius=12)],
+                children=[label("Text", "Raise the body to unload", size=(350, 50), font=22)]))
+    C.append(ui("Warning", pos=(0, 200), size=(520, 70), active=False,
+                comps=[image(DANGER, radius=14)],
+                children=[label("Text", "Careful! The machine was hit", size=(500, 60), font=28,
+                                bold=True)]))
+    # Panels.
+    C.append(panel("Objective", size=(820, 380), children=[
+        label("Heading", "MISSION", pos=(0, 130), font=40, bold=True, color=ACCENT),
+        label("Statement", "", pos=(0, 30), size=(760, 120), font=30,
+              extra=[comp("AudioSource"), comp("ObjectiveTextTyper", clip="typing")]),
+        button("OK", "OK", on_click=[u("OK")], pos=(0, -120)),
+    ]))
+    C.append(panel("Complete", children=[
+        label("Heading", "LEVEL COMPLETE", pos=(0, 150), font=46, bold=True, color=SUCCESS),
+        ui("Check", pos=(0, 40), size=(120, 120), comps=[image(SUCCESS, sprite="check")]),
+        button("Next", "NEXT", on_click=[u("OnNext")], pos=(0, -110)),
+        button("Home", "HOME", on_click=[u("OnHome")], pos=(-250, -110), size=(180, 72),
+               color="#3A4756", text_color=WHITE),
+        button("Restart", "RESTART", on_click=[u("Restart")], pos=(250, -110), size=(180, 72),
+               color="#3A4756", text_color=WHITE),
+    ]))
+    C.append(panel("RateUs", children=[
+        label("Heading", "Enjoying Quarry?", pos=(0, 130), font=42, bold=True),
+        label("Body", "Rate us on the store!", pos=(0, 40), font=28),
+        button("Rate", "RATE", on_click=[u("Rate")], pos=(-150, -110)),
+        button("Later", "LATER", on_click=[u("RateLater")], pos=(150, -110), color="#3A4756",
+               text_color=WHITE),
+    ]))
+    C.append(panel("Fail", children=[
+        ui("FinalPage", stretch=True, children=[
+            label("Heading", "LEVEL FAILED", pos=(0, 150), font=46, bold=True, color=DANGER),
+            button("Home", "HOME", on_click=[u("OnHome")], pos=(-250, -110), size=(180, 72)),
+            button("Restart", "RESTART", on_click=[u("Restart")], pos=(0, -110), size=(180, 72)),
+            button("Levels", "LEVELS", on_click=[u("OnNext")], pos=(250, -110), size=(180, 72)),
+        ]),
+        ui("SkipOffer", stretch=True, active=False, children=[
+            label("Heading", "Accident! Watch a video to skip this level", pos=(0, 170),
+                  size=(720, 60), font=30, bold=True),
+            ring("Ring", pos=(0, 50)),
+            button("Watch", "WATCH", on_click=[u("show_RewardedVideo")], pos=(-150, -130),
+                   color=SUCCESS, text_color=WHITE),
+            button("NoThanks", "NO THANKS", on_click=[u("noThanks")], pos=(150, -130),
+                   color="#3A4756", text_color=WHITE),
+        ]),
+        ui("NoVideo", stretch=True, active=False, children=[
+            label("Heading", "No video available right now", pos=(0, 60), size=(720, 60),
+                  font=32, bold=True),
+            button("OK", "OK", on_click=[u("noAds")], pos=(0, -80)),
+        ]),
+    ]))
+    C.append(panel("TimeFail", children=[
+        label("Heading", "Time's up! Watch a video for +60 s", pos=(0, 170), size=(720, 60),
+              font=32, bold=True),
+        ring("Ring"),
+        button("Watch", "WATCH +60 s", on_click=[u("show_RewardedVideo")], pos=(-240, -130),
+               size=(220, 72), color=SUCCESS, text_color=WHITE),
+        button("Revive", "+45 s", on_click=[u("Revive")], pos=(0, -130), size=(200, 72)),
+        button("NoThanks", "NO THANKS", on_click=[u("noThanks")], pos=(240, -130),
+               size=(220, 72), color="#3A4756", text_color=WHITE),
+    ]))
+    C.append(panel("HealthFail", children=[
+        label("Heading", "Machine damaged! Watch a video to repair", pos=(0, 170),
+              size=(720, 60), font=30, bold=True),
+        ring("Ring"),
+        button("Watch", "WATCH", on_click=[u("show_RewardedVideo")], pos=(-240, -130),
+               size=(220, 72), color=SUCCESS, text_color=WHITE),
+        button("Repair", "REPAIR", on_click=[u("repair")], pos=(0, -130), size=(200, 72)),
+        button("NoThanks", "NO THANKS", on_click=[u("noThanks")], pos=(240, -130),
+               size=(220, 72), color="#3A4756", text_color=WHITE),
+    ]))
+    C.append(panel("Pause", children=[
+        label("Heading", "PAUSED", pos=(0, 160), font=46, bold=True),
+        button("Resume", "RESUME", on_click=[u("OnResume")], pos=(0, 70)),
+        button("Home", "HOME", on_click=[u("OnHome")], pos=(-150, -20), size=(180, 64),
+               color="#3A4756", text_color=WHITE),
+        button("Restart", "RESTART", on_click=[u("Restart")], pos=(150, -20), size=(180, 64),
+               color="#3A4756", text_color=WHITE),
+        label("Controls", "CONTROLS", pos=(0, -95), font=22),
+        button("TouchChoice", "BUTTONS", on_click=[u("OnClickTouchControlls")],
+               pos=(-150, -160), size=(220, 64), color="#2C3A49", text_color=WHITE,
+               extra_children=[ui("Marker", pos=(-90, 0), size=(30, 30),
+                                  comps=[image(ACCENT, sprite="check", raycast=False)])]),
+        button("WheelChoice", "WHEEL", on_click=[u("OnClickSteeringControlls")],
+               pos=(150, -160), size=(220, 64), color="#2C3A49", text_color=WHITE,
+               extra_children=[ui("Marker", pos=(-90, 0), size=(30, 30),
+                                  comps=[image(ACCENT, sprite="check", raycast=False)])]),
+    ]))
+    C.append(ui("Fade", stretch=True, active=False, comps=[image("#000000FF", raycast=False)]))
+    C.append(obj("DrillSwitch", active=False, comps=[comp("Drilling")]))
+    return canvas("HUD", C, comps=[ui_handler()])

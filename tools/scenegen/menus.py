@@ -1,0 +1,123 @@
+"""The main menu and the level selection."""
+
+from dsl import *
+
+MISSIONS = [
+    "Pick The Worker And Drop To The Mining Site.",
+    "Load The Machinery In The Truck Trailer.",
+    "Take The Machinery Truck To The Mining Site.",
+    "Drill The Cave And Get The Important Raw Coal For Dimond.",
+    "Load Raw Coal Into The Four Dumper Truck.",
+    "Take The Dumper Truck Out Of The Cave.",
+    "Take The Dumper Truck To The Factory Area.",
+    "Diamond Formation And Packing From Coal And Other Raw Material.",
+    "Take The Diamond Boxes To City Market.",
+    "Drive Back To The Mining Sites.",
+    "There Are Some Large Stones On The Road. Cut Them Out With The Help Of Blade.",
+    "Some Stones Are Still On The Road. Drill Them Out Into Small Pieces.",
+    "Drive The Dumper Truck To The Blocked Area.",
+    "Lift Small Stone Through Excavator Bucket And Drop Into Dumper Truck.",
+    "All roads clear Go and Discover new Mines",
+]
+
+
+def backdrop(orbit):
+    """A small mining site seen from a slowly turning camera."""
+    props = [
+        obj("Ground", pos=(0, -0.05, 0), comps=[mesh("box", (400, 0.1, 400), SAND)]),
+        obj("Road", pos=(0, 0.01, 0), comps=[mesh("box", (10, 0.02, 400), ROAD)]),
+        obj("Pit", pos=(30, -0.04, 20), comps=[mesh("box", (40, 0.1, 30), "#A88452")]),
+        obj("Truck", pos=(-6, 0, 10), rot=(0, 20, 0), children=[
+            obj("Cab", pos=(0, 1.6, 2.2), comps=[mesh("box", (2.4, 2.2, 1.8), ACCENT)]),
+            obj("Bed", pos=(0, 1.4, -1.0), comps=[mesh("box", (2.4, 1.2, 4.0), GREY)]),
+        ]),
+        obj("Excavator", pos=(12, 0, -8), rot=(0, -40, 0), children=[
+            obj("Tracks", pos=(0, 0.5, 0), comps=[mesh("box", (3, 1, 4.5), "#222222")]),
+            obj("House", pos=(0, 1.8, 0), comps=[mesh("box", (2.8, 1.6, 3), ACCENT)]),
+            obj("Boom", pos=(0, 3, 2.6), rot=(-35, 0, 0), comps=[mesh("box", (0.5, 0.5, 4), GREY)]),
+        ]),
+        obj("Rocks", pos=(25, 0, 15), children=[
+            obj("Rock%d" % i, pos=(i * 3.0 - 6, 0.8, (i % 2) * 3.0), comps=[mesh("sphere", (2.2, 1.6, 2.0), "#7A746B")])
+            for i in range(5)
+        ]),
+    ]
+    camera = obj("CameraPivot", comps=[comp("Rotation", x=0, y=orbit, z=0)], children=[
+        obj("MenuCamera", pos=(0, 22, -55), rot=(18, 0, 0), comps=[comp("Camera", fieldOfView=50)]),
+    ])
+    return props + [camera]
+
+
+def main_menu():
+    canvas_children = [
+        label("Title", "QUARRY", anchor=(0.5, 1), pos=(0, -110), size=(900, 120), font=96, bold=True,
+              color=ACCENT),
+        label("Subtitle", "Mining machines at work", anchor=(0.5, 1), pos=(0, -190), font=30),
+        button("Play", "PLAY", on_click=[call("/Menu", "Main.Play")], size=(320, 110), font=48),
+        button("Exit", "EXIT", on_click=[call("/Menu", "Main.Exit")], pos=(-260, -150),
+               size=(200, 64), color="#3A4756", text_color=WHITE),
+        button("More", "MORE GAMES", on_click=[call("/Menu", "Main.More")], pos=(0, -150),
+               size=(240, 64), color="#3A4756", text_color=WHITE),
+        button("Rate", "RATE US", on_click=[call("/Menu", "Main.OnRateUs")], pos=(260, -150),
+               size=(200, 64), color="#3A4756", text_color=WHITE),
+        button("SoundOn", "SOUND ON", on_click=[call("/Menu", "Main.SoundOn")], anchor=(1, 1),
+               pos=(-190, -30), size=(160, 56), font=22),
+        button("SoundOff", "SOUND OFF", on_click=[call("/Menu", "Main.SoundOff")], anchor=(1, 1),
+               pos=(-20, -30), size=(160, 56), font=22, color="#3A4756", text_color=WHITE),
+        panel("Consent", size=(820, 420), children=[
+            label("Heading", "Your privacy", pos=(0, 140), font=40, bold=True),
+            label("Body", "We use your data to show ads and improve the game.", pos=(0, 60),
+                  size=(740, 60), font=26),
+            label("Body2", "Please read and accept our privacy policy to continue.", pos=(0, 20),
+                  size=(740, 60), font=26),
+            button("Accept", "ACCEPT", on_click=[call("/Menu", "PrivacyPolicy.Accept")],
+                   pos=(-190, -120), color=SUCCESS, text_color=WHITE),
+            button("Later", "LATER", on_click=[call("/Menu", "PrivacyPolicy.Later")],
+                   pos=(190, -120), color="#3A4756", text_color=WHITE),
+            button("Policy", "READ THE POLICY",
+                   on_click=[call("/Menu", "PrivacyPolicy.PrivacyPolicyRedirection")],
+                   pos=(0, -40), size=(300, 56), font=22, color="#2C3A49", text_color=ACCENT),
+        ]),
+    ]
+    objects = [
+        obj("Ads", comps=[comp("AdsManager")]),
+        obj("NativeAd", comps=[comp("NativeAds")]),
+        obj("Music", tag="Music", comps=[
+            comp("AudioSource", clip="menu_music", loop=True, playOnAwake=True, volume=0.6),
+            comp("dontDestroyOnLoad")]),
+        obj("Menu", comps=[comp("Main"), comp("PrivacyPolicy", policyPanel="/MenuCanvas/Consent")]),
+    ] + backdrop(0.05) + [canvas("MenuCanvas", canvas_children)]
+    return {"objects": objects}
+
+
+def level_selection():
+    tiles = []
+    for k in range(15):
+        col, row = k % 5, k // 5
+        words = " ".join(MISSIONS[k].split()[:4])
+        tiles.append(button(
+            "Level%d" % (k + 1), None,
+            on_click=[call("/Selection", "LevelSelection.LoadLevel", k)],
+            anchor=(0.5, 0.5), pos=(-440 + col * 220, 150 - row * 170), size=(196, 150),
+            interactable=False,
+            extra_children=[
+                ui("Lock", size=(196, 150), comps=[image("#000000A0", sprite="lock", radius=14)]),
+                label("Number", str(k + 1), pos=(0, 25), size=(190, 70), font=54, color=DARK,
+                      bold=True),
+                label("Words", words, pos=(0, -45), size=(186, 50), font=16, color=DARK),
+            ]))
+    canvas_children = [
+        label("Title", "SELECT LEVEL", anchor=(0.5, 1), pos=(0, -60), size=(800, 80), font=56,
+              bold=True),
+        button("Back", "BACK", on_click=[call("/Selection", "LevelSelection.Back")],
+               anchor=(0, 1), pos=(30, -30), size=(180, 64), color="#3A4756", text_color=WHITE),
+        ui("Grid", stretch=True, children=tiles),
+        ui("Loading", stretch=True, active=False, comps=[image("#10161DF2")], children=[
+            label("Text", "Loading…", font=48, bold=True)]),
+    ]
+    objects = [
+        obj("Selection", comps=[comp(
+            "LevelSelection",
+            Levels=["/SelectionCanvas/Grid/Level%d" % (k + 1) for k in range(15)],
+            loading="/SelectionCanvas/Loading")]),
+    ] + backdrop(0.02) + [canvas("SelectionCanvas", canvas_children)]
+    return {"objects": objects}

@@ -1,0 +1,83 @@
+"""The shared terrain and the helpers the levels are built from."""
+
+import math
+
+from dsl import *
+
+ROADS = []  # (points, width) gathered from the levels, drawn once in the terrain
+
+
+def heading(a, b):
+    return math.degrees(math.atan2(b[0] - a[0], b[1] - a[1]))
+
+
+def road(points, width=10):
+    ROADS.append((points, width))
+    return points
+
+
+def road_meshes():
+    out = []
+    for r, (pts, width) in enumerate(ROADS):
+        for i in range(len(pts) - 1):
+            a, b = pts[i], pts[i + 1]
+            length = math.hypot(b[0] - a[0], b[1] - a[1])
+            mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
+            out.append(obj("Road%d_%d" % (r, i), pos=(mid[0], 0.02, mid[1]),
+                           rot=(0, heading(a, b), 0),
+                           comps=[mesh("box", (width, 0.04, length + width), ROAD)]))
+    return out
+
+
+def terrain(extra=()):
+    ground = obj("Ground", pos=(0, -1, 0), comps=[box_collider((2400, 2, 2400)),
+                                                   mesh("box", (2400, 2, 2400), SAND)])
+    return obj("World", children=[ground] + road_meshes() + list(extra))
+
+
+def zone(name, tag, x, z, size=12, active=True, color=None, height=5):
+    colors = {"P": "#3FB95066", "H": "#2D7FF966", "DT": "#F28C2866", "CS": "#9B59F566",
+              "W": "#2D7FF940", "S": "#E5484D66", "AI": "#FFFFFF22"}
+    return obj(name, tag=tag, active=active, pos=(x, height / 2, z), comps=[
+        box_collider((size, height, size), trigger=True),
+        mesh("cylinder", (size, 0.1, size), color or colors.get(tag, "#FFFFFF44"), (0, -height / 2 + 0.1, 0),
+             emissive=True)])
+
+
+def strip(name, tag, a, b, width, color=None, height=4):
+    """A long trigger strip from a to b (a river bank, a cliff edge)."""
+    length = math.hypot(b[0] - a[0], b[1] - a[1])
+    mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
+    return obj(name, tag=tag, pos=(mid[0], height / 2 - 0.5, mid[1]), rot=(0, heading(a, b), 0),
+               comps=[box_collider((width, height, length), trigger=True),
+                      mesh("box", (width, 0.2, length), color or "#2D7FF9B0", (0, -height / 2 + 0.55, 0))])
+
+
+def hazard(name, x, z, kind="barrel"):
+    looks = {"barrel": mesh("cylinder", (1.0, 1.3, 1.0), DANGER),
+             "rock": mesh("sphere", (1.8, 1.4, 1.8), "#6B645B"),
+             "fence": mesh("box", (3.0, 1.2, 0.3), "#D9D9D9")}
+    size = {"barrel": (1.0, 1.3, 1.0), "rock": (1.8, 1.4, 1.8), "fence": (3.0, 1.2, 0.3)}[kind]
+    return obj(name, tag="Health", pos=(x, size[1] / 2, z), comps=[box_collider(size), looks[kind]])
+
+
+def prop_box(name, x, z, size, color, y=None, collide=True, rot=None):
+    comps = [mesh("box", size, color)]
+    if collide:
+        comps.insert(0, box_collider(size))
+    return obj(name, pos=(x, size[1] / 2 if y is None else y, z), rot=rot, comps=comps)
+
+
+def follow_camera(name, target, priority=0):
+    return obj(name, pos=(0, 8, -14), comps=[comp("Camera", fieldOfView=60, priority=priority),
+                                             comp("FollowCamera", distance=13, height=5,
+                                                  target=target)])
+
+
+def vehicle_at(template, name, x, z, head, *, active=True, override=None, children=()):
+    return instance(template, name=name, pos=(x, 0.6, z), rot=(0, head, 0), active=active,
+                    override=override, children=children)
+
+
+def controller_override(**fields):
+    return {"": {"components": {"GameController": fields}}}
