@@ -189,6 +189,19 @@ TEST_F(SceneFiles, ABindingWhoseTargetIsGoneLogsAnErrorAndTheOthersStillRun) {
   EXPECT_TRUE(logged("button: no target for Probe.Ping on \"/Doomed\""));
 }
 
+TEST_F(SceneFiles, AButtonCanLoadAnotherInlineScene) {
+  bootJson(R"({"objects": [{"name": "Menu"}]})", "menu.json");
+  const int next = addSceneJson(R"({"objects": [{"name": "Level", "tag": "Drill",
+    "components": [{"type": "Probe", "label": "level"}]}]})", "level.json");
+  EXPECT_EQ(next, 1);
+  scenes::load(next);
+  tick();
+  EXPECT_THROW(at("/Menu"), std::runtime_error);
+  EXPECT_EQ(findAllWithTag("Drill").size(), 1u);
+  EXPECT_EQ(scenes::activeName(), "level.json");
+  EXPECT_FALSE(logged("undeclared tag"));
+}
+
 TEST_F(SceneFiles, ADelayedCallByNameReachesTheNamedOperation) {
   bootJson(R"({"objects": [{"name": "P", "components": [{"type": "Probe", "label": "p"}]}]})");
   auto& p = get<Probe>("/P");
