@@ -196,7 +196,7 @@ TEST_F(CheckScenes, EachBrokenFileIsReportedOnceOnOneLine) {
   const Assets::CheckReport r = Assets::checkAll(dir);
   // The panel is used by the gameplay scene too: the same message, reported once.
   EXPECT_THAT(r.errors,
-              ElementsAre("scenes/levels/level07.json:1:39: $: bad JSON: expected a value",
+              ElementsAre("scenes/levels/level07.json:1:39: $.root.active: bad JSON: expected a value",
                           "templates/ui/panel.json:1:52: $.root.components[0].type: unknown component type \"Imag\""));
   EXPECT_EQ(app::checkScenes(dir), 1);
   EXPECT_EQ(app::checkScenes(kAssets), 0);
@@ -211,6 +211,12 @@ TEST_F(CheckScenes, ASceneMissingFromTheBuildOrderIsReported) {
   EXPECT_FALSE(app::registerScenes(world, dir, error));
   EXPECT_EQ(error, r.errors.at(0));
   EXPECT_EQ(world.sceneCount(), 0);
+}
+
+TEST_F(CheckScenes, ABrokenBuildOrderIsOneErrorNotOnePerTaggedObject) {
+  write("build.json", R"({"scenes": [], "tags": ["W", 3]})");
+  const Assets::CheckReport r = Assets::checkAll(dir);
+  EXPECT_THAT(r.errors, ElementsAre("build.json:1:30: $.tags[1]: expected a string, found a number"));
 }
 
 TEST(AssetsFolder, TheFlagWinsOverTheSourceTree) {
