@@ -74,6 +74,8 @@ class SceneFiles : public SceneTest {
 
 TEST_F(SceneFiles, EveryFieldKindLandsInItsMember) {
   addTemplate("templates/test/puff", R"({"root": {"name": "Puff"}})");
+  assets.setFileText("audio.json", R"({"clips": [{"name": "drill", "length": 0.6, "synth": "drill"}]})");
+  assets.setFileText("animators/excavator.json", R"({"layers": [{"name": "Base", "states": [{"name": "ExcavMain"}]}]})");
   bootJson(R"({"objects": [
     {"name": "Holder", "tag": "Stone", "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2],
      "components": [{"type": "AllKinds",
