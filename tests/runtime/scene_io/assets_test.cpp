@@ -22,11 +22,14 @@ using ::testing::HasSubstr;
 
 const std::filesystem::path kAssets = QUARRY_SOURCE_DIR "/assets";
 
+/// The world as the game prepares it (physics, settings, scenes, UI) on the game's assets.
 class GameAssets : public SceneTest {
  protected:
   void SetUp() override {
+    app::Options options;
+    options.assetsDir = kAssets.string();
     std::string error;
-    ASSERT_TRUE(app::registerScenes(world, kAssets, error)) << error;
+    ASSERT_TRUE(app::prepareWorld(world, options, error)) << error;
   }
 };
 
@@ -206,13 +209,15 @@ TEST_F(CheckScenes, TheGameAssetsPass) {
 }
 
 TEST_F(CheckScenes, EachBrokenFileIsReportedOnceOnOneLine) {
-  write("templates/ui/panel.json", R"({"root": {"name": "Panel", "components": [{"type": "Imag"}]}})");
+  write("templates/zz_panel.json", R"({"root": {"name": "Panel", "components": [{"type": "Imag"}]}})");
+  write("scenes/zz_extra.json", R"({"objects": [{"template": "templates/zz_panel"}]})");
   write("scenes/levels/level07.json", R"({"root": {"name": "Level7", "active": no}})");
   const Assets::CheckReport r = Assets::checkAll(dir);
-  // The panel is used by the gameplay scene too: the same message, reported once.
+  // The panel is read for the extra scene too: the same message, reported once. The
+  // gameplay scene places level07 and fails with the level's own message.
   EXPECT_THAT(r.errors,
               ElementsAre("scenes/levels/level07.json:1:39: $.root.active: bad JSON: expected a value",
-                          "templates/ui/panel.json:1:52: $.root.components[0].type: unknown component type \"Imag\""));
+                          "templates/zz_panel.json:1:52: $.root.components[0].type: unknown component type \"Imag\""));
   EXPECT_EQ(app::checkScenes(dir), 1);
   EXPECT_EQ(app::checkScenes(kAssets), 0);
 }
