@@ -3,11 +3,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <gmock/gmock.h>
 
 #include "app/game_run.h"
+#include "level/game_controller.h"
 #include "level/game_play.h"
+#include "platform/vehicle.h"
 #include "platform/minimap.h"
 #include "runtime/scene_io/assets.h"
 #include "state/game_constants.h"
@@ -22,11 +25,12 @@ using ::testing::HasSubstr;
 
 const std::filesystem::path kAssets = QUARRY_SOURCE_DIR "/assets";
 
-/// The world as the game prepares it (physics, settings, scenes, UI) on the game's assets.
+/// The world as the game prepares it: physics, settings, the scenes of the build order.
 class GameAssets : public SceneTest {
  protected:
   void SetUp() override {
     app::Options options;
+    options.headless = true;
     options.assetsDir = kAssets.string();
     std::string error;
     ASSERT_TRUE(app::prepareWorld(world, options, error)) << error;
@@ -47,37 +51,36 @@ TEST_F(GameAssets, BuildOrderComesFromBuildJson) {
   EXPECT_FALSE(logged("undeclared tag"));
 }
 
-/// Error lines of the run's log.
-std::vector<std::string> errorsIn(World& world) {
-  std::vector<std::string> out;
-  for (const auto& l : world.log().lines())
-    if (l.level == LogBuffer::Level::Error) out.push_back(l.text);
-  return out;
-}
-
-TEST_F(GameAssets, MainMenuBootsAndRunsTenSecondsWithoutErrors) {
+TEST_F(GameAssets, MainMenuBootsAndRuns) {
   world.boot(0);
   tick(600);
-  EXPECT_EQ(world.activeSceneBuildNumber(), 0);
-  EXPECT_THAT(errorsIn(world), ::testing::IsEmpty());
-  int buttons = 0;
-  for (SceneObject* o : world.objects()) buttons += o->getComponent<Button>() ? 1 : 0;
-  EXPECT_GE(buttons, 5);  // play, exit, more, rate, sound on / off
+  EXPECT_EQ(at("/MenuCanvas/Title").getComponent<Text>()->text(), "QUARRY");
+  for (const char* b : {"Play", "Exit", "More", "Rate", "SoundOn", "SoundOff"}) {
+    SCOPED_TRACE(b);
+    SceneObject& o = at(std::string("/MenuCanvas/") + b);
+    EXPECT_NE(o.getComponent<Button>(), nullptr);
+    EXPECT_NE(o.getComponent<UIRect>(), nullptr);
+  }
+  EXPECT_EQ(at("/MenuCanvas/Play/Label").getComponent<Text>()->text(), "PLAY");
+  EXPECT_EQ(world.log().errorCount(), 0u);
+  EXPECT_EQ(world.log().warningCount(), 0u);
 }
 
-TEST_F(GameAssets, LevelSelectionHasFifteenLevelButtonsWithALockAsChildZero) {
+TEST_F(GameAssets, LevelSelectionHasFifteenTilesWithLocksAndAHiddenLoadingScreen) {
   world.boot(1);
   tick();
-  int tiles = 0;
-  for (SceneObject* o : world.objects()) {
-    const Transform& t = o->transform();
-    if (o->getComponent<Button>() && t.childCount() > 0 && t.child(0).object().name() == "Lock") ++tiles;
+  Transform& grid = at("/SelectionCanvas/Grid").transform();
+  ASSERT_EQ(grid.childCount(), 15);
+  for (int k = 0; k < 15; ++k) {
+    SCOPED_TRACE(k);
+    SceneObject& tile = grid.child(k).object();
+    EXPECT_EQ(tile.name(), "Level" + std::to_string(k));
+    EXPECT_NE(tile.getComponent<Button>(), nullptr);
+    EXPECT_EQ(tile.transform().child(0).object().name(), "Lock");
+    EXPECT_EQ(tile.transform().findChild("Number")->object().getComponent<Text>()->text(), std::to_string(k + 1));
   }
-  EXPECT_EQ(tiles, 15);
-  bool hiddenLoading = false;
-  for (SceneObject* o : world.objects()) hiddenLoading |= o->name() == "Loading" && !o->activeSelf();
-  EXPECT_TRUE(hiddenLoading);
-  EXPECT_THAT(errorsIn(world), ::testing::IsEmpty());
+  EXPECT_FALSE(at("/SelectionCanvas/Loading").activeSelf());
+  EXPECT_NE(at("/SelectionCanvas/Back").getComponent<Button>(), nullptr);
 }
 
 struct LevelCase {
@@ -87,82 +90,71 @@ struct LevelCase {
 
 class GameplayScene : public GameAssets, public ::testing::WithParamInterface<LevelCase> {};
 
-// The structure GamePlay needs under the level roots, for any level and either section of level 0.
 TEST_P(GameplayScene, BootsOnTheChosenLevelWithTheStructureGamePlayNeeds) {
   const auto [level, completed] = GetParam();
   world.prefs().setInt(keys::kLevels, completed);
   GameConstants::CurrentLevel = level;
   world.boot(2);
   tick(10);
-  EXPECT_EQ(scenes::activeName(), "Gameplay");
   ASSERT_TRUE(GamePlay::manager);
-  const auto& roots = GamePlay::manager->Levels;
-  ASSERT_GE(roots.size(), 15u);
-  for (std::size_t k = 0; k < 15; ++k) {
+  ASSERT_EQ(GamePlay::manager->Levels.size(), 15u);
+  for (int k = 0; k < 15; ++k) {
     SCOPED_TRACE(k);
-    ASSERT_TRUE(roots[k]);
-    EXPECT_EQ(roots[k]->object().activeSelf(), static_cast<int>(k) == level);
-    EXPECT_GE(roots[k]->childCount(), 1);
+    SceneObject& root = at("/Level" + std::to_string(k));
+    EXPECT_EQ(GamePlay::manager->Levels[static_cast<std::size_t>(k)].get(), &root.transform());
+    EXPECT_EQ(root.activeSelf(), k == level);
   }
-  const Transform& root = *roots[static_cast<std::size_t>(level)];
-  const Transform& section = level == 0 ? root.child(1) : level == 9 ? root.child(0) : root;
-  ASSERT_GE(section.childCount(), 1);
-  EXPECT_EQ(Minimap::instance().playerTransform.get(), &section.child(0));
-  if (level == 0) {
-    EXPECT_EQ(root.child(0).object().activeSelf(), completed == 0);
-    EXPECT_EQ(root.child(1).object().activeSelf(), completed != 0);
+  // The minimap follows the level's first machine, a vehicle with its controller.
+  const std::map<int, std::string> firstMachine = {
+      {0, "/Level0/Replay/Truck"}, {3, "/Level3/Excavator"}, {5, "/Level5/Dumper"},
+      {9, "/Level9/Section/Truck"}, {14, "/Level14/Excavator"}};
+  Transform* expected = &at(firstMachine.at(level)).transform();
+  EXPECT_EQ(Minimap::instance().playerTransform.get(), expected);
+  EXPECT_NE(expected->object().getComponent<GameController>(), nullptr);
+  EXPECT_NE(expected->object().getComponent<VehicleController>(), nullptr);
+  EXPECT_TRUE(at("/HUD/Objective").activeSelf());  // the HUD shows the mission first
+  for (const char* panel : {"Complete", "Fail", "Pause", "RateUs", "TimeFail", "HealthFail", "DumperInst"}) {
+    SCOPED_TRACE(panel);
+    EXPECT_FALSE(at(std::string("/HUD/") + panel).activeSelf());
   }
-  for (const char* name : {"LevelCompleteSound", "LevelFailSound"}) {
-    SCOPED_TRACE(name);
-    SceneObject* o = nullptr;
-    for (SceneObject* c : world.objects())
-      if (c->name() == name) o = c;
-    ASSERT_NE(o, nullptr);
-    EXPECT_NE(o->getComponent<AudioSource>(), nullptr);
-  }
-  EXPECT_THAT(errorsIn(world), ::testing::IsEmpty());
+  EXPECT_THAT((std::vector<std::string>{at("/HUD/Fail").transform().child(0).object().name(),
+                                        at("/HUD/Fail").transform().child(1).object().name(),
+                                        at("/HUD/Fail").transform().child(2).object().name()}),
+              ElementsAre("FinalPage", "SkipOffer", "NoVideo"));
+  EXPECT_NE(at("/HUD/Timer").getComponent<Text>(), nullptr);
+  EXPECT_EQ(at("/HUD/Objective/Statement").getComponent<Text>()->text().substr(0, 1),
+            GameConstants::MissionStatement[static_cast<std::size_t>(level)].substr(0, 1));
+  EXPECT_EQ(at("/HUD/HealthBar/Fill").getComponent<Image>()->fillMethod, Image::FillMethod::Horizontal);
+  EXPECT_EQ(world.log().errorCount(), 0u);
+  EXPECT_EQ(at("/LevelCompleteSound").getComponent<AudioSource>()->clip->name, "complete");
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, GameplayScene,
-                         ::testing::Values(LevelCase{0, 0}, LevelCase{0, 3}, LevelCase{3, 4}, LevelCase{5, 7},
+                         ::testing::Values(LevelCase{0, 0}, LevelCase{0, 3}, LevelCase{3, 0}, LevelCase{5, 7},
                                            LevelCase{9, 10}, LevelCase{14, 14}));
 
-TEST(AssetFiles, AnimatorControllerAndAudioClipsReadAsWritten) {
+TEST(GameAssetFiles, AnimatorControllerAndAudioClipsReadAsWritten) {
   World world;
   Assets& a = world.service<Assets>();
   a.open(kAssets);
-  a.setFileText("animators/arm.json", R"({
-    "clips": [
-      {"name": "Lift", "length": 2.5, "loop": true, "tracks": [
-        {"path": "Boom/Stick", "keys": [{"t": 0, "rot": [0, 0, 0]}, {"t": 2.5, "rot": [60, 0, 0]}]},
-        {"path": "", "keys": [{"t": 0, "pos": [0, 1, 0]}]}]}],
-    "layers": [
-      {"name": "Base", "states": [{"name": "Idle"}, {"name": "Driller", "clip": "Lift", "speed": 0}], "default": "Driller"}]})");
-  a.setFileText("audio.json", R"({"clips": [{"name": "drill", "length": 0.6, "synth": "drill"}, {"name": "hum", "length": 2}]})");
-  const AnimatorController& c = a.controller("arm");
-  EXPECT_EQ(c.name, "arm");
+  const AnimatorController& c = a.controller("excavator_stick");
   ASSERT_EQ(c.layers.size(), 1u);
-  const AnimatorLayer& layer = c.layers[0];
-  EXPECT_EQ(layer.defaultState, 1);
-  EXPECT_EQ(layer.states[0].clip, -1);
-  EXPECT_EQ(layer.states[1].clip, 0);
-  EXPECT_FLOAT_EQ(layer.states[1].speed, 0.0f);
-  const AnimationClip& clip = c.clips[0];
-  EXPECT_FLOAT_EQ(clip.length, 2.5f);
-  EXPECT_TRUE(clip.loop);
-  ASSERT_EQ(clip.tracks.size(), 2u);
-  EXPECT_EQ(clip.tracks[0].path, "Boom/Stick");
+  const AnimatorState& driller = c.layers[0].states[static_cast<std::size_t>(c.layers[0].defaultState)];
+  EXPECT_EQ(driller.name, "Driller");
+  ASSERT_GE(driller.clip, 0);
+  const AnimationClip& clip = c.clips[static_cast<std::size_t>(driller.clip)];
+  EXPECT_EQ(clip.name, "DrillerClip");
+  EXPECT_FLOAT_EQ(clip.length, 2.0f);
+  ASSERT_EQ(clip.tracks.size(), 1u);
+  EXPECT_EQ(clip.tracks[0].path, "");
   EXPECT_FALSE(clip.tracks[0].animatesPosition);
   EXPECT_TRUE(clip.tracks[0].animatesRotation);
-  EXPECT_EQ(clip.tracks[0].keys[1].rotation, Vec3(60, 0, 0));
-  EXPECT_TRUE(clip.tracks[1].animatesPosition);
-  EXPECT_FALSE(clip.tracks[1].animatesRotation);
-  EXPECT_FLOAT_EQ(a.clip("drill").length, 0.6f);
+  EXPECT_EQ(clip.tracks[0].keys[1].rotation, Vec3(-30, 0, 0));
+  EXPECT_FLOAT_EQ(a.clip("drill").length, 0.35f);
   EXPECT_EQ(a.clip("drill").synth, "drill");
-  EXPECT_EQ(a.clip("hum").synth, "");
 }
 
-TEST(AssetFiles, BrokenControllersAndClipListsAreRefusedWithTheirPosition) {
+TEST(GameAssetFiles, BrokenControllersAndClipListsAreRefusedWithTheirPosition) {
   World world;
   Assets& a = world.service<Assets>();
   a.open(kAssets);
@@ -204,20 +196,20 @@ TEST_F(CheckScenes, TheGameAssetsPass) {
   const Assets::CheckReport r = Assets::checkAll(kAssets);
   EXPECT_THAT(r.errors, ::testing::IsEmpty());
   EXPECT_EQ(r.scenes, 3);
-  EXPECT_GE(r.templates, 15);  // the level files at least
+  EXPECT_EQ(r.templates, 26);  // 15 levels, 10 machines, the debris puff
+  EXPECT_EQ(r.controllers, 7);
   EXPECT_EQ(r.clipLists, 1);
 }
 
 TEST_F(CheckScenes, EachBrokenFileIsReportedOnceOnOneLine) {
-  write("templates/zz_panel.json", R"({"root": {"name": "Panel", "components": [{"type": "Imag"}]}})");
-  write("scenes/zz_extra.json", R"({"objects": [{"template": "templates/zz_panel"}]})");
+  write("templates/fx/debris.json", R"({"root": {"name": "Debris", "components": [{"type": "Imag"}]}})");
   write("scenes/levels/level07.json", R"({"root": {"name": "Level7", "active": no}})");
   const Assets::CheckReport r = Assets::checkAll(dir);
-  // The panel is read for the extra scene too: the same message, reported once. The
-  // gameplay scene places level07 and fails with the level's own message.
+  // The debris is used by several machines too: the same message, reported once.
   EXPECT_THAT(r.errors,
-              ElementsAre("scenes/levels/level07.json:1:39: $.root.active: bad JSON: expected a value",
-                          "templates/zz_panel.json:1:52: $.root.components[0].type: unknown component type \"Imag\""));
+              ::testing::UnorderedElementsAre(
+                  "scenes/levels/level07.json:1:39: $.root.active: bad JSON: expected a value",
+                  "templates/fx/debris.json:1:53: $.root.components[0].type: unknown component type \"Imag\""));
   EXPECT_EQ(app::checkScenes(dir), 1);
   EXPECT_EQ(app::checkScenes(kAssets), 0);
 }

@@ -75,14 +75,14 @@ class SceneFiles : public SceneTest {
 TEST_F(SceneFiles, EveryFieldKindLandsInItsMember) {
   addTemplate("templates/test/puff", R"({"root": {"name": "Puff"}})");
   assets.setFileText("audio.json", R"({"clips": [{"name": "drill", "length": 0.6, "synth": "drill"}]})");
-  assets.setFileText("animators/excavator.json", R"({"layers": [{"name": "Base", "states": [{"name": "ExcavMain"}]}]})");
+  assets.setFileText("animators/test_arm.json", R"({"layers": [{"name": "Base", "states": [{"name": "ExcavMain"}]}]})");
   bootJson(R"({"objects": [
     {"name": "Holder", "tag": "Stone", "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2],
      "components": [{"type": "AllKinds",
        "flag": true, "count": -7, "ratio": 0.25, "label": "hello", "v2": [1.5, -2], "v3": [1, 2, 3],
        "tint": "#FF800040", "mode": 2,
        "object": "./Arm", "transform": "./Arm/Tip", "image": "/HUD/Fill",
-       "prefab": "templates/test/puff", "clip": "drill", "controller": "excavator",
+       "prefab": "templates/test/puff", "clip": "drill", "controller": "test_arm",
        "counts": [3, 1, 2], "points": ["./Arm", "./Arm/Tip", null], "images": ["/HUD/Fill"],
        "words": ["a", "b"]}],
      "children": [{"name": "Arm", "children": [{"name": "Tip"}]}]},
@@ -106,7 +106,7 @@ TEST_F(SceneFiles, EveryFieldKindLandsInItsMember) {
   EXPECT_EQ(k.clip->name, "drill");
   EXPECT_EQ(k.clip, &assets.clip("drill"));
   ASSERT_NE(k.controller, nullptr);
-  EXPECT_EQ(k.controller, &assets.controller("excavator"));
+  EXPECT_EQ(k.controller, &assets.controller("test_arm"));
   EXPECT_THAT(k.counts, ElementsAre(3, 1, 2));
   ASSERT_EQ(k.points.size(), 3u);
   EXPECT_EQ(k.points[0].get(), &at("/Holder/Arm").transform());
