@@ -136,7 +136,7 @@ void AIDrivingController::onPhysicsStep() {
   Vec3 to = wp->position() - pos;
   to.y = 0.0f;
   const Quat rot = me.rotation();
-  const Vec3 forward = rot * Vec3(0, 0, 1), right = rot * Vec3(1, 0, 0);
+  const Vec3 forward = rot * Vec3(0, 0, 1), right = rot * Vec3(-1, 0, 0);
   const float angle = std::atan2(glm::dot(to, right), glm::dot(to, forward));
   const auto* vc = object().getComponent<VehicleController>();
   const float lock = glm::radians(vc ? std::max(vc->maxSteerAngle, 1.0f) : 30.0f);

@@ -83,8 +83,8 @@ TEST_F(Vehicle, SteeringTurnsItTowardsTheSideAsked) {
     const Vec3 p = t.transform().position();
     const Vec3 heading = t.transform().rotation() * Vec3(0, 0, 1);
     EXPECT_GT(p.z, 5.0f);
-    EXPECT_GT(p.x * steer, 3.0f);        // right is +x
-    EXPECT_GT(heading.x * steer, 0.3f);  // and it points that way
+    EXPECT_LT(p.x * steer, -3.0f);        // right is -x
+    EXPECT_LT(heading.x * steer, -0.3f);  // and it points that way
     EXPECT_NEAR(controller(t).steeringAngle(), steer * controller(t).maxSteerAngle, 0.01f);
     world.destroy(t);
     tick();
