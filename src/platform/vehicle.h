@@ -124,6 +124,7 @@ class VehicleController : public Component {
   DrivingInput lastInput_;
   float steeringDeg_ = 0.0f;
   int wheelsOnGround_ = 0;
+  bool reportedNoBody_ = false;
   bool meshSaved_ = false;
   Vec3 meshScale_{1.0f};
   Vec3 meshPosition_{0.0f};

@@ -228,9 +228,7 @@ TEST_F(Vehicle, AControllerWithoutABodyLogsAndDoesNothing) {
   auto& o = make("NoBody");
   o.addComponent<VehicleController>();
   tick(frames(0.5));
-  EXPECT_TRUE(logged(
-      "VehicleController on \"NoBody\": needs a Rigidbody on its object and the physics world; it will not "
-      "drive"));
+  EXPECT_EQ(world.log().count("VehicleController on \"NoBody\": no Rigidbody on its object; it will not drive"), 1u);
 }
 
 }  // namespace
