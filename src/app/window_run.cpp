@@ -75,10 +75,10 @@ using Clock = std::chrono::steady_clock;
 /// Where a widget named `name` is: its rectangle's centre on the canvas, if it is shown.
 bool centreOf(World& world, const std::string& name, Vec2& centre) {
   bool found = false;
-  frontend::forEachWidget(world, [&](SceneObject& o, const frontend::CanvasRect& r) {
+  frontend::forEachWidget(world, [&](SceneObject& o, const UiRect& r) {
     if (found || o.name() != name) return;
     if (const Button* b = o.getComponent<Button>(); b && !b->interactable()) return;
-    centre = r.centre();
+    centre = r.center();
     found = true;
   });
   return found;
@@ -142,7 +142,7 @@ class Injector {
 
 }  // namespace
 
-int runWindowed(const Options& options, const std::function<void(World&)>& prepare) {
+int runWindowed(const Options& options, const PrepareWorld& prepare) {
   const auto started = Clock::now();
   std::vector<InjectStep> steps;
   if (!options.inject.empty()) {
@@ -165,12 +165,15 @@ int runWindowed(const Options& options, const std::function<void(World&)>& prepa
   wo.verboseLog = options.verbose;
   wo.fixedClock = scripted;  // pictures for tests come out the same on a slow machine
   World world(wo);
-  prepare(world);
+  std::string error;
+  if (!prepare(world, error)) {
+    std::cerr << "quarry: " << error << "\n";
+    return 1;
+  }
 
   frontend::FrontendOptions fo;
   fo.audio = !scripted;
   fo.window.vsync = !scripted;
-  std::string error;
   auto front = frontend::Frontend::open(world, fo, error);
   if (!front) {
     std::cerr << "quarry: " << error << "; run with --headless to play without a window\n";
@@ -229,7 +232,7 @@ int runWindowed(const Options& options, const std::function<void(World&)>& prepa
 
 #else
 
-int runWindowed(const Options&, const std::function<void(World&)>&) {
+int runWindowed(const Options&, const PrepareWorld&) {
   std::cerr << "quarry: this build has no window; run with --headless\n";
   return 1;
 }

@@ -29,8 +29,11 @@ struct InjectStep {
 bool parseInjectScript(const std::string& text, const std::string& file, std::vector<InjectStep>& steps,
                        std::string& error);
 
-/// Opens the window over a world prepared by `prepare` (scenes registered) and runs it:
-/// interactive on the real clock; with --screenshot or --inject on the fixed clock.
-int runWindowed(const Options& options, const std::function<void(World&)>& prepare);
+/// Sets up a new world (physics, settings, scenes); false with a message in `error`.
+using PrepareWorld = std::function<bool(World&, std::string& error)>;
+
+/// Opens the window over a world set up by `prepare` and runs it: interactive on the
+/// real clock; with --screenshot or --inject on the fixed clock.
+int runWindowed(const Options& options, const PrepareWorld& prepare);
 
 }  // namespace quarry::app

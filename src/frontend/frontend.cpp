@@ -17,6 +17,7 @@
 #include "frontend/ui_layout.h"
 #include "runtime/core/input_state.h"
 #include "runtime/core/world.h"
+#include "runtime/ui/ui_system.h"
 
 namespace quarry::frontend {
 
@@ -70,6 +71,7 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
     if (!im.audio.open(audioNote)) world.log().add(LogBuffer::Level::Debug, audioNote);
   }
   f->figures_.renderer = im.window.glRenderer();
+  world.service<UiSystem>().install(world);  // pointers go through the UI system's queue
 
   f->self_ = std::make_shared<Frontend*>(f.get());
   std::weak_ptr<Frontend*> self = f->self_;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frontend/ui_pointer.h"
+#include "frontend/ui_layout.h"
 #include "runtime/core/input_state.h"
 #include "runtime/core/world.h"
 
@@ -36,8 +36,13 @@ InputSdl::~InputSdl() {
 void InputSdl::handle(const SDL_Event& e, World& world, InputState& input, WindowRequests& requests,
                       float windowWidth, float windowHeight, bool pointerTaken) {
   const CanvasMapping m = CanvasMapping::forWindow(windowWidth, windowHeight);
-  auto pointer = [&](PointerEvent::Kind kind, int id, float x, float y) {
-    PointerQueue::of(world).push({kind, id, m.toCanvas({x, y})});
+  enum class Kind { Down, Move, Up };
+  auto pointer = [&](Kind kind, int id, float x, float y) {
+    UiSystem& ui = world.service<UiSystem>();
+    const Vec2 p = m.toCanvas({x, y});
+    if (kind == Kind::Down) ui.pointerDown(id, p);
+    else if (kind == Kind::Up) ui.pointerUp(id, p);
+    else ui.pointerMove(id, p);
   };
   switch (e.type) {
     case SDL_QUIT: requests.quit = true; break;
@@ -74,23 +79,23 @@ void InputSdl::handle(const SDL_Event& e, World& world, InputState& input, Windo
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && !pointerTaken)
-        pointer(PointerEvent::Kind::Down, 0, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        pointer(Kind::Down, 0, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
       break;
     case SDL_MOUSEBUTTONUP:
       // Releases always go through, so a press is never left hanging.
       if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-        pointer(PointerEvent::Kind::Up, 0, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        pointer(Kind::Up, 0, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
-        pointer(PointerEvent::Kind::Move, 0, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+        pointer(Kind::Move, 0, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
     case SDL_FINGERMOTION: {
-      const auto kind = e.type == SDL_FINGERDOWN ? PointerEvent::Kind::Down
-                        : e.type == SDL_FINGERUP ? PointerEvent::Kind::Up
-                                                 : PointerEvent::Kind::Move;
+      const Kind kind = e.type == SDL_FINGERDOWN ? Kind::Down
+                        : e.type == SDL_FINGERUP ? Kind::Up
+                                                 : Kind::Move;
       pointer(kind, static_cast<int>(e.tfinger.fingerId), e.tfinger.x * windowWidth, e.tfinger.y * windowHeight);
       break;
     }

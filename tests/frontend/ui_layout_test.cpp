@@ -1,4 +1,4 @@
-// Canvas rectangles and the letterboxed mapping of the canvas onto windows.
+// The letterboxed mapping of the canvas onto windows, and the widgets' drawing order.
 
 #include "frontend/ui_layout.h"
 
@@ -8,37 +8,6 @@
 
 namespace quarry::frontend {
 namespace {
-
-struct RectCase {
-  const char* what;
-  Vec2 anchorMin, anchorMax, pivot, position, size;
-  Vec3 scale;
-  Vec2 min, max;
-};
-
-TEST(UiLayout, RectsFromAnchorsPivotPositionSizeAndScale) {
-  const CanvasRect parent{{100, 100}, {500, 300}};  // 400 x 200
-  const RectCase cases[] = {
-      {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {1, 1, 1}, {250, 175}, {350, 225}},
-      {"moved", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, -20}, {100, 50}, {1, 1, 1}, {260, 155}, {360, 205}},
-      {"top right, pivot at corner", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {50, 50}, {1, 1, 1}, {440, 240}, {490, 290}},
-      {"stretched", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20}, {1, 1, 1}, {110, 110}, {490, 290}},
-      {"half scale about pivot", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {100, 100}, {0.5f, 0.5f, 1}, {300, 200}, {350, 250}},
-  };
-  for (const auto& c : cases) {
-    UIRect r;
-    r.anchorMin = c.anchorMin;
-    r.anchorMax = c.anchorMax;
-    r.pivot = c.pivot;
-    r.position = c.position;
-    r.size = c.size;
-    const CanvasRect out = layoutRect(r, parent, c.scale);
-    EXPECT_FLOAT_EQ(out.min.x, c.min.x) << c.what;
-    EXPECT_FLOAT_EQ(out.min.y, c.min.y) << c.what;
-    EXPECT_FLOAT_EQ(out.max.x, c.max.x) << c.what;
-    EXPECT_FLOAT_EQ(out.max.y, c.max.y) << c.what;
-  }
-}
 
 TEST(UiLayout, CanvasLetterboxesIntoAnyWindow) {
   struct Case {
@@ -78,7 +47,7 @@ TEST_F(UiWalk, VisitsActiveWidgetsByCanvasOrderParentsFirst) {
     nested.addComponent<Canvas>();  // drawn inside its parent canvas, not on its own
     w.createObject("Loose");        // no canvas above: not a widget
   });
-  forEachWidget(world, [&](SceneObject& o, const CanvasRect&) { seen.push_back(o.name()); });
+  forEachWidget(world, [&](SceneObject& o, const UiRect&) { seen.push_back(o.name()); });
   EXPECT_EQ(seen, (std::vector<std::string>{"Back", "Nested", "Top", "A", "A1"}));
 }
 
