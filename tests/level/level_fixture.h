@@ -264,7 +264,7 @@ class LevelTest : public WorldTest {
     }
     return const_cast<World&>(world).log().count(op + ": no AdsManager.instance, step skipped");
   }
-  OsServices& os() { return world.service<OsServices>(); }
+  OsServices& os() { return OsServices::current(); }
   std::uint64_t soundsStarted() const { return const_cast<World&>(world).audio().voicesStarted(); }
   float volume() const { return audio::listenerVolume(); }
   float scale() const { return world.timeScale(); }

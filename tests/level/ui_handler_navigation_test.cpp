@@ -125,15 +125,15 @@ TEST_F(HudButtons, NextAndHomeAskForAnAdEveryTimeAndLeaveTheLevel) {
 }
 
 TEST_F(HudButtons, RateOpensTheGamesStorePageAndShowsTheCompletionPanel) {
-  os().settings["storeAddress"] = "https://store.example.com";
-  os().settings["applicationIdentifier"] = "com.example.quarry";
+  os().settings().set("storeAddress", "https://store.example.com");
+  os().settings().set("applicationIdentifier", "com.example.quarry");
   bootLevel(1, 1);
   tick();
   hud.ui->Func_Complete();
   ASSERT_TRUE(hud.rateUs->activeSelf());
   hud.ui->Rate();
-  ASSERT_EQ(os().openedUrls.size(), 1u);
-  EXPECT_EQ(os().openedUrls[0], "https://store.example.com/store/apps/details?id=com.example.quarry");
+  ASSERT_EQ(os().recordedUrls().size(), 1u);
+  EXPECT_EQ(os().recordedUrls()[0], "https://store.example.com/store/apps/details?id=com.example.quarry");
   EXPECT_FALSE(hud.rateUs->activeSelf());
   EXPECT_TRUE(hud.complete->activeSelf());
 }
@@ -144,7 +144,7 @@ TEST_F(HudButtons, RateLaterOnlyShowsTheCompletionPanel) {
   hud.ui->Func_Complete();
   ASSERT_TRUE(hud.rateUs->activeSelf());
   hud.ui->RateLater();
-  EXPECT_TRUE(os().openedUrls.empty());
+  EXPECT_TRUE(os().recordedUrls().empty());
   EXPECT_FALSE(hud.rateUs->activeSelf());
   EXPECT_TRUE(hud.complete->activeSelf());
 }
