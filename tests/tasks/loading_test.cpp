@@ -18,13 +18,13 @@ namespace quarry::test {
 namespace {
 
 /// Counts the collisions that begin on its object.
-class BeginCounter : public Component {
-  QUARRY_COMPONENT(BeginCounter)
+class StoneBeginCounter : public Component {
+  QUARRY_COMPONENT(StoneBeginCounter)
  public:
   int begins = 0;
   void onCollisionBegin(const Collision& /*c*/) override { ++begins; }
 };
-QUARRY_DESCRIBE(BeginCounter) {}
+QUARRY_DESCRIBE(StoneBeginCounter) {}
 
 class LoadingSite : public PhysicsWorldTest {
  protected:
@@ -143,7 +143,7 @@ TEST_F(BucketSite, TheBucketSwapsLiftsAndReleasesThreeStonesAndTheThirdCompletes
 
 TEST_F(BucketSite, AnEmptyBucketLeavesTheGroundStoneAndKeepsItsTag) {
   makeBucket(0);
-  auto& heard = groundStones[0]->addComponent<BeginCounter>();
+  auto& heard = groundStones[0]->addComponent<StoneBeginCounter>();
   tick();
   lowerOnto(*groundStones[0], [] { return false; });
   ASSERT_GE(heard.begins, 1) << "the bucket touched the stone";
