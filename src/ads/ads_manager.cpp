@@ -57,6 +57,11 @@ void AdsManager::onCreated() {
     quarry::destroy(object());
   }
   markSurvivesSceneLoads(object());
+  // Identifiers the scene leaves empty come from the settings file.
+  adsettings::defaultFromSettings(androidPrimaryAppId, "primaryAppId");
+  adsettings::defaultFromSettings(androidPrimaryBanner, "primaryBanner");
+  adsettings::defaultFromSettings(androidPrimaryInterstitial, "primaryInterstitial");
+  adsettings::defaultFromSettings(androidSecondaryId, "secondaryGameId");
   SetUpTestIds();
   SetTestDeviceID();
   isTestMode = gameMode == Mode::Test;

@@ -85,6 +85,9 @@ const std::array<PrimaryAds::Placement, 16>& PrimaryAds::placements() {
 void PrimaryAds::onCreated() {
   Ads = this;
   markSurvivesSceneLoads(object());
+  // Identifiers the scene leaves empty come from the settings file.
+  adsettings::defaultFromSettings(Android_Banner_Id, "placementsBanner");
+  adsettings::defaultFromSettings(Android_Interstitial_Id, "placementsInterstitial");
   if (prefs::getInt(keys::kRemoveAds, 0) == 1) isRemovedAds = true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "ads/ad_settings.h"
 #include "ads/ads_manager.h"
 #include "level/ui_handler.h"
 #include "state/pref_keys.h"
@@ -41,7 +42,11 @@ UIHandler* hud(const char* what) {
 
 }  // namespace
 
-void RewardVideo::onCreated() { instance = this; }
+void RewardVideo::onCreated() {
+  instance = this;
+  // An identifier the scene leaves empty comes from the settings file.
+  adsettings::defaultFromSettings(ID, "rewardedVideo");
+}
 
 void RewardVideo::onStarted() {
   rewardedVideo = ads1::RewardedVideoAd::instance();

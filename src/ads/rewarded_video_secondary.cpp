@@ -1,5 +1,7 @@
 #include "ads/rewarded_video_secondary.h"
 
+#include "ads/ad_settings.h"
+
 namespace quarry {
 
 Ref<RewardedVideoSecondary> RewardedVideoSecondary::data;
@@ -15,6 +17,8 @@ QUARRY_DESCRIBE(RewardedVideoSecondary) {
 
 void RewardedVideoSecondary::onCreated() {
   data = this;
+  // An identifier the scene leaves empty comes from the settings file.
+  adsettings::defaultFromSettings(Android_Id, "secondaryGameId");
   ads2::initialize(Android_Id, false);
 }
 

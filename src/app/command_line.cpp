@@ -21,7 +21,7 @@ bool toInt(const std::string& s, int& out) {
 std::string usage() {
   return "usage: quarry [--headless] [--frames N] [--prefs PATH] [--verbose]\n"
          "              [--level N] [--screenshot FILE] [--assets DIR]\n"
-         "              [--autoplay [--levels A-B]]\n"
+         "              [--autoplay [--levels A-B]] [--inject FILE]\n"
          "       quarry --check-scenes [DIR]\n";
 }
 
@@ -50,10 +50,13 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
         return std::nullopt;
       }
       (a == "--frames" ? o.frames : o.level) = n;
-    } else if (a == "--prefs" || a == "--screenshot" || a == "--assets") {
+    } else if (a == "--prefs" || a == "--screenshot" || a == "--assets" || a == "--inject") {
       const std::string* v = need(i, a);
       if (!v) return std::nullopt;
-      (a == "--prefs" ? o.prefsPath : a == "--screenshot" ? o.screenshot : o.assetsDir) = *v;
+      (a == "--prefs"        ? o.prefsPath
+       : a == "--screenshot" ? o.screenshot
+       : a == "--inject"     ? o.inject
+                             : o.assetsDir) = *v;
     } else if (a == "--check-scenes") {
       o.checkScenes = true;
       if (i + 1 < args.size() && !args[i + 1].starts_with("--")) o.checkDir = args[++i];

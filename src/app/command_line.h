@@ -19,6 +19,7 @@ struct Options {
   std::string screenshot;      ///< PNG path
   int level = -1;              ///< --level N: start in the gameplay scene on level N
   std::string assetsDir;       ///< --assets DIR
+  std::string inject;          ///< --inject FILE: scripted clicks and screenshots (window)
 };
 
 /// Parses argv; on a bad flag returns nullopt and fills `error` with what and where.

@@ -1,11 +1,19 @@
 #include "app/game_run.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <system_error>
 
+#include "app/autopilot.h"
+#include "app/window_run.h"
 #include "runtime/core/world.h"
+#include "runtime/os/os_linux.h"
+#include "runtime/prefs/prefs_store.h"
+#include "runtime/ui/ui_system.h"
+#include "runtime/os/os_services.h"
 #include "runtime/physics/physics_world.h"
 #include "runtime/scene_io/assets.h"
+#include "state/game_constants.h"
 
 namespace quarry::app {
 
@@ -32,6 +40,20 @@ bool registerScenes(World& world, const std::filesystem::path& dir, std::string&
   return true;
 }
 
+bool installOsServices(World& world, const std::filesystem::path& dir, bool window,
+                       std::string& error) {
+  OsServices& os = world.service<OsServices>();
+  if (window) os.setBackend(std::make_unique<LinuxOsBackend>());
+  const std::filesystem::path file = dir / "settings.json";
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
+    // No settings: the store and policy pages cannot open, the rest plays.
+    log::error("settings: " + file.string() + " is missing; running without settings");
+    return true;
+  }
+  return os.settings().loadFile(file, error);
+}
+
 int checkScenes(const std::filesystem::path& dir) {
   const Assets::CheckReport r = Assets::checkAll(dir);
   for (const auto& e : r.errors) std::cerr << e << "\n";
@@ -42,19 +64,53 @@ int checkScenes(const std::filesystem::path& dir) {
   return 0;
 }
 
+bool prepareWorld(World& world, const Options& options, std::string& error) {
+  installPhysics(world);
+  if (!installOsServices(world, assetsDir(options), !options.headless, error)) return false;
+  if (!registerScenes(world, assetsDir(options), error)) return false;
+  world.service<UiSystem>().install(world);
+  return true;
+}
+
 namespace {
+
+/// The headless campaign: a fresh preference store (unless --prefs), the autopilot at the
+/// controls from the main menu on, one line per level and a summary.
+int runAutoplay(World& world, const Options& options) {
+  if (options.firstLevel > 0 && prefs::getInt("Levels") < options.firstLevel) {
+    // Starting mid-campaign: the store records the levels before as completed.
+    prefs::setInt("Levels", options.firstLevel);
+  }
+  world.boot(0);
+  Autopilot pilot(world, assetsDir(options).string(), options.firstLevel, options.lastLevel);
+  const long limit = 60L * 60 * 60;  // an hour of game time at most
+  for (long f = 0; f < limit && !pilot.finished() && !world.quitRequested(); ++f) {
+    pilot.beforeFrame();
+    world.tick();
+  }
+  std::cout << pilot.report();
+  int completed = 0;
+  for (const auto& r : pilot.results()) completed += r.completed ? 1 : 0;
+  return completed == options.lastLevel - options.firstLevel + 1 ? 0 : 1;
+}
 
 int runHeadless(const Options& options) {
   World::Options wo;
   wo.verboseLog = options.verbose;
   World world(wo);
-  installPhysics(world);
   std::string error;
-  if (!registerScenes(world, assetsDir(options), error)) {
+  if (!prepareWorld(world, options, error)) {
     std::cerr << "quarry: " << error << "\n";
     return 1;
   }
-  world.boot(0);
+  if (options.autoplay) return runAutoplay(world, options);
+  if (options.level >= 0) {
+    // Straight into the gameplay scene on that level, as the level selection would.
+    GameConstants::CurrentLevel = options.level;
+    world.boot(2);
+  } else {
+    world.boot(0);
+  }
   const int frames = options.frames < 0 ? 600 : options.frames;
   for (int i = 0; i < frames && !world.quitRequested(); ++i) world.tick();
   return 0;
@@ -64,10 +120,10 @@ int runHeadless(const Options& options) {
 
 int runGame(const Options& options) {
   if (options.checkScenes) return checkScenes(options.checkDir.empty() ? assetsDir(options) : std::filesystem::path(options.checkDir));
-  if (!options.headless) {
-    std::cerr << "quarry: this build has no window; run with --headless\n";
-    return 1;
-  }
+  if (!options.headless)
+    return runWindowed(options, [&options](World& world, std::string& error) {
+      return prepareWorld(world, options, error);
+    });
   return runHeadless(options);
 }
 

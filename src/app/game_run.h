@@ -22,6 +22,14 @@ std::filesystem::path assetsDir(const Options& options);
 /// Reads the build order and every scene of `dir` into `world` (its Assets service).
 /// On a refused file returns false with the one-line message in `error`; nothing is added.
 bool registerScenes(World& world, const std::filesystem::path& dir, std::string& error);
+/// Physics, settings, the scenes of the build order and the UI system: a world ready to boot.
+bool prepareWorld(World& world, const Options& options, std::string& error);
+
+/// Sets up the run's OS services: `dir`/settings.json loaded into their settings, and for
+/// window runs the xdg-open backend (headless runs record URLs). A broken settings file
+/// returns false with one message in `error`; a missing one is logged and the run goes on.
+bool installOsServices(World& world, const std::filesystem::path& dir, bool window,
+                       std::string& error);
 
 /// --check-scenes: checks every data file under `dir`; prints each error on its own line
 /// (stderr) and returns 1, or prints a one-line summary (stdout) and returns 0.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ads/ads_manager.h"
+#include "level/scene_guards.h"
 #include "state/game_constants.h"
 #include "state/pref_keys.h"
 
@@ -43,7 +44,7 @@ void LevelSelection::LoadLevel(int i) {
 
 void LevelSelection::Back() {
   if (AdsManager* ads = AdsManager::instance.get()) ads->ShowInterstitial();
-  else log::error("LevelSelection.Back: no AdsManager, interstitial skipped");
+  else guard::missing("LevelSelection.Back", "AdsManager");
   showLoading();
   scenes::load(scenes::activeBuildNumber() - 1);
 }

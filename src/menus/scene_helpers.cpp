@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "level/game_controller.h"
+#include "level/scene_guards.h"
 #include "level/ui_handler.h"
 #include "platform/vehicle.h"
 #include "state/game_constants.h"
@@ -45,17 +46,17 @@ void setShown(const Ref<SceneObject>& target, bool on, const std::string& what) 
 // The level's outcome belongs to the HUD; without one there is nothing to complete.
 void completeLevel(const char* who) {
   if (UIHandler* hud = UIHandler::manager.get()) hud->Func_Complete();
-  else log::error(std::string(who) + ": no UIHandler manager, level not completed");
+  else guard::missing(who, "UIHandler manager");
 }
 
 void showFade(bool on) {
   GameController* vehicle = GameController::instance.get();
   if (!vehicle) {
-    log::error("Misc: no GameController instance, fade left as it is");
+    guard::missing("Misc", "GameController instance");
     return;
   }
   if (Image* fade = vehicle->fade.get()) fade->object().setActive(on);
-  else log::error("Misc: the vehicle in use has no fade image");
+  else guard::missing("Misc", "fade image on the vehicle in use");
 }
 
 }  // namespace

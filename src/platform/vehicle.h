@@ -1,12 +1,20 @@
 #pragma once
 // The vehicle package: driving controllers on raycast vehicles, the AI driver, the
 // follow camera and the shared settings object with the mobile controller type.
+//
+// Axes of a vehicle: its object's +z is forward, +x is right, +y is up. The object that
+// carries the Rigidbody is the chassis; its origin is the centre of mass.
 
+#include <memory>
 #include <vector>
 
 #include "platform/engine.h"
 
 namespace quarry {
+
+namespace detail {
+struct VehicleRig;  // the runtime's wheels and suspension of one vehicle
+}
 
 /// The package's shared settings; one per run, alive for the whole run.
 class VehicleSettings {
@@ -23,29 +31,100 @@ struct DrivingInput {
   float throttle = 0.0f;
   float steering = 0.0f;
   float brake = 0.0f;
+  bool operator==(const DrivingInput&) const = default;
 };
 
 /// A drivable vehicle on the object that carries its rigid body. Disabled: takes no
 /// input and holds the brakes.
+///
+/// Input, first that applies: the external input (autopilot) while one is set; else
+/// the AIDrivingController on the same object, if there is one (no input while it is
+/// disabled); else the player (keyboard / gamepad axes and the on-screen controls).
+/// Throttle against the direction of travel brakes first, then reverses.
 class VehicleController : public Component {
   QUARRY_COMPONENT(VehicleController)
  public:
+  VehicleController();
+  ~VehicleController() override;
+
+  // --- Tuning, set in the scene ------------------------------------------------
+  float engineForce = 4000.0f;     ///< N per driven wheel at full throttle
+  float brakeForce = 6000.0f;      ///< N per wheel at full brake (disabled: full brake)
+  float maxSteerAngle = 30.0f;     ///< degrees of the front wheels at full lock
+  float steerSpeed = 90.0f;        ///< degrees per second the front wheels turn
+  float topSpeed = 18.0f;          ///< m/s; no drive beyond it
+  float reverseSpeed = 5.0f;       ///< m/s backwards
+  bool allWheelDrive = false;      ///< drive all four wheels, else the rear pair
+  // Wheel layout, in the chassis object's frame (metres).
+  float frontAxle = 2.0f;          ///< z of the front wheels' attachment points
+  float rearAxle = -2.0f;          ///< z of the rear wheels' attachment points
+  float track = 2.0f;              ///< distance between left and right wheels
+  float wheelHeight = 0.0f;        ///< y of the attachment points
+  float wheelRadius = 0.5f;
+  // Suspension.
+  float suspensionRestLength = 0.4f;   ///< m from the attachment point to the wheel centre
+  float suspensionTravel = 0.3f;       ///< m of compression at most
+  float suspensionStiffness = 30.0f;   ///< per unit of chassis mass, 1/s^2
+  float suspensionCompression = 4.4f;  ///< damping while compressing, per unit of mass
+  float suspensionRelaxation = 2.3f;   ///< damping while extending, per unit of mass
+  float wheelFriction = 1.5f;          ///< grip: sideways / driving force per normal force
+  float rollInfluence = 0.1f;          ///< 0 no body roll from cornering forces .. 1 full
+  // Damage.
+  float impactSpeed = 4.0f;        ///< m/s of a collision from which the body dents
+  float dentPerImpact = 0.04f;     ///< share of the body mesh's scale one hard hit squashes
+  float maxDent = 0.2f;            ///< the most the body mesh is squashed along any axis
+  Ref<Transform> bodyMesh;         ///< the mesh that shows the dents (optional)
+
   /// One pass of the damage routine: restores a dented body only while a repair
   /// request of the package is pending.
   void runDamageRoutine();
   /// The package's own repair request, served by the next damage routine pass.
   void requestRepair() { repairRequested_ = true; }
   bool repairPending() const { return repairRequested_; }
-  /// Dents taken by the body, 0 (as new) upwards.
+  /// Dents taken by the body, 0 (as new) upwards (one per hit at twice the impact speed).
   float damage() const { return damage_; }
   /// Forward speed, m/s (negative when reversing).
   float speed() const { return speed_; }
 
+  /// Drives with `input` instead of the player or the AI until cleared (the autopilot).
+  /// Ignored while the controller is disabled (it brakes).
+  void setExternalInput(DrivingInput input) {
+    external_ = input;
+    hasExternal_ = true;
+  }
+  void clearExternalInput() { hasExternal_ = false; }
+  bool hasExternalInput() const { return hasExternal_; }
+  /// The input the vehicle drove with at the last physics step.
+  DrivingInput lastInput() const { return lastInput_; }
+  /// Current angle of the front wheels, degrees (right positive).
+  float steeringAngle() const { return steeringDeg_; }
+  /// Wheels touching the ground at the last physics step (0..4).
+  int wheelsOnGround() const { return wheelsOnGround_; }
+
+  void onCreated() override;
+  void onEnabled() override;
+  void onCollisionBegin(const Collision& collision) override;
+
  protected:
   friend struct detail::Access;
+  friend struct detail::VehicleRig;
   bool repairRequested_ = false;
   float damage_ = 0.0f;
   float speed_ = 0.0f;
+
+ private:
+  void ensureRig();
+  DrivingInput chooseInput() const;
+
+  std::unique_ptr<detail::VehicleRig> rig_;
+  DrivingInput external_;
+  bool hasExternal_ = false;
+  DrivingInput lastInput_;
+  float steeringDeg_ = 0.0f;
+  int wheelsOnGround_ = 0;
+  bool meshSaved_ = false;
+  Vec3 meshScale_{1.0f};
+  Vec3 meshPosition_{0.0f};
 };
 
 /// Drives its vehicle along waypoints while enabled.
@@ -55,9 +134,29 @@ class AIDrivingController : public Component {
   std::vector<Ref<Transform>> waypoints;
   float targetSpeed = 8.0f;  ///< m/s
   bool loop = true;
+  float arriveRadius = 4.0f;  ///< m: a waypoint this close (on the ground plane) is passed
+
+  /// What the driver asks of the vehicle at this physics step.
+  DrivingInput input() const { return input_; }
+  /// Index of the waypoint it heads for.
+  int currentWaypoint() const { return current_; }
+  /// Waypoints passed since it started.
+  int waypointsPassed() const { return passed_; }
+  /// Without loop: every waypoint passed; it brakes.
+  bool finished() const { return finished_; }
+
+  void onPhysicsStep() override;
+  void onDisabled() override { input_ = {}; }
+
+ private:
+  DrivingInput input_;
+  int current_ = 0;
+  int passed_ = 0;
+  bool finished_ = false;
 };
 
-/// The camera that follows the vehicle in use.
+/// The camera that follows the vehicle in use: in the late step it glides to a point
+/// `distance` behind and `height` above its target and looks at it (+z towards it).
 class FollowCamera : public Component {
   QUARRY_COMPONENT(FollowCamera)
  public:
@@ -65,9 +164,14 @@ class FollowCamera : public Component {
   SceneObject* target() const { return target_.get(); }
   float distance = 10.0f;
   float height = 4.0f;
+  float lookHeight = 1.5f;   ///< m above the target's origin that the camera looks at
+  float smoothing = 4.0f;    ///< 1/s: how fast it closes the gap (larger is stiffer)
+
+  void onLateFrame() override;
 
  private:
   Ref<SceneObject> target_;
+  bool placed_ = false;
 };
 
 }  // namespace quarry

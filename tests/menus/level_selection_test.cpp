@@ -15,6 +15,7 @@ namespace {
 
 class LevelSelect : public WorldTest {
  protected:
+  LevelSelect() { menus::useGameSettings(world); }
   /// Scenes 0 menu, 1 the level selection with `buttons` level buttons, 2 gameplay.
   void bootSelection(int buttons = GameConstants::kLevelCount, bool withAds = true) {
     world.addScene("MainMenu", [](World& w) { w.createObject("Menu"); });
@@ -61,6 +62,8 @@ struct ProgressCase {
   int levels;
   int expectUnlocked;
 };
+
+void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.what; }
 
 class LevelSelectProgress : public LevelSelect, public ::testing::WithParamInterface<ProgressCase> {};
 
@@ -134,7 +137,7 @@ TEST_F(LevelSelect, BackWithoutAdsManagerSaysSoOnceAndStillGoesBack) {
   const auto errorsBefore = world.log().errorCount();
   selection->Back();
   EXPECT_EQ(world.log().errorCount(), errorsBefore + 1);
-  EXPECT_TRUE(logged("LevelSelection.Back: no AdsManager, interstitial skipped"));
+  EXPECT_TRUE(logged("LevelSelection.Back: no AdsManager, step skipped"));
   EXPECT_TRUE(selection->loading->object().activeSelf());
   tick();
   EXPECT_EQ(world.activeSceneBuildNumber(), 0);

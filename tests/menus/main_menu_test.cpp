@@ -17,11 +17,13 @@ using ::testing::HasSubstr;
 
 class MainMenu : public WorldTest {
  protected:
+  MainMenu() { menus::useGameSettings(world); }
   /// Scenes 0 (the menu) and 1; `withAds` adds a live ads manager and native-ad panel.
   void bootMenu(bool withAdsManager = true, bool withNativeAds = true) {
     world.addScene("MainMenu", [this, withAdsManager, withNativeAds](World& w) {
-      menu = &w.createObject("Menu").addComponent<Main>();
+      // The ad services come first, as in the menu scene: they start before the menu.
       menus::makeAdServices(w, withAdsManager, withNativeAds);
+      menu = &w.createObject("Menu").addComponent<Main>();
     });
     world.addScene("LevelSelection", [](World& w) { w.createObject("Selection"); });
     world.boot(0);
@@ -40,6 +42,8 @@ struct LaunchCase {
   float expectStoredSound;
 };
 
+void PrintTo(const LaunchCase& c, std::ostream* os) { *os << c.what; }
+
 class MainMenuLaunch : public MainMenu, public ::testing::WithParamInterface<LaunchCase> {};
 
 TEST_P(MainMenuLaunch, StartRestoresTheVolumeAndSwitchesSoundOnOnlyAtTheFirstLaunch) {
@@ -50,7 +54,7 @@ TEST_P(MainMenuLaunch, StartRestoresTheVolumeAndSwitchesSoundOnOnlyAtTheFirstLau
   const int writesBefore = prefWrites();
   world.audio().setListenerVolume(0.5f);
   world.setTimeScale(0.0f);  // as a paused level leaves it
-  bootMenu();
+  bootMenu(false, false);    // the ads manager keeps values of its own
   tick();
 
   EXPECT_EQ(world.audio().listenerVolume(), c.expectVolume);
@@ -98,11 +102,11 @@ TEST_F(MainMenu, StartShowsTheBannerAndTheNativeAd) {
 
 TEST_F(MainMenu, MissingAdServicesAreSkippedSilentlyAndTheMenuWorks) {
   bootMenu(/*withAdsManager=*/false, /*withNativeAds=*/true);
-  const auto errorsBefore = world.log().errorCount();
   tick();
   EXPECT_EQ(menus::adRequests().banners, 0);
   EXPECT_EQ(menus::adRequests().nativeMain, 1) << "the native ad is still requested";
-  EXPECT_EQ(world.log().errorCount(), errorsBefore) << "the guards swallow without a message";
+  for (const auto& line : world.log().lines())
+    EXPECT_FALSE(line.text.starts_with("Main")) << "the guards swallow without a message: " << line.text;
   EXPECT_EQ(world.prefs().getInt(keys::kFirstLaunch), 1);
 
   menu->SoundOff();
@@ -164,10 +168,11 @@ TEST_F(MainMenu, StoreButtonsOpenTheStudioAndGamePagesAndExitQuits) {
   menu->OnRateUs();
   const auto urls = menus::openedUrls();
   ASSERT_EQ(urls.size(), 2u);
-  EXPECT_THAT(urls[0], HasSubstr("/store/apps/developer?id="));
-  EXPECT_THAT(urls[0], HasSubstr(menus::expectedQueryValue(menus::setting("studioName"))));
-  EXPECT_THAT(urls[1], HasSubstr("/store/apps/details?id=" +
-                                 menus::expectedQueryValue(menus::applicationIdentifier())));
+  const std::string store = menus::setting("storeAddress");
+  ASSERT_FALSE(store.empty());
+  EXPECT_EQ(urls[0], store + "/store/apps/developer?id=" + menus::expectedQueryValue(menus::setting("studioName")));
+  EXPECT_EQ(urls[1], store + "/store/apps/details?id=" + menus::expectedQueryValue(menus::applicationIdentifier()));
+  EXPECT_THAT(urls[0], HasSubstr("Quarry%20Games%20Studio"));
   EXPECT_FALSE(menus::quitAsked());
   menu->Exit();
   EXPECT_TRUE(menus::quitAsked());

@@ -16,6 +16,8 @@ struct AdRequests {
   int nativeRemovals = 0;
 };
 
+/// Gives the run the game's own settings (assets/settings.json): store, policy, ads.
+void useGameSettings(World& w);
 /// Creates a live ads manager and / or native-ad panel in the current construction.
 void makeAdServices(World& w, bool adsManager = true, bool nativeAds = true);
 /// What the menus asked of the ad services so far in this run.
@@ -31,9 +33,9 @@ std::string applicationIdentifier();
 std::string expectedQueryValue(const std::string& value);
 /// A quit was asked for.
 bool quitAsked();
-/// A HUD that can complete levels, reachable through UIHandler::manager.
+/// A HUD (on an inactive object, so none of its own set-up runs) that completes levels,
+/// reachable through UIHandler::manager. A completion raises "Levels" when it equals
+/// CurrentLevel and stops game time.
 void makeHud(World& w);
-/// Calls of Func_Complete on that HUD.
-int completions();
 
 }  // namespace quarry::test::menus

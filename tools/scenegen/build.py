@@ -24,7 +24,7 @@ def ai_car():
     return {"root": obj("AICar", comps=[
         comp("Rigidbody", mass=1400, linearDamping=0.05, angularDamping=0.3),
         box_collider((1.9, 1.4, 4.4), (0, 1.0, 0)),
-        machines.vehicle(12, 5000, 6000, 30, w, 0.42),
+        machines.vehicle(12, 3000, 3500, 30, w, 0.42),
         comp("AIDrivingController", targetSpeed=9, loop=True)], children=[
         obj("Body", pos=(0, 1.0, 0), comps=[mesh("box", (1.9, 0.9, 4.4), "#3C78D8")]),
         obj("Top", pos=(0, 1.7, -0.3), comps=[mesh("box", (1.7, 0.6, 2.2), "#2B5AA8")]),

@@ -440,8 +440,7 @@ def level12():
         zone("DumperPark", "H", 700, -100, size=10),
         vehicle_at(MACHINE["dumper_empty"], "Dumper", 714, -100, 180, active=False, override={
             "": {"components": {"GameController": {"isLastVehicle": True, "cam": "../Camera"},
-                                "Rigidbody": {"isKinematic": True},
-                                "VehicleController": {"enabled": False}}}}),
+                                "Rigidbody": {"isKinematic": True}}}}),
         zone("BlockedArea", "H", 714, -700, size=12, active=False),
     ] + hazards_along("Barrel", (714, -150), (714, -650), 6, -1)
     return level_file(12, kids, [OK, drive([(700, -100)], "handover", speed=14),

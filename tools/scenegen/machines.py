@@ -9,11 +9,16 @@ from dsl import *
 TYRE = "#151515"
 
 
-def vehicle(top_speed, engine, brake, steer, wheels, radius, suspension=0.35, mass=None):
-    """The driving controller's tuning (field names of VehicleController)."""
+def vehicle(top_speed, engine, brake, steer, wheels, radius, suspension=0.35, awd=False):
+    """The driving controller's tuning (field names of VehicleController); `wheels` gives
+    the four wheel centres, front pair first."""
+    front_z = wheels[0][2]
+    rear_z = wheels[-1][2]
+    track = abs(wheels[1][0] - wheels[0][0])
     return comp("VehicleController", topSpeed=top_speed, engineForce=engine, brakeForce=brake,
-                maxSteerAngle=steer, wheelPositions=[list(w) for w in wheels],
-                wheelRadius=radius, suspensionRest=suspension)
+                maxSteerAngle=steer, frontAxle=front_z, rearAxle=rear_z, track=track,
+                wheelHeight=wheels[0][1] + suspension, wheelRadius=radius,
+                suspensionRestLength=suspension, allWheelDrive=awd or None)
 
 
 def wheels4(half_track, front_z, rear_z, y):
@@ -47,7 +52,7 @@ def arm_part(name, state, controller_type, slider, animator, pos, children=(), c
 def worker_truck():
     w = wheels4(1.05, 1.9, -1.9, 0.55)
     return {"root": obj("WorkerTruck", comps=root_components(
-        3200, (2.3, 1.6, 6), (0, 1.3, 0), vehicle(18, 9000, 9000, 32, w, 0.5)), children=[
+        3200, (2.3, 1.6, 6), (0, 1.3, 0), vehicle(18, 7000, 7000, 32, w, 0.5)), children=[
         obj("Worker", active=False, pos=(0, 2.35, -1.4), children=[
             obj("Body", comps=[mesh("capsule", (0.6, 1.7, 0.6), "#2D7FF9")]),
             obj("Helmet", pos=(0, 0.95, 0), comps=[mesh("sphere", (0.45, 0.3, 0.45), ACCENT)])]),
@@ -63,7 +68,7 @@ def transporter():
     w = [(-1.2, 0.55, 5.0), (1.2, 0.55, 5.0), (-1.2, 0.55, 3.2), (1.2, 0.55, 3.2),
          (-1.2, 0.55, -4.5), (1.2, 0.55, -4.5)]
     return {"root": obj("Transporter", comps=root_components(
-        14000, (2.6, 1.6, 14), (0, 1.4, 0), vehicle(12, 30000, 40000, 28, w, 0.55)), children=[
+        14000, (2.6, 1.6, 14), (0, 1.4, 0), vehicle(12, 24000, 28000, 28, w, 0.55)), children=[
         obj("Extras", active=False),
         obj("Cab", pos=(0, 2.0, 5.3), comps=[mesh("box", (2.6, 2.4, 2.4), ACCENT)]),
         obj("Trailer", pos=(0, 1.2, -1.5), comps=[mesh("box", (2.6, 0.4, 10), GREY)]),
@@ -103,20 +108,20 @@ def excavator(tool="Drill"):
             bucket_stone("Carried%d" % i) for i in range(3)]),
     }[tool]
     arm = arm_part("Boom", "ExcavMain", "ExcavMainContoller", "/HUD/Excav/Arms/ExcavMain",
-                   "animators/excavator_boom", (0.4, 2.5, 1.2), children=[
+                   "excavator_boom", (0.4, 2.5, 1.2), children=[
         obj("BoomBeam", pos=(0, 0, 1.7), comps=[mesh("box", (0.5, 0.6, 3.6), GREY)]),
         arm_part("Stick", "Driller", "ExcavDrillerController", "/HUD/Excav/Arms/Driller",
-                 "animators/excavator_stick", (0, 0, 3.5), children=[
+                 "excavator_stick", (0, 0, 3.5), children=[
             obj("StickBeam", pos=(0, -1.0, 0), comps=[mesh("box", (0.4, 2.2, 0.4), GREY)]),
             arm_part("Claw", "Panja", "ExcavPanjaController", "/HUD/Excav/Arms/Panja",
-                     "animators/excavator_claw", (0, -2.1, 0), children=[
+                     "excavator_claw", (0, -2.1, 0), children=[
                 obj("Joint", comps=[mesh("sphere", (0.5, 0.5, 0.5), "#222222")]),
                 tool_obj,
             ]),
         ]),
     ])
     return {"root": obj("Excavator", comps=root_components(
-        9000, (3, 2.6, 4.6), (0, 1.5, 0), vehicle(4.5, 30000, 40000, 30, w, 0.45)), children=[
+        9000, (3, 2.6, 4.6), (0, 1.5, 0), vehicle(4.5, 9000, 18000, 30, w, 0.45, awd=True)), children=[
         obj("Extras", active=False),
         obj("Tracks", pos=(-1.25, 0.5, 0), comps=[mesh("box", (0.7, 1.0, 4.6), "#222222")]),
         obj("Tracks2", pos=(1.25, 0.5, 0), comps=[mesh("box", (0.7, 1.0, 4.6), "#222222")]),
@@ -137,10 +142,10 @@ def bucket_stone(name):
 def wheel_loader():
     w = wheels4(1.2, 1.6, -1.6, 0.7)
     arm = arm_part("LiftArm", "Base", "RadLoaderBaseController", "/HUD/RadLoader/Base",
-                   "animators/loader_arm", (0, 1.6, 1.6), children=[
+                   "loader_arm", (0, 1.6, 1.6), children=[
         obj("ArmBeam", pos=(0, 0, 1.2), comps=[mesh("box", (1.8, 0.4, 2.6), GREY)]),
         arm_part("Scoop", "Collector", "RadLoaderController", "/HUD/RadLoader/Collector",
-                 "animators/loader_scoop", (0, 0, 2.6), children=[
+                 "loader_scoop", (0, 0, 2.6), children=[
             obj("ScoopBody", tag="Rad", pos=(0, 0, 0.5),
                 comps=[box_collider((2.6, 1.0, 1.2)), mesh("box", (2.6, 1.0, 1.2), "#444444")]),
             obj("ScoopLoad", active=False, pos=(0, 0.55, 0.5),
@@ -148,7 +153,7 @@ def wheel_loader():
         ]),
     ])
     return {"root": obj("WheelLoader", comps=root_components(
-        8000, (2.8, 2.2, 5.5), (0, 1.6, -0.5), vehicle(8, 22000, 30000, 32, w, 0.7)), children=[
+        8000, (2.8, 2.2, 5.5), (0, 1.6, -0.5), vehicle(8, 8000, 16000, 32, w, 0.7, awd=True)), children=[
         obj("Extras", active=False),
         obj("Body", pos=(0, 1.5, -1.0), comps=[mesh("box", (2.6, 1.6, 3.6), ACCENT)]),
         obj("Cabin", pos=(0, 2.9, -0.6), comps=[mesh("box", (1.6, 1.2, 1.6), "#9CC9E8")]),
@@ -160,11 +165,11 @@ def dumper(loaded=True):
     """The dumper truck: base ("DumperBase") lifts the body, body ("DumperMain") tilts."""
     w = [(-1.3, 0.7, 2.6), (1.3, 0.7, 2.6), (-1.3, 0.7, -1.8), (1.3, 0.7, -1.8)]
     body = arm_part("DumpBase", "DumperBase", "DumpBaseController", "/HUD/Damper/DumperBase",
-                    "animators/dumper_base", (0, 1.6, -3.2), children=[
+                    "dumper_base", (0, 1.6, -3.2), children=[
         # The load (child 0) and the tub (child 1, with an animator of its own): unloading
         # switches off the animator of the body and that of its child 1.
         arm_part("DumpBody", "DumperMain", "DumpMainController", "/HUD/Damper/DumperMain",
-                 "animators/dumper_body", (0, 0, 0), children=[
+                 "dumper_body", (0, 0, 0), children=[
             obj("Load", active=loaded, pos=(0, 1.8, 2.3), scale=(252, 252, 252) if loaded else (1, 1, 1),
                 comps=[mesh("box", (0.011, 0.002, 0.018), COAL)]),
             obj("Tub", pos=(0, 0.9, 2.3), comps=[mesh("box", (3.0, 1.6, 5.0), ACCENT),
@@ -172,7 +177,7 @@ def dumper(loaded=True):
         ]),
     ])
     return {"root": obj("Dumper", comps=root_components(
-        12000, (3, 2.2, 8), (0, 1.7, 0), vehicle(14, 40000, 50000, 30, w, 0.7)), children=[
+        12000, (3, 2.2, 8), (0, 1.7, 0), vehicle(14, 18000, 24000, 30, w, 0.7)), children=[
         obj("Extras", active=False),
         obj("Cab", pos=(0, 2.3, 3.2), comps=[mesh("box", (2.8, 1.8, 1.6), ACCENT)]),
         obj("Chassis", pos=(0, 1.1, 0), comps=[mesh("box", (2.4, 0.5, 7.6), "#222222")]),

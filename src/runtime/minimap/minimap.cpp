@@ -7,4 +7,19 @@ namespace quarry {
 
 Minimap& Minimap::instance() { return World::current()->service<Minimap>(); }
 
+bool Minimap::targetPosition(Vec3& out) const {
+  const Transform* t = target.get();
+  if (!t || !t->object().activeInHierarchy()) return false;
+  out = t->position();
+  return true;
+}
+
+void Minimap::clearLevel() {
+  boundsMin = {-100.0f, -100.0f};
+  boundsMax = {100.0f, 100.0f};
+  roads.clear();
+  markers.clear();
+  target.reset();
+}
+
 }  // namespace quarry

@@ -23,8 +23,15 @@ void Assets::open(std::filesystem::path root) {
   buildOrderRead_ = false;
   tags_ = {"Untagged", "Player", "MainCamera", "EditorOnly"};
   texts_.clear();
-  templates_.clear();
   loading_.clear();
+  retireAll();
+}
+
+void Assets::retireAll() {
+  for (auto& [n, e] : templates_) retiredTemplates_.push_back(std::move(e));
+  for (auto& [n, c] : controllers_) retiredControllers_.push_back(std::move(c));
+  for (auto& [n, c] : clips_) retiredClips_.push_back(std::move(c));
+  templates_.clear();
   controllers_.clear();
   clips_.clear();
   clipsRead_ = false;
@@ -73,7 +80,7 @@ const std::vector<Assets::SceneEntry>& Assets::loadBuildOrder() {
 void Assets::registerScenes(World& world) {
   const auto& order = loadBuildOrder();
   std::vector<std::shared_ptr<const scene_io::SceneBlueprint>> read;
-  for (const auto& e : order) read.push_back(scene(e.file));
+  for (const auto& e : order) read.push_back(scene(e.file, &e.where));
   for (const auto& t : tags_) world.declareTag(t);
   for (std::size_t k = 0; k < order.size(); ++k) {
     auto bp = read[k];
@@ -81,9 +88,9 @@ void Assets::registerScenes(World& world) {
   }
 }
 
-std::shared_ptr<const scene_io::SceneBlueprint> Assets::scene(const std::string& file) {
+std::shared_ptr<const scene_io::SceneBlueprint> Assets::scene(const std::string& file, const Where* from) {
   if (auto it = scenes_.find(file); it != scenes_.end()) return it->second;
-  const JsonValue doc = readJson(file, nullptr, "no scene file " + (root_ / file).string());
+  const JsonValue doc = readJson(file, from, "no scene file " + file);
   std::shared_ptr<const scene_io::SceneBlueprint> bp = scene_io::readScene(*this, file, doc);
   scenes_[file] = bp;
   return bp;
@@ -101,8 +108,17 @@ void Assets::build(World& world, const scene_io::SceneBlueprint& scene) { scene_
 // [SECTION] Templates
 
 void Assets::addTemplateText(const std::string& name, std::string text) {
-  texts_[name + ".json"] = std::move(text);
-  templates_.erase(name);
+  setFileText(name + ".json", std::move(text));
+}
+
+void Assets::setFileText(const std::string& file, std::string text) {
+  texts_[file] = std::move(text);
+  // Anything may have been read through the old text: read again on next use.
+  retireAll();
+  if (file == "build.json") {
+    buildOrderRead_ = false;
+    buildOrder_.clear();
+  }
 }
 
 const scene_io::TemplateBlueprint& Assets::templateBlueprint(const std::string& name, const Where& where) {
@@ -121,37 +137,43 @@ const scene_io::TemplateBlueprint& Assets::templateBlueprint(const std::string& 
   try {
     const JsonValue doc = readJson(file, &where, "no template \"" + name + "\" (no file " + file + ")");
     e.blueprint = scene_io::readTemplate(*this, name, file, doc);
-  } catch (...) {
     loading_.pop_back();
+    // Its own fields handed out the Template while it was read: complete it now.
+    if (e.object) finishTemplate(e);
+  } catch (...) {
+    if (!loading_.empty() && loading_.back() == name) loading_.pop_back();
     templates_.erase(name);
     throw;
   }
-  loading_.pop_back();
   return *e.blueprint;
 }
 
 const Template& Assets::templateFor(const std::string& name, const Where& where) {
   auto it = templates_.find(name);
-  if (it != templates_.end() && it->second->object) return *it->second->object;
+  if (it != templates_.end() && it->second->ready) return *it->second->object;
   // A template that names itself in a field (a puff that spawns puffs) gets the object
-  // being made; it is complete before anything can instantiate it.
+  // being made; templateBlueprint completes it before anything can instantiate it.
   if (std::find(loading_.begin(), loading_.end(), name) != loading_.end()) {
     TemplateEntry& e = *templates_.at(name);
-    e.object = std::make_unique<Template>();
+    if (!e.object) e.object = std::make_unique<Template>();
     e.object->name = name;
     return *e.object;
   }
-  const scene_io::TemplateBlueprint& bp = templateBlueprint(name, where);
+  templateBlueprint(name, where);
   TemplateEntry& e = *templates_.at(name);
-  auto linked = scene_io::clone(*bp.root);
+  if (!e.ready) finishTemplate(e);
+  return *e.object;
+}
+
+void Assets::finishTemplate(TemplateEntry& e) {
+  auto linked = scene_io::clone(*e.blueprint->root);
   scene_io::link({linked.get()}, nullptr);
   e.linked = std::move(linked);
   if (!e.object) e.object = std::make_unique<Template>();
-  e.object->name = name;
+  e.object->name = e.blueprint->name;
   const scene_io::ObjectBlueprint* root = e.linked.get();
   e.object->build = [root](World& w) -> SceneObject& { return scene_io::buildTree(w, *root, nullptr); };
   e.ready = true;
-  return *e.object;
 }
 
 const Template& Assets::templ(const std::string& name) {
@@ -258,8 +280,7 @@ Assets::CheckReport Assets::checkAll(const std::filesystem::path& dir) {
     attempt([&] {
       for (const auto& e : a.loadBuildOrder()) {
         std::error_code ec2;
-        if (!std::filesystem::exists(dir / e.file, ec2))
-          throw LoadError("build.json: scene \"" + e.name + "\": no file " + e.file);
+        if (!std::filesystem::exists(dir / e.file, ec2)) fail(e.where, "no scene file " + e.file);
       }
     });
   }

@@ -26,6 +26,7 @@ class Assets {
     int build = 0;
     std::string name;
     std::string file;  ///< relative to the assets folder
+    scene_io::Where where;  ///< of `file` in build.json
   };
   /// What --check-scenes went through.
   struct CheckReport {
@@ -49,7 +50,9 @@ class Assets {
   void registerScenes(World& world);
 
   /// A checked scene from a file of the assets folder, or from text standing in for it.
-  std::shared_ptr<const scene_io::SceneBlueprint> scene(const std::string& file);
+  /// `from`: where the file was named (for a missing file), if anywhere.
+  std::shared_ptr<const scene_io::SceneBlueprint> scene(const std::string& file,
+                                                        const scene_io::Where* from = nullptr);
   std::shared_ptr<const scene_io::SceneBlueprint> sceneFromText(const std::string& file,
                                                                 const std::string& text);
   /// Builds a checked scene into `world` (inside construction: a scene source).
@@ -59,6 +62,9 @@ class Assets {
   const Template& templ(const std::string& name);
   /// Text that stands in for the template file `name` (tests); replaces an earlier one.
   void addTemplateText(const std::string& name, std::string text);
+  /// Text that stands in for any file of the folder ("build.json", "audio.json", ...);
+  /// forgets what was read from files, so the next use reads the new text.
+  void setFileText(const std::string& file, std::string text);
   const AnimatorController& controller(const std::string& name);
   const AudioClip& clip(const std::string& name);
 
@@ -92,6 +98,10 @@ class Assets {
   scene_io::JsonValue readJson(const std::string& file, const scene_io::Where* from,
                                const std::string& missing);
   void loadClips();
+  /// Links a read template on its own and gives its Template a build.
+  void finishTemplate(TemplateEntry& e);
+  /// Forgets what was read, keeping the assets alive: live components may point at them.
+  void retireAll();
 
   std::filesystem::path root_;
   std::vector<SceneEntry> buildOrder_;
@@ -104,6 +114,9 @@ class Assets {
   std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips_;
   bool clipsRead_ = false;
   std::map<std::string, std::shared_ptr<const scene_io::SceneBlueprint>, std::less<>> scenes_;
+  std::vector<std::unique_ptr<TemplateEntry>> retiredTemplates_;
+  std::vector<std::unique_ptr<AnimatorController>> retiredControllers_;
+  std::vector<std::unique_ptr<AudioClip>> retiredClips_;
 };
 
 }  // namespace quarry

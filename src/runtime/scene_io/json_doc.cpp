@@ -104,6 +104,11 @@ class Reader {
       JsonMember m;
       m.keyPos = here();
       if (!string(m.key)) return false;
+      for (const auto& [other, v] : out.members)
+        if (other.key == m.key) {
+          error_ = {m.keyPos, "bad JSON: member \"" + m.key + "\" appears twice"};
+          return false;
+        }
       skipSpace();
       if (peek() != ':') return fail("':' after the member name");
       advance();

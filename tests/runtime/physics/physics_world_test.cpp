@@ -117,7 +117,8 @@ TEST_F(Physics, FourSecondsInsideAZoneAreTwoHundredStays) {
   tick(3);
   k.transform().setPosition({0.0f, 0.0f, 0.0f});
   // Advance to the step of the enter.
-  while (heard.count("enter") == 0) tick();
+  for (int i = 0; i < 3 && heard.count("enter") == 0; ++i) tick();
+  ASSERT_EQ(heard.count("enter"), 1);
   const auto before = heard.count("stay");
   EXPECT_EQ(before, 0);
   tick(frames(4.0));  // 240 frames, 200 physics steps
@@ -189,7 +190,7 @@ TEST_F(Physics, ACollisionBeginsOncePerNewContactWithAHazard) {
   EXPECT_EQ(heard.count("begin"), 2);
 }
 
-TEST_F(Physics, KinematicAndStaticPairsNeverBeginACollision) {
+TEST_F(Physics, WithoutADynamicBodyNoCollisionBeginsAndWithoutABodyNoTriggers) {
   auto& wall = make("Wall");
   wall.transform().setPosition({0.0f, 0.0f, 0.0f});
   wall.addComponent<Collider>().size = {4.0f, 4.0f, 4.0f};
@@ -198,10 +199,14 @@ TEST_F(Physics, KinematicAndStaticPairsNeverBeginACollision) {
   auto& k2 = box("Kinematic2", {0.0f, 0.5f, 0.0f}, 1.0f, true);
   auto& heardK = record(k);
   record(k2);
+  auto& staticZone = zone("Zone", "H", {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f});  // inside the wall
+  auto& heardZone = record(staticZone);
   tick(frames(1.0));
+  EXPECT_EQ(heardZone.count("enter"), 2);  // the two kinematic bodies, not the static wall
   EXPECT_EQ(heardWall.count("begin"), 0);
+  EXPECT_EQ(heardWall.count("enter"), 0);
   EXPECT_EQ(heardK.count("begin"), 0);
-  EXPECT_TRUE(heardK.log.empty());
+  EXPECT_EQ(heardK.count("enter"), 1);  // the zone; kinematic bodies do trigger
 }
 
 TEST_F(Physics, AConvexWallSwitchedToTriggerLetsABodyThrough) {

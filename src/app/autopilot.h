@@ -1,0 +1,65 @@
+#pragma once
+// The autopilot: plays the campaign from the main menu through the same inputs a player
+// has — driving axes, button presses, slider drags — following each level's walkthrough.
+// It reads the screen (which panels are up, where the machine is) but never moves
+// objects or calls game components.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace quarry {
+class World;
+class SceneObject;
+}
+
+namespace quarry::app {
+
+class Autopilot {
+ public:
+  struct Result {
+    int level = 0;
+    bool completed = false;
+    double gameSeconds = 0.0;
+    std::string reason;
+  };
+
+  /// Plays levels `first`..`last`; walkthroughs come from the level files under `assetsDir`.
+  Autopilot(World& world, std::string assetsDir, int first, int last);
+  ~Autopilot();
+
+  /// Sets this frame's inputs; call before every tick.
+  void beforeFrame();
+  bool finished() const { return phase_ == Phase::Done; }
+  const std::vector<Result>& results() const { return results_; }
+  /// One line per level and the summary, as printed at the end of the run.
+  std::string report() const;
+
+ private:
+  enum class Phase { Menu, Selection, Level, Outcome, Done };
+  struct Steps;
+
+  void menu();
+  void selection();
+  void level();
+  void outcome();
+  void finishLevel(bool completed, std::string reason);
+  bool condition(const std::string& what);
+  void drive(const nlohmann::json& step, bool& arrived);
+  void releaseAll();
+  SceneObject* at(const std::string& path) const;
+  bool shown(const std::string& path) const;
+  void click(const std::string& path);
+
+  World& world_;
+  std::string assetsDir_;
+  int first_, last_, current_;
+  Phase phase_ = Phase::Menu;
+  std::vector<Result> results_;
+  std::unique_ptr<Steps> steps_;
+  int waitFrames_ = 0;
+};
+
+}  // namespace quarry::app

@@ -1,0 +1,242 @@
+#include "app/window_run.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "runtime/core/world.h"
+#include "state/game_constants.h"
+
+#ifdef QUARRY_HAS_FRONTEND
+#include "frontend/frontend.h"
+#include "frontend/ui_layout.h"
+#include "runtime/core/input_state.h"
+#endif
+
+namespace quarry::app {
+
+bool parseInjectScript(const std::string& text, const std::string& file, std::vector<InjectStep>& steps,
+                       std::string& error) {
+  std::istringstream in(text);
+  std::string raw;
+  int lineNo = 0, lastFrame = 0;
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    if (const auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
+    std::istringstream words(raw);
+    std::string frameWord, verb;
+    if (!(words >> frameWord)) continue;
+    auto fail = [&](const std::string& what) {
+      error = file + ":" + std::to_string(lineNo) + ": " + what;
+      return false;
+    };
+    InjectStep s;
+    s.line = lineNo;
+    try {
+      std::size_t used = 0;
+      s.frame = std::stoi(frameWord, &used);
+      if (used != frameWord.size() || s.frame < 0) throw std::invalid_argument("frame");
+    } catch (const std::exception&) {
+      return fail("\"" + frameWord + "\" is not a frame number");
+    }
+    if (s.frame < lastFrame) return fail("frame " + frameWord + " comes before the previous step's");
+    lastFrame = s.frame;
+    if (!(words >> verb)) return fail("an action is missing after the frame number");
+    if (verb == "click") {
+      if (!(words >> s.x >> s.y)) return fail("click needs canvas coordinates X Y");
+      s.action = InjectStep::Action::Click;
+    } else if (verb == "click-on" || verb == "key" || verb == "screenshot") {
+      if (!(words >> s.argument)) return fail(verb + " needs an argument");
+      s.action = verb == "click-on" ? InjectStep::Action::ClickOn
+                 : verb == "key"    ? InjectStep::Action::Key
+                                    : InjectStep::Action::Screenshot;
+      if (s.action == InjectStep::Action::Key && s.argument != "escape" && s.argument != "p")
+        return fail("key \"" + s.argument + "\" is not one of escape, p");
+    } else if (verb == "quit") {
+      s.action = InjectStep::Action::Quit;
+    } else {
+      return fail("unknown action \"" + verb + "\"");
+    }
+    std::string extra;
+    if (words >> extra) return fail("unexpected \"" + extra + "\" at the end of the line");
+    steps.push_back(s);
+  }
+  return true;
+}
+
+#ifdef QUARRY_HAS_FRONTEND
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// Where a widget named `name` is: its rectangle's centre on the canvas, if it is shown.
+bool centreOf(World& world, const std::string& name, Vec2& centre) {
+  bool found = false;
+  frontend::forEachWidget(world, [&](SceneObject& o, const UiRect& r) {
+    if (found || o.name() != name) return;
+    if (const Button* b = o.getComponent<Button>(); b && !b->interactable()) return;
+    centre = r.center();
+    found = true;
+  });
+  return found;
+}
+
+/// Runs the script's steps due at `frame`; a click-on waits (up to 10 s of frames) for
+/// its widget to appear. False ends the run; `code` is the exit code.
+class Injector {
+ public:
+  explicit Injector(std::vector<InjectStep> steps) : steps_(std::move(steps)) {}
+  bool step(World& world, frontend::Frontend& f, std::int64_t frame, int& code) {
+    // A click is a press now and a release two frames later.
+    if (releaseAt_ >= 0 && frame >= releaseAt_) {
+      f.injectClick(release_.x, release_.y, false);
+      releaseAt_ = -1;
+    }
+    while (next_ < steps_.size() && steps_[next_].frame + delay_ <= frame && releaseAt_ < 0) {
+      const InjectStep& s = steps_[next_];
+      if (s.action == InjectStep::Action::ClickOn) {
+        Vec2 c{};
+        if (!centreOf(world, s.argument, c)) {
+          if (++delay_ > 600) {
+            std::cerr << "quarry: inject line " << s.line << ": no widget \"" << s.argument << "\" to click\n";
+            code = 1;
+            return false;
+          }
+          return true;
+        }
+        press(f, frame, c);
+      } else if (s.action == InjectStep::Action::Click) {
+        press(f, frame, {s.x, s.y});
+      } else if (s.action == InjectStep::Action::Key) {
+        InputState& in = world.service<InputState>();
+        (s.argument == "escape" ? in.backReleased : in.pausePressed) = true;
+      } else if (s.action == InjectStep::Action::Screenshot) {
+        pendingShots_.push_back(s.argument);
+      } else {
+        ++next_;
+        return false;
+      }
+      ++next_;
+    }
+    return true;
+  }
+  std::vector<std::string> takeShots() { return std::exchange(pendingShots_, {}); }
+  bool done() const { return next_ >= steps_.size() && releaseAt_ < 0; }
+
+ private:
+  void press(frontend::Frontend& f, std::int64_t frame, Vec2 at) {
+    f.injectClick(at.x, at.y, true);
+    release_ = at;
+    releaseAt_ = frame + 2;
+  }
+  std::vector<InjectStep> steps_;
+  std::size_t next_ = 0;
+  int delay_ = 0;
+  std::int64_t releaseAt_ = -1;
+  Vec2 release_{};
+  std::vector<std::string> pendingShots_;
+};
+
+}  // namespace
+
+int runWindowed(const Options& options, const PrepareWorld& prepare) {
+  const auto started = Clock::now();
+  std::vector<InjectStep> steps;
+  if (!options.inject.empty()) {
+    std::ifstream in(options.inject);
+    if (!in) {
+      std::cerr << "quarry: --inject: cannot read \"" << options.inject << "\"\n";
+      return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!parseInjectScript(text.str(), options.inject, steps, error)) {
+      std::cerr << "quarry: --inject " << error << "\n";
+      return 2;
+    }
+  }
+  const bool scripted = !options.screenshot.empty() || !options.inject.empty();
+
+  World::Options wo;
+  wo.verboseLog = options.verbose;
+  wo.fixedClock = scripted;  // pictures for tests come out the same on a slow machine
+  World world(wo);
+  std::string error;
+  if (!prepare(world, error)) {
+    std::cerr << "quarry: " << error << "\n";
+    return 1;
+  }
+
+  frontend::FrontendOptions fo;
+  fo.audio = !scripted;
+  fo.window.vsync = !scripted;
+  auto front = frontend::Frontend::open(world, fo, error);
+  if (!front) {
+    std::cerr << "quarry: " << error << "; run with --headless to play without a window\n";
+    return 1;
+  }
+  if (options.level >= 0) {
+    GameConstants::CurrentLevel = options.level;
+    world.boot(2);
+  } else {
+    world.boot(0);
+  }
+
+  Injector injector(std::move(steps));
+  const int frames = options.frames;
+  auto last = Clock::now();
+  int code = 0;
+  bool firstFrame = true;
+  while (!world.quitRequested()) {
+    const auto frameStart = Clock::now();
+    if (!front->pollEvents()) break;
+    const auto tickStart = Clock::now();
+    if (scripted) {
+      world.tick();
+    } else {
+      const double raw = std::chrono::duration<double>(tickStart - last).count();
+      last = tickStart;
+      world.tickWith(toUnits(std::min(raw, 0.25)));
+    }
+    front->setTickMs(std::chrono::duration<double, std::milli>(Clock::now() - tickStart).count() -
+                     front->figures().renderMs);
+    front->endFrame();
+    if (firstFrame && options.verbose)
+      std::cerr << "quarry: first frame after "
+                << std::chrono::duration<double, std::milli>(Clock::now() - started).count() << " ms\n";
+    firstFrame = false;
+
+    const bool keepGoing = injector.step(world, *front, world.frame(), code);
+    for (const auto& shot : injector.takeShots())
+      if (!front->saveScreenshot(shot, error)) {
+        std::cerr << "quarry: " << error << "\n";
+        return 1;
+      }
+    if (!keepGoing) break;
+    const bool lastFrame = frames >= 0 && world.frame() >= frames;
+    if (lastFrame && !options.screenshot.empty() && !front->saveScreenshot(options.screenshot, error)) {
+      std::cerr << "quarry: " << error << "\n";
+      return 1;
+    }
+    front->present();
+    front->setFrameMs(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
+    if (lastFrame) break;
+    if (scripted && frames < 0 && injector.done()) break;
+  }
+  return code;
+}
+
+#else
+
+int runWindowed(const Options&, const PrepareWorld&) {
+  std::cerr << "quarry: this build has no window; run with --headless\n";
+  return 1;
+}
+
+#endif
+
+}  // namespace quarry::app

@@ -1,0 +1,52 @@
+#include "frontend/audio_out_sdl.h"
+
+#include <SDL.h>
+
+#include "frontend/synth.h"
+#include "runtime/audio/audio_state.h"
+
+namespace quarry::frontend {
+
+AudioOutSdl::~AudioOutSdl() {
+  if (device_) SDL_CloseAudioDevice(device_);
+  if (initialized_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool AudioOutSdl::open(std::string& note) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    note = std::string("no audio: ") + SDL_GetError();
+    return false;
+  }
+  initialized_ = true;
+  SDL_AudioSpec want{}, have{};
+  want.freq = kSampleRate;
+  want.format = AUDIO_F32SYS;
+  want.channels = 1;
+  want.samples = 1024;
+  want.callback = &AudioOutSdl::callback;
+  want.userdata = this;
+  // No allowed changes: SDL converts to whatever the device wants behind the callback.
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ == 0) {
+    note = std::string("no audio device: ") + SDL_GetError();
+    return false;
+  }
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void AudioOutSdl::update(const AudioState& audio) {
+  const auto voices = bank_.voicesOf(audio);  // synthesizes new clips outside the lock
+  lastVoices_ = voices.size();
+  if (!device_) return;
+  SDL_LockAudioDevice(device_);
+  mixer_.setVoices(voices, audio.listenerVolume());
+  SDL_UnlockAudioDevice(device_);
+}
+
+void AudioOutSdl::callback(void* self, std::uint8_t* stream, int bytes) {
+  auto* out = static_cast<AudioOutSdl*>(self);
+  out->mixer_.mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float)));
+}
+
+}  // namespace quarry::frontend

@@ -1,0 +1,40 @@
+#pragma once
+// Sound output through SDL audio: a callback pulls the mixer. Without a device (a
+// headless machine, Xvfb) it stays silent and says so once.
+
+#include <cstdint>
+#include <string>
+
+#include "frontend/mixer.h"
+
+namespace quarry {
+class AudioState;
+}
+
+namespace quarry::frontend {
+
+class AudioOutSdl {
+ public:
+  AudioOutSdl() = default;
+  ~AudioOutSdl();
+  AudioOutSdl(const AudioOutSdl&) = delete;
+  AudioOutSdl& operator=(const AudioOutSdl&) = delete;
+
+  /// Opens the default device; false (and `note` says why) leaves it silent.
+  bool open(std::string& note);
+  /// Hands the runtime's voices of this frame to the mixer (game thread, after the tick).
+  void update(const AudioState& audio);
+  bool active() const { return device_ != 0; }
+  std::size_t voicesPlaying() const { return lastVoices_; }
+  ClipBank& clips() { return bank_; }
+
+ private:
+  static void callback(void* self, std::uint8_t* stream, int bytes);
+  std::uint32_t device_ = 0;
+  bool initialized_ = false;
+  Mixer mixer_;
+  ClipBank bank_;
+  std::size_t lastVoices_ = 0;
+};
+
+}  // namespace quarry::frontend

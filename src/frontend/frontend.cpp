@@ -1,0 +1,164 @@
+#include "frontend/frontend.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+
+#include <chrono>
+#include <iostream>
+
+#include "frontend/audio_out_sdl.h"
+#include "frontend/input_sdl.h"
+#include "frontend/png_writer.h"
+#include "frontend/renderer_gl.h"
+#include "frontend/ui_draw_imgui.h"
+#include "frontend/ui_layout.h"
+#include "runtime/core/input_state.h"
+#include "runtime/core/world.h"
+#include "runtime/ui/ui_system.h"
+
+namespace quarry::frontend {
+
+struct Frontend::Impl {
+  WindowSdl window;
+  RendererGl renderer;
+  UiDrawImgui ui;
+  std::unique_ptr<InputSdl> input;
+  AudioOutSdl audio;
+  bool imgui = false, imguiSdl = false, imguiGl = false;
+  bool debug = false;
+};
+
+Frontend::Frontend(World& world) : world_(world), impl_(std::make_unique<Impl>()) {}
+
+Frontend::~Frontend() {
+  *self_ = nullptr;  // the presentation stage outlives us inside the world
+  if (impl_->imguiGl) ImGui_ImplOpenGL3_Shutdown();
+  if (impl_->imguiSdl) ImGui_ImplSDL2_Shutdown();
+  if (impl_->imgui) ImGui::DestroyContext();
+}
+
+std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& options, std::string& error) {
+  if (!displayAvailable()) {
+    error = "no display to open a window on (DISPLAY is not set)";
+    return nullptr;
+  }
+  std::unique_ptr<Frontend> f(new Frontend(world));
+  Impl& im = *f->impl_;
+  if (!im.window.open(options.window, error)) return nullptr;
+  if (!im.renderer.init(error)) return nullptr;
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  im.imgui = true;
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // nothing written beside the game
+  std::string note;
+  im.ui.loadFonts(note);
+  if (!note.empty()) world.log().add(LogBuffer::Level::Warning, note);
+  im.imguiSdl = ImGui_ImplSDL2_InitForOpenGL(im.window.sdl(), im.window.glContext());
+  im.imguiGl = ImGui_ImplOpenGL3_Init("#version 330 core");
+  if (!im.imguiSdl || !im.imguiGl) {
+    error = "cannot set up the UI drawing";
+    return nullptr;
+  }
+  im.input = std::make_unique<InputSdl>();
+  im.debug = options.debugOverlay;
+  if (options.audio) {
+    std::string audioNote;
+    if (!im.audio.open(audioNote)) world.log().add(LogBuffer::Level::Debug, audioNote);
+  }
+  f->figures_.renderer = im.window.glRenderer();
+  world.service<UiSystem>().install(world);  // pointers go through the UI system's queue
+
+  f->self_ = std::make_shared<Frontend*>(f.get());
+  std::weak_ptr<Frontend*> self = f->self_;
+  world.addEndOfFrameStage([self] {
+    if (auto s = self.lock(); s && *s) (*s)->render();
+  });
+  return f;
+}
+
+void Frontend::drawSize(int& w, int& h) const { impl_->window.drawableSize(w, h); }
+
+bool Frontend::pollEvents() {
+  InputState& input = world_.service<InputState>();
+  WindowRequests req;
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(impl_->window.sdl(), &ww, &wh);
+  const bool taken = impl_->debug && ImGui::GetIO().WantCaptureMouse;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    ImGui_ImplSDL2_ProcessEvent(&e);
+    impl_->input->handle(e, world_, input, req, static_cast<float>(ww), static_cast<float>(wh), taken);
+  }
+  impl_->input->pollAxes(input);
+  if (req.toggleFullscreen) impl_->window.toggleFullscreen();
+  if (req.toggleDebug) impl_->debug = !impl_->debug;
+  return !req.quit;
+}
+
+void Frontend::endFrame() {
+  InputState& input = world_.service<InputState>();
+  input.backReleased = false;
+  input.pausePressed = false;
+  impl_->audio.update(world_.audio());
+  figures_.voices = static_cast<int>(impl_->audio.voicesPlaying());
+}
+
+void Frontend::render() {
+  const auto t0 = std::chrono::steady_clock::now();
+  int w = 0, h = 0;
+  impl_->window.drawableSize(w, h);
+  impl_->renderer.render(world_, w, h);
+
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  ImDrawList& dl = *ImGui::GetBackgroundDrawList();
+  impl_->ui.draw(world_, dl, display);
+  drawMinimap(world_, dl, display);
+  figures_.drawCalls = impl_->renderer.stats().drawCalls;
+  figures_.meshes = impl_->renderer.stats().meshes;
+  figures_.widgets = impl_->ui.widgetsDrawn();
+  figures_.physicsSteps = world_.physicsStepsLastTick();
+  if (impl_->debug) drawDebugOverlay(figures_);
+  ImGui::Render();
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  ++framesDrawn_;
+  figures_.renderMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void Frontend::present() { impl_->window.swap(); }
+
+std::vector<std::uint8_t> Frontend::capture(int& width, int& height) const {
+  impl_->window.drawableSize(width, height);
+  return RendererGl::readPixels(width, height);
+}
+
+bool Frontend::saveScreenshot(const std::string& path, std::string& error) {
+  int w = 0, h = 0;
+  const auto pixels = capture(w, h);
+  return writePng(path, w, h, pixels, error);
+}
+
+void Frontend::injectClick(float canvasX, float canvasY, bool down) {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(impl_->window.sdl(), &ww, &wh);
+  const Vec2 s = CanvasMapping::forWindow(static_cast<float>(ww), static_cast<float>(wh)).toScreen({canvasX, canvasY});
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.windowID = SDL_GetWindowID(impl_->window.sdl());
+  e.button.which = 0;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.clicks = 1;
+  e.button.x = static_cast<int>(s.x);
+  e.button.y = static_cast<int>(s.y);
+  SDL_PushEvent(&e);
+}
+
+}  // namespace quarry::frontend

@@ -1,0 +1,66 @@
+#pragma once
+// The window presenting a running world: opens SDL, OpenGL, ImGui and audio; feeds
+// input into the world before each tick; draws the scene, the canvases and the overlays
+// in the world's presentation stage; plays the world's voices.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontend/overlays_imgui.h"
+#include "frontend/window_sdl.h"
+
+namespace quarry {
+class World;
+}
+
+namespace quarry::frontend {
+
+struct FrontendOptions {
+  WindowOptions window;
+  bool audio = true;
+  bool debugOverlay = false;
+};
+
+class Frontend {
+ public:
+  /// Opens the window for `world` and hooks drawing into its presentation stage. Null,
+  /// with one line in `error`, when there is no display or no OpenGL 3.3.
+  static std::unique_ptr<Frontend> open(World& world, const FrontendOptions& options, std::string& error);
+  ~Frontend();
+  Frontend(const Frontend&) = delete;
+  Frontend& operator=(const Frontend&) = delete;
+
+  /// Handles the pending window events (input into the world); false once quit is asked.
+  bool pollEvents();
+  /// After the tick: clears the one-frame keys, hands the voices to the audio device.
+  void endFrame();
+  /// Shows the frame drawn in the tick (buffer swap).
+  void present();
+  /// The last drawn frame's pixels, RGB, top row first.
+  std::vector<std::uint8_t> capture(int& width, int& height) const;
+  /// The last drawn frame as a PNG file.
+  bool saveScreenshot(const std::string& path, std::string& error);
+  /// Pushes a synthetic left click at a canvas position through SDL's event queue.
+  void injectClick(float canvasX, float canvasY, bool down);
+
+  const FrameFigures& figures() const { return figures_; }
+  void setTickMs(double ms) { figures_.tickMs = ms; }
+  void setFrameMs(double ms) { figures_.frameMs = ms; }
+  std::int64_t framesDrawn() const { return framesDrawn_; }
+  void drawSize(int& w, int& h) const;
+
+ private:
+  struct Impl;
+  explicit Frontend(World& world);
+  void render();
+
+  World& world_;
+  std::unique_ptr<Impl> impl_;
+  std::shared_ptr<Frontend*> self_;
+  FrameFigures figures_;
+  std::int64_t framesDrawn_ = 0;
+};
+
+}  // namespace quarry::frontend

@@ -1,0 +1,44 @@
+#pragma once
+// Device input through SDL: keyboard (arrows / WASD drive, space brakes, Escape is the
+// back key, P pauses), game controllers (left stick steers, right trigger throttle,
+// left trigger brake, B back, Start pause), and mouse and touch as canvas pointers.
+
+#include <SDL.h>
+
+#include <vector>
+
+namespace quarry {
+class World;
+struct InputState;
+}
+
+namespace quarry::frontend {
+
+/// What a frame's events ask of the window itself.
+struct WindowRequests {
+  bool quit = false;
+  bool toggleFullscreen = false;
+  bool toggleDebug = false;
+};
+
+class InputSdl {
+ public:
+  InputSdl();
+  ~InputSdl();
+  InputSdl(const InputSdl&) = delete;
+  InputSdl& operator=(const InputSdl&) = delete;
+
+  /// Handles one event: keys and buttons into `input`, pointers into the world's queue
+  /// (unless `pointerTaken`: the debug overlay holds the mouse). `windowSize` in
+  /// logical pixels maps pointers onto the canvas.
+  void handle(const SDL_Event& e, World& world, InputState& input, WindowRequests& requests,
+              float windowWidth, float windowHeight, bool pointerTaken);
+  /// Driving axes from the keys held and the controllers, once per frame.
+  void pollAxes(InputState& input) const;
+  int controllers() const { return static_cast<int>(pads_.size()); }
+
+ private:
+  std::vector<SDL_GameController*> pads_;
+};
+
+}  // namespace quarry::frontend

@@ -1,0 +1,123 @@
+#include "frontend/mesh_shapes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace quarry::frontend {
+
+namespace {
+constexpr float kPi = 3.14159265358979f;
+
+void quad(ShapeGeometry& g, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n) {
+  const auto base = static_cast<std::uint32_t>(g.vertices.size());
+  for (Vec3 p : {a, b, c, d}) g.vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z});
+  g.indices.insert(g.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+}
+
+/// A flat disc at height y facing up (+1) or down (-1).
+void disc(ShapeGeometry& g, float y, float facing, int segments) {
+  const auto centre = static_cast<std::uint32_t>(g.vertices.size());
+  g.vertices.push_back({0, y, 0, 0, facing, 0});
+  for (int i = 0; i <= segments; ++i) {
+    const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
+    g.vertices.push_back({0.5f * std::cos(a), y, 0.5f * std::sin(a), 0, facing, 0});
+  }
+  for (int i = 0; i < segments; ++i) {
+    const auto k = centre + 1 + static_cast<std::uint32_t>(i);
+    if (facing > 0) g.indices.insert(g.indices.end(), {centre, k + 1, k});
+    else g.indices.insert(g.indices.end(), {centre, k, k + 1});
+  }
+}
+}  // namespace
+
+ShapeGeometry makeBox() {
+  ShapeGeometry g;
+  const float h = 0.5f;
+  quad(g, {h, -h, -h}, {h, h, -h}, {h, h, h}, {h, -h, h}, {1, 0, 0});
+  quad(g, {-h, -h, h}, {-h, h, h}, {-h, h, -h}, {-h, -h, -h}, {-1, 0, 0});
+  quad(g, {-h, h, -h}, {-h, h, h}, {h, h, h}, {h, h, -h}, {0, 1, 0});
+  quad(g, {-h, -h, h}, {-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {0, -1, 0});
+  quad(g, {h, -h, h}, {h, h, h}, {-h, h, h}, {-h, -h, h}, {0, 0, 1});
+  quad(g, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {h, -h, -h}, {0, 0, -1});
+  return g;
+}
+
+ShapeGeometry makeSphere(int rings, int segments) {
+  ShapeGeometry g;
+  for (int r = 0; r <= rings; ++r) {
+    const float v = kPi * static_cast<float>(r) / static_cast<float>(rings);
+    for (int s = 0; s <= segments; ++s) {
+      const float u = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
+      const Vec3 n{std::sin(v) * std::cos(u), std::cos(v), std::sin(v) * std::sin(u)};
+      g.vertices.push_back({0.5f * n.x, 0.5f * n.y, 0.5f * n.z, n.x, n.y, n.z});
+    }
+  }
+  const auto w = static_cast<std::uint32_t>(segments + 1);
+  for (std::uint32_t r = 0; r < static_cast<std::uint32_t>(rings); ++r)
+    for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
+      const std::uint32_t a = r * w + s, b = a + w;
+      g.indices.insert(g.indices.end(), {a, a + 1, b, a + 1, b + 1, b});
+    }
+  return g;
+}
+
+ShapeGeometry makeCylinder(int segments) {
+  ShapeGeometry g;
+  for (int i = 0; i <= segments; ++i) {
+    const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
+    const float c = std::cos(a), s = std::sin(a);
+    g.vertices.push_back({0.5f * c, -0.5f, 0.5f * s, c, 0, s});
+    g.vertices.push_back({0.5f * c, 0.5f, 0.5f * s, c, 0, s});
+  }
+  for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(segments); ++i) {
+    const std::uint32_t a = 2 * i;
+    g.indices.insert(g.indices.end(), {a, a + 1, a + 2, a + 1, a + 3, a + 2});
+  }
+  disc(g, 0.5f, 1, segments);
+  disc(g, -0.5f, -1, segments);
+  return g;
+}
+
+ShapeGeometry makeCone(int segments) {
+  ShapeGeometry g;
+  const float slope = 0.5f;  // radius over height
+  for (int i = 0; i <= segments; ++i) {
+    const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
+    const Vec3 n = glm::normalize(Vec3{std::cos(a), slope, std::sin(a)});
+    g.vertices.push_back({0.5f * std::cos(a), -0.5f, 0.5f * std::sin(a), n.x, n.y, n.z});
+    g.vertices.push_back({0, 0.5f, 0, n.x, n.y, n.z});
+  }
+  for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(segments); ++i) {
+    const std::uint32_t a = 2 * i;
+    g.indices.insert(g.indices.end(), {a, a + 1, a + 2});
+  }
+  disc(g, -0.5f, -1, segments);
+  return g;
+}
+
+ShapeGeometry makePlane() {
+  ShapeGeometry g;
+  quad(g, {-0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}, {0, 1, 0});
+  return g;
+}
+
+void partsOf(const MeshRenderer& mesh, const Mat4& world, std::vector<ShapePart>& out) {
+  const Mat4 at = glm::translate(world, mesh.offset);
+  if (mesh.shape != MeshRenderer::Shape::Capsule) {
+    out.push_back({mesh.shape, glm::scale(at, mesh.size)});
+    return;
+  }
+  // Round caps of radius r at both ends of a straight middle of the rest of the height.
+  const float r = 0.5f * std::max(mesh.size.x, mesh.size.z);
+  const float middle = std::max(0.0f, mesh.size.y - 2 * r);
+  const float capDiameter = std::min(2 * r, mesh.size.y);
+  out.push_back({MeshRenderer::Shape::Cylinder, glm::scale(at, Vec3{mesh.size.x, middle, mesh.size.z})});
+  for (float side : {-1.0f, 1.0f}) {
+    const Mat4 cap = glm::translate(at, Vec3{0, side * 0.5f * middle, 0});
+    out.push_back({MeshRenderer::Shape::Sphere, glm::scale(cap, Vec3{mesh.size.x, capDiameter, mesh.size.z})});
+  }
+}
+
+}  // namespace quarry::frontend

@@ -1,0 +1,39 @@
+#pragma once
+// Unit geometry of the primitive shapes MeshRenderer names, centred on the origin and
+// fitting a 1 x 1 x 1 box (round shapes have their axis along y). Capsules are drawn
+// as a cylinder and two spheres, placed per mesh so that their caps stay round.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace quarry::frontend {
+
+struct ShapeVertex {
+  float px, py, pz;
+  float nx, ny, nz;
+};
+
+struct ShapeGeometry {
+  std::vector<ShapeVertex> vertices;
+  std::vector<std::uint32_t> indices;
+};
+
+ShapeGeometry makeBox();
+ShapeGeometry makeSphere(int rings = 12, int segments = 20);
+ShapeGeometry makeCylinder(int segments = 20);
+ShapeGeometry makeCone(int segments = 20);
+ShapeGeometry makePlane();
+
+/// One piece to draw: a unit shape and its model matrix.
+struct ShapePart {
+  MeshRenderer::Shape shape;
+  Mat4 model;
+};
+
+/// The unit shapes and matrices that draw `mesh` on an object whose world matrix is
+/// `world` (one part, or three for a capsule). Appends to `out`.
+void partsOf(const MeshRenderer& mesh, const Mat4& world, std::vector<ShapePart>& out);
+
+}  // namespace quarry::frontend

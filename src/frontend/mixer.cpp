@@ -1,0 +1,86 @@
+#include "frontend/mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "frontend/synth.h"
+#include "runtime/audio/audio_state.h"
+
+namespace quarry::frontend {
+
+void Mixer::setVoices(const std::vector<MixVoice>& voices, float listenerVolume) {
+  std::vector<Playing> next;
+  next.reserve(voices.size());
+  for (const MixVoice& v : voices) {
+    if (!v.samples || v.samples->empty()) continue;
+    auto it = std::find_if(playing_.begin(), playing_.end(),
+                           [&](const Playing& p) { return p.voice.id == v.id; });
+    if (it != playing_.end()) {
+      Playing p = *it;
+      p.voice.volume = v.volume;
+      p.voice.loop = v.loop;
+      p.voice.paused = v.paused;
+      p.voice.samples = v.samples;
+      next.push_back(std::move(p));
+    } else {
+      std::size_t cursor = static_cast<std::size_t>(std::max(0.0, v.offsetSeconds) * kSampleRate);
+      if (v.loop) cursor %= v.samples->size();
+      if (cursor >= v.samples->size()) continue;  // already over
+      next.push_back({v, cursor});
+    }
+  }
+  playing_ = std::move(next);
+  listener_ = std::clamp(listenerVolume, 0.0f, 1.0f);
+}
+
+void Mixer::mix(float* out, int frames) {
+  std::fill(out, out + frames, 0.0f);
+  for (Playing& p : playing_) {
+    if (p.voice.paused) continue;
+    const auto& s = *p.voice.samples;
+    for (int i = 0; i < frames; ++i) {
+      if (p.cursor >= s.size()) {
+        if (!p.voice.loop) break;
+        p.cursor = 0;
+      }
+      out[i] += s[p.cursor++] * p.voice.volume;
+    }
+  }
+  playing_.erase(std::remove_if(playing_.begin(), playing_.end(),
+                                [](const Playing& p) {
+                                  return !p.voice.loop && p.cursor >= p.voice.samples->size();
+                                }),
+                 playing_.end());
+  // Listener volume glides over the buffer; a soft limiter keeps many voices from clipping.
+  const float from = appliedListener_, to = listener_;
+  for (int i = 0; i < frames; ++i) {
+    const float g = from + (to - from) * (static_cast<float>(i + 1) / static_cast<float>(frames));
+    const float v = out[i] * g;
+    out[i] = v / (1.0f + std::fabs(v) * 0.25f);
+  }
+  appliedListener_ = to;
+}
+
+Samples ClipBank::samplesFor(const AudioClip& clip) {
+  const std::string key = clip.synth + "/" + std::to_string(clip.length);
+  auto it = clips_.find(key);
+  if (it != clips_.end()) return it->second;
+  bool known = true;
+  auto s = std::make_shared<const std::vector<float>>(synthesize(clip.synth, clip.length, &known));
+  if (!known) unknown_.push_back(clip.synth);
+  clips_.emplace(key, s);
+  return s;
+}
+
+std::vector<MixVoice> ClipBank::voicesOf(const AudioState& audio) {
+  std::vector<MixVoice> out;
+  out.reserve(audio.voices().size());
+  for (const auto& v : audio.voices()) {
+    if (!v.clip) continue;
+    const TimeUnits at = v.paused ? v.pausedAt : audio.now();
+    out.push_back({v.id, samplesFor(*v.clip), toSeconds(at - v.start), v.volume, v.loop, v.paused});
+  }
+  return out;
+}
+
+}  // namespace quarry::frontend

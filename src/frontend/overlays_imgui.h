@@ -1,0 +1,37 @@
+#pragma once
+// What the frontend draws over the game's own canvases: the minimap, the simulated
+// ads (banner, interstitial, rewarded video) and the F3 debug overlay.
+
+#include <imgui.h>
+
+#include <string>
+
+namespace quarry {
+class World;
+}
+
+namespace quarry::frontend {
+
+class UiDrawImgui;
+
+/// The figures the debug overlay shows.
+struct FrameFigures {
+  double frameMs = 0;     ///< whole frame, wall clock
+  double tickMs = 0;      ///< the world's tick without drawing (game code and physics)
+  double physicsMs = 0;   ///< physics steps of the last tick, when the backend reports it
+  double renderMs = 0;    ///< 3D and UI drawing submitted
+  int physicsSteps = 0;
+  int drawCalls = 0;
+  int meshes = 0;
+  int widgets = 0;
+  int voices = 0;
+  std::string renderer;
+};
+
+/// The minimap in the top-right corner when the run's minimap follows a transform.
+void drawMinimap(World& world, ImDrawList& dl, ImVec2 displaySize);
+
+/// The debug window (F3).
+void drawDebugOverlay(const FrameFigures& f);
+
+}  // namespace quarry::frontend

@@ -1,0 +1,335 @@
+#include "frontend/renderer_gl.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "frontend/mesh_shapes.h"
+#include "runtime/core/world.h"
+
+namespace quarry::frontend {
+
+// [SECTION] Shaders
+
+namespace {
+
+const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in mat4 iModel;
+layout(location = 6) in vec4 iN0;
+layout(location = 7) in vec4 iN1;
+layout(location = 8) in vec4 iN2;
+layout(location = 9) in vec4 iColor;
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec4 vColor;
+out float vEmissive;
+void main() {
+  vec4 w = iModel * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = mat3(iN0.xyz, iN1.xyz, iN2.xyz) * aNormal;
+  vColor = iColor;
+  vEmissive = iN0.w;
+  gl_Position = uViewProj * w;
+}
+)";
+
+const char* kMeshFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec3 vWorld;
+in vec4 vColor;
+in float vEmissive;
+uniform vec3 uLightDir;
+uniform vec3 uCamPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+out vec4 fragColor;
+void main() {
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  float diffuse = max(dot(n, uLightDir), 0.0);
+  float sky = 0.5 + 0.5 * n.y;
+  vec3 lit = vColor.rgb * (0.30 + 0.22 * sky + 0.62 * diffuse);
+  vec3 c = mix(lit, vColor.rgb, vEmissive);
+  float f = clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+  fragColor = vec4(mix(c, uFogColor, f * 0.9), vColor.a);
+}
+)";
+
+const char* kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 0.999, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+out vec4 fragColor;
+void main() {
+  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  float t = clamp(dir.y * 2.2, 0.0, 1.0);
+  fragColor = vec4(mix(uHorizon, uTop, sqrt(t)), 1.0);
+}
+)";
+
+unsigned compile(GLenum kind, const char* src, std::string& error) {
+  const GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    error = std::string("shader: ") + log;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+unsigned link(const char* vs, const char* fs, std::string& error) {
+  const unsigned v = compile(GL_VERTEX_SHADER, vs, error);
+  if (!v) return 0;
+  const unsigned f = compile(GL_FRAGMENT_SHADER, fs, error);
+  if (!f) return 0;
+  const GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    error = std::string("shader link: ") + log;
+    return 0;
+  }
+  return p;
+}
+
+Vec3 hex(unsigned rgb) {
+  return {((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f};
+}
+
+const Vec3 kSkyTop = hex(0x8EC9F0), kSkyHorizon = hex(0xDDEFFA), kGround = hex(0xC8A26B);
+constexpr float kGroundSize = 6000.0f;
+
+}  // namespace
+
+// [SECTION] Camera
+
+CameraView activeCameraView(World& world, float aspect) {
+  Camera* best = nullptr;
+  for (SceneObject* o : world.objects()) {
+    if (!o->activeInHierarchy() || o->isPendingDestroy()) continue;
+    for (Camera* c : o->getComponents<Camera>())
+      if (c->enabled() && (!best || c->priority > best->priority)) best = c;
+  }
+  CameraView v;
+  if (!best) {
+    v.position = {0.0f, 40.0f, -60.0f};
+    v.view = glm::lookAt(v.position, Vec3{0.0f}, Vec3{0, 1, 0});
+    v.projection = glm::perspective(glm::radians(60.0f), aspect, 0.3f, 3000.0f);
+    return v;
+  }
+  const Transform& t = best->transform();
+  v.position = t.position();
+  // Our cameras look along +z; OpenGL's eye looks along -z: turn half a circle about y.
+  const Mat4 eye = glm::translate(Mat4{1.0f}, v.position) * glm::mat4_cast(t.rotation()) *
+                   glm::rotate(Mat4{1.0f}, glm::radians(180.0f), Vec3{0, 1, 0});
+  v.view = glm::inverse(eye);
+  const float nearClip = std::max(0.01f, best->nearClip);
+  v.projection = glm::perspective(glm::radians(std::clamp(best->fieldOfView, 1.0f, 170.0f)), aspect,
+                                  nearClip, std::max(nearClip + 1.0f, best->farClip));
+  v.fromScene = true;
+  return v;
+}
+
+// [SECTION] Renderer
+
+RendererGl::~RendererGl() {
+  for (auto& m : shapes_) {
+    if (m.vao) glDeleteVertexArrays(1, &m.vao);
+    GLuint bufs[3] = {m.vbo, m.ibo, m.instances};
+    glDeleteBuffers(3, bufs);
+  }
+  if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
+  if (meshProgram_) glDeleteProgram(meshProgram_);
+  if (skyProgram_) glDeleteProgram(skyProgram_);
+}
+
+bool RendererGl::init(std::string& error) {
+  meshProgram_ = link(kMeshVertex, kMeshFragment, error);
+  if (!meshProgram_) return false;
+  skyProgram_ = link(kSkyVertex, kSkyFragment, error);
+  if (!skyProgram_) return false;
+  glGenVertexArrays(1, &skyVao_);
+
+  const ShapeGeometry geometry[6] = {makeBox(), makeSphere(), makeCylinder(),
+                                     ShapeGeometry{}, makeCone(), makePlane()};
+  for (int s = 0; s < 6; ++s) {
+    if (geometry[s].indices.empty()) continue;  // capsules are drawn from other shapes
+    ShapeMesh& m = shapes_[s];
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(geometry[s].vertices.size() * sizeof(ShapeVertex)),
+                 geometry[s].vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex),
+                          reinterpret_cast<void*>(3 * sizeof(float)));
+    glGenBuffers(1, &m.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(geometry[s].indices.size() * sizeof(std::uint32_t)),
+                 geometry[s].indices.data(), GL_STATIC_DRAW);
+    m.indexCount = static_cast<int>(geometry[s].indices.size());
+
+    glGenBuffers(1, &m.instances);
+    glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+    // Per instance: model matrix (4 columns), normal matrix (3 columns), colour.
+    for (int i = 0; i < 8; ++i) {
+      const GLuint loc = static_cast<GLuint>(2 + i);
+      glEnableVertexAttribArray(loc);
+      glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                            reinterpret_cast<void*>(static_cast<std::size_t>(i) * 4 * sizeof(float)));
+      glVertexAttribDivisor(loc, 1);
+    }
+  }
+  glBindVertexArray(0);
+  return glGetError() == GL_NO_ERROR || (error = "OpenGL error while setting up", false);
+}
+
+void RendererGl::drawBucket(ShapeMesh& m, const std::vector<Instance>& items) {
+  if (items.empty() || !m.vao) return;
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+  const std::size_t bytes = items.size() * sizeof(Instance);
+  if (bytes > m.capacity) {
+    m.capacity = std::max(bytes, m.capacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.capacity), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), items.data());
+  glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                          static_cast<GLsizei>(items.size()));
+  ++stats_.drawCalls;
+}
+
+void RendererGl::render(World& world, int width, int height) {
+  stats_ = {};
+  width = std::max(1, width);
+  height = std::max(1, height);
+  glViewport(0, 0, width, height);
+  glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  const CameraView cam = activeCameraView(world, static_cast<float>(width) / static_cast<float>(height));
+  const Mat4 viewProj = cam.projection * cam.view;
+
+  // Sky: one triangle over the screen at the far plane.
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glUseProgram(skyProgram_);
+  glUniformMatrix4fv(glGetUniformLocation(skyProgram_, "uInvViewProj"), 1, GL_FALSE,
+                     glm::value_ptr(glm::inverse(viewProj)));
+  glUniform3fv(glGetUniformLocation(skyProgram_, "uTop"), 1, glm::value_ptr(kSkyTop));
+  glUniform3fv(glGetUniformLocation(skyProgram_, "uHorizon"), 1, glm::value_ptr(kSkyHorizon));
+  glBindVertexArray(skyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
+
+  // Collect the meshes into one bucket per shape and pass.
+  for (int s = 0; s < 6; ++s) {
+    opaque_[s].clear();
+    translucent_[s].clear();
+  }
+  std::vector<ShapePart> parts;
+  auto add = [&](const ShapePart& p, const Color& c, bool emissive) {
+    Instance in{};
+    std::copy_n(glm::value_ptr(p.model), 16, in.model);
+    const glm::mat3 n = glm::inverseTranspose(glm::mat3(p.model));
+    for (int col = 0; col < 3; ++col)
+      for (int row = 0; row < 3; ++row) in.normal[col * 4 + row] = n[col][row];
+    in.normal[3] = emissive ? 1.0f : 0.0f;
+    in.color[0] = c.r;
+    in.color[1] = c.g;
+    in.color[2] = c.b;
+    in.color[3] = c.a;
+    (c.a < 0.999f ? translucent_ : opaque_)[static_cast<int>(p.shape)].push_back(in);
+    ++stats_.instances;
+  };
+  // The ground: a wide plane a little under y = 0, so that scene terrain sits on top.
+  add({MeshRenderer::Shape::Plane,
+       glm::scale(glm::translate(Mat4{1.0f}, Vec3{cam.position.x, -0.02f, cam.position.z}),
+                  Vec3{kGroundSize, 1.0f, kGroundSize})},
+      Color{kGround.r, kGround.g, kGround.b, 1.0f}, false);
+  for (SceneObject* o : world.objects()) {
+    if (!o->activeInHierarchy() || o->isPendingDestroy()) continue;
+    bool any = false;
+    for (const auto& c : o->components()) any = any || dynamic_cast<MeshRenderer*>(c.get());
+    if (!any) continue;
+    const Mat4 toWorld = o->transform().localToWorld();
+    for (MeshRenderer* m : o->getComponents<MeshRenderer>()) {
+      if (!m->enabled()) continue;
+      parts.clear();
+      partsOf(*m, toWorld, parts);
+      for (const auto& p : parts) add(p, m->color, m->emissive);
+      ++stats_.meshes;
+    }
+  }
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_CULL_FACE);  // planes and opened shapes are seen from both sides
+  glUseProgram(meshProgram_);
+  glUniformMatrix4fv(glGetUniformLocation(meshProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  const Vec3 light = glm::normalize(Vec3{0.35f, 1.0f, 0.25f});
+  glUniform3fv(glGetUniformLocation(meshProgram_, "uLightDir"), 1, glm::value_ptr(light));
+  glUniform3fv(glGetUniformLocation(meshProgram_, "uCamPos"), 1, glm::value_ptr(cam.position));
+  glUniform3fv(glGetUniformLocation(meshProgram_, "uFogColor"), 1, glm::value_ptr(kSkyHorizon));
+  glUniform2f(glGetUniformLocation(meshProgram_, "uFog"), 250.0f, 2200.0f);
+  glDepthMask(GL_TRUE);
+  for (int s = 0; s < 6; ++s) drawBucket(shapes_[s], opaque_[s]);
+  // Translucent zones after everything solid, blended, without writing depth.
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  for (int s = 0; s < 6; ++s) drawBucket(shapes_[s], translucent_[s]);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+  glUseProgram(0);
+}
+
+std::vector<std::uint8_t> RendererGl::readPixels(int width, int height) {
+  std::vector<std::uint8_t> flipped(static_cast<std::size_t>(width) * height * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, flipped.data());
+  std::vector<std::uint8_t> out(flipped.size());
+  const std::size_t stride = static_cast<std::size_t>(width) * 3;
+  for (int y = 0; y < height; ++y)
+    std::copy_n(flipped.data() + stride * static_cast<std::size_t>(height - 1 - y), stride,
+                out.data() + stride * static_cast<std::size_t>(y));
+  return out;
+}
+
+}  // namespace quarry::frontend

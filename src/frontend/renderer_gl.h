@@ -1,0 +1,70 @@
+#pragma once
+// The forward renderer (OpenGL 3.3 core): a sky gradient, a ground plane to the horizon,
+// and every active MeshRenderer at its object's world transform, lit by one directional
+// light with ambient, drawn from the active camera of highest priority. Meshes are
+// drawn instanced: one draw call per shape and per opaque / translucent pass.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace quarry {
+class World;
+}
+
+namespace quarry::frontend {
+
+/// Where the scene is seen from. The camera looks along its object's local +z, with +y up.
+struct CameraView {
+  Mat4 view{1.0f};
+  Mat4 projection{1.0f};
+  Vec3 position{0.0f};
+  bool fromScene = false;  ///< false: no active camera, a default overview
+};
+
+/// The active, enabled camera of highest priority (ties: the one created first).
+CameraView activeCameraView(World& world, float aspect);
+
+struct RenderStats {
+  int drawCalls = 0;
+  int meshes = 0;     ///< MeshRenderers drawn
+  int instances = 0;  ///< unit shapes drawn (a capsule is three)
+};
+
+class RendererGl {
+ public:
+  RendererGl() = default;
+  ~RendererGl();
+  RendererGl(const RendererGl&) = delete;
+  RendererGl& operator=(const RendererGl&) = delete;
+
+  /// Compiles the shaders and uploads the unit shapes; needs a current GL context.
+  bool init(std::string& error);
+  /// Clears the framebuffer and draws the world into a viewport of width x height pixels.
+  void render(World& world, int width, int height);
+  const RenderStats& stats() const { return stats_; }
+  /// The framebuffer's pixels as RGB, top row first.
+  static std::vector<std::uint8_t> readPixels(int width, int height);
+
+ private:
+  struct Instance {
+    float model[16];
+    float normal[12];  // three columns; normal[3] carries the emissive flag
+    float color[4];
+  };
+  struct ShapeMesh {
+    unsigned vao = 0, vbo = 0, ibo = 0, instances = 0;
+    int indexCount = 0;
+    std::size_t capacity = 0;
+  };
+  void drawBucket(ShapeMesh& m, const std::vector<Instance>& items);
+
+  unsigned meshProgram_ = 0, skyProgram_ = 0, skyVao_ = 0;
+  ShapeMesh shapes_[6];
+  std::vector<Instance> opaque_[6], translucent_[6];
+  RenderStats stats_;
+};
+
+}  // namespace quarry::frontend

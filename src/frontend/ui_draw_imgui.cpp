@@ -1,0 +1,220 @@
+#include "frontend/ui_draw_imgui.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "frontend/pictograms_imgui.h"
+#include "runtime/core/world.h"
+
+namespace quarry::frontend {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr float kFontSmall = 28.0f, kFontLarge = 64.0f;
+
+/// How a button's state changes the look of what it holds.
+struct Look {
+  bool disabled = false;
+  bool pressed = false;
+};
+
+Color apply(Color c, const Look& look) {
+  if (look.disabled) {
+    const float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+    const float g = 0.45f + 0.35f * grey;
+    return {g, g, g, c.a * 0.6f};
+  }
+  if (look.pressed) return {c.r * 0.78f, c.g * 0.78f, c.b * 0.78f, c.a};
+  return c;
+}
+
+ImVec2 v(Vec2 p) { return {p.x, p.y}; }
+
+}  // namespace
+
+ImU32 toImU32(const Color& c, float alphaScale) {
+  return ImGui::GetColorU32(ImVec4(c.r, c.g, c.b, std::clamp(c.a * alphaScale, 0.0f, 1.0f)));
+}
+
+ImU32 hexColor(unsigned rgb, float alpha) {
+  return ImGui::GetColorU32(ImVec4(((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f,
+                                   (rgb & 0xFF) / 255.0f, alpha));
+}
+
+void UiDrawImgui::loadFonts(std::string& note) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.Fonts->AddFontDefault();  // the debug overlay's font
+  if (!std::filesystem::exists(kFontRegular) || !std::filesystem::exists(kFontBold)) {
+    note = std::string("font ") + kFontRegular + " not found; using the built-in font";
+    return;
+  }
+  ImFontConfig cfg;
+  cfg.OversampleH = 2;
+  cfg.OversampleV = 1;
+  static const ImWchar ranges[] = {0x0020, 0x00FF, 0x2013, 0x2026, 0};  // Latin-1, dashes, ellipsis
+  regular_[0] = io.Fonts->AddFontFromFileTTF(kFontRegular, kFontSmall, &cfg, ranges);
+  regular_[1] = io.Fonts->AddFontFromFileTTF(kFontRegular, kFontLarge, &cfg, ranges);
+  bold_[0] = io.Fonts->AddFontFromFileTTF(kFontBold, kFontSmall, &cfg, ranges);
+  bold_[1] = io.Fonts->AddFontFromFileTTF(kFontBold, kFontLarge, &cfg, ranges);
+}
+
+ImFont* UiDrawImgui::font(bool bold, float pixels) const {
+  ImFont* const* set = bold ? bold_ : regular_;
+  ImFont* f = set[pixels > kFontSmall * 1.3f ? 1 : 0];
+  return f ? f : ImGui::GetIO().Fonts->Fonts[0];
+}
+
+void UiDrawImgui::drawText(ImDrawList& dl, const CanvasMapping& m, const UiRect& r, const std::string& text,
+                           float fontSize, ImU32 color, int align, bool bold) {
+  if (text.empty()) return;
+  const float px = std::max(1.0f, fontSize * m.scale);
+  ImFont* f = font(bold, px);
+  const ImVec2 tl = v(m.toScreen({r.min.x, r.max.y}));
+  const ImVec2 br = v(m.toScreen({r.max.x, r.min.y}));
+  const float width = std::max(1.0f, br.x - tl.x);
+  // Break into lines that fit the width; explicit newlines break too.
+  std::vector<std::pair<const char*, const char*>> lines;
+  const char* s = text.c_str();
+  const char* end = s + text.size();
+  while (s < end) {
+    const char* wrap = f->CalcWordWrapPositionA(px / f->FontSize, s, end, width);
+    if (wrap == s) wrap = s + 1;
+    const char* nl = std::find(s, wrap, '\n');
+    const char* lineEnd = nl < wrap ? nl : wrap;
+    lines.push_back({s, lineEnd});
+    s = nl < wrap ? nl + 1 : wrap;
+    while (s < end && *s == ' ') ++s;
+  }
+  const float lineH = px * 1.15f;
+  float y = 0.5f * (tl.y + br.y) - 0.5f * lineH * static_cast<float>(lines.size());
+  for (auto [a, b] : lines) {
+    const ImVec2 size = f->CalcTextSizeA(px, FLT_MAX, 0.0f, a, b);
+    float x = tl.x;
+    if (align == static_cast<int>(Text::Align::Center)) x = 0.5f * (tl.x + br.x - size.x);
+    else if (align == static_cast<int>(Text::Align::Right)) x = br.x - size.x;
+    dl.AddText(f, px, {std::round(x), std::round(y + 0.5f * (lineH - px))}, color, a, b);
+    y += lineH;
+  }
+}
+
+void UiDrawImgui::draw(World& world, ImDrawList& dl, ImVec2 displaySize) {
+  widgets_ = 0;
+  const CanvasMapping m = CanvasMapping::forWindow(displaySize.x, displaySize.y);
+  // A button's look passes down to the widgets under it (its label, its icon).
+  std::vector<std::pair<const Transform*, Look>> looks;
+  auto lookOf = [&](const SceneObject& o) {
+    Look l;
+    for (const Transform* t = &o.transform(); t; t = t->parent()) {
+      if (const Button* b = t->object().getComponent<Button>(); b && b->enabled()) {
+        l.disabled = l.disabled || !b->interactable();
+        l.pressed = l.pressed || b->isHeld();
+      }
+      if (t->object().getComponent<Canvas>()) break;
+    }
+    return l;
+  };
+
+  forEachWidget(world, [&](SceneObject& o, const UiRect& r) {
+    const Image* image = o.getComponent<Image>();
+    const Slider* slider = o.getComponent<Slider>();
+    const Text* text = o.getComponent<Text>();
+    if (!(image && image->enabled()) && !(slider && slider->enabled()) && !(text && text->enabled())) return;
+    const Look look = lookOf(o);
+    const ImVec2 tl = v(m.toScreen({r.min.x, r.max.y}));
+    const ImVec2 br = v(m.toScreen({r.max.x, r.min.y}));
+    if (br.x - tl.x < 0.5f || br.y - tl.y < 0.5f) return;
+    ++widgets_;
+
+    if (image && image->enabled() && image->color.a > 0.0f) {
+      const ImU32 c = toImU32(apply(image->color, look));
+      const float radius = std::min(image->cornerRadius * m.scale, 0.5f * std::min(br.x - tl.x, br.y - tl.y));
+      const float fill = image->fillAmount();
+      using FM = Image::FillMethod;
+      if (image->fillMethod == FM::Radial) {
+        // A countdown ring: a faint full track, the remaining part from twelve o'clock.
+        const ImVec2 centre{0.5f * (tl.x + br.x), 0.5f * (tl.y + br.y)};
+        const float outer = 0.5f * std::min(br.x - tl.x, br.y - tl.y);
+        const float thick = std::max(2.0f, outer * 0.18f);
+        const float rr = outer - 0.5f * thick;
+        dl.AddCircle(centre, rr, toImU32(apply(image->color, look), 0.22f), 64, thick);
+        if (fill > 0.0f) {
+          const float a0 = -kPi / 2;
+          dl.PathArcTo(centre, rr, a0, a0 + 2 * kPi * fill, std::max(8, static_cast<int>(64 * fill)));
+          dl.PathStroke(c, 0, thick);
+        }
+        if (!image->sprite.empty()) drawPictogram(dl, image->sprite, {centre.x - rr * 0.6f, centre.y - rr * 0.6f},
+                                                  {centre.x + rr * 0.6f, centre.y + rr * 0.6f}, c);
+      } else {
+        ImVec2 a = tl, b = br;
+        if (image->fillMethod == FM::Horizontal) b.x = tl.x + (br.x - tl.x) * fill;
+        if (image->fillMethod == FM::Vertical) a.y = br.y - (br.y - tl.y) * fill;
+        if (b.x - a.x > 0.0f && b.y - a.y > 0.0f) {
+          const bool clipped = image->fillMethod == FM::Horizontal || image->fillMethod == FM::Vertical;
+          if (image->sprite.empty()) {
+            if (clipped) {
+              // The bar keeps the shape of the whole image: clip the full rounded rect.
+              dl.PushClipRect(a, b, true);
+              dl.AddRectFilled(tl, br, c, radius);
+              dl.PopClipRect();
+            } else {
+              dl.AddRectFilled(tl, br, c, radius);
+            }
+          } else {
+            if (clipped) dl.PushClipRect(a, b, true);
+            if (!drawPictogram(dl, image->sprite, tl, br, c)) {
+              if (unknownSprites_.insert(image->sprite).second)
+                world.log().add(LogBuffer::Level::Warning, "no pictogram named \"" + image->sprite + "\"");
+              dl.AddRectFilled(tl, br, c, radius);
+            }
+            if (clipped) dl.PopClipRect();
+          }
+        }
+      }
+    }
+
+    if (slider && slider->enabled()) {
+      const bool off = look.disabled || !slider->interactable;
+      const bool vertical = slider->direction == Slider::Direction::BottomToTop ||
+                            slider->direction == Slider::Direction::TopToBottom;
+      const float n = std::clamp(slider->normalizedValue(), 0.0f, 1.0f);
+      const float w = br.x - tl.x, h = br.y - tl.y;
+      const float cross = vertical ? w : h;
+      const float track = std::max(4.0f, cross * 0.32f);
+      const ImU32 trackC = hexColor(0x1F2A36, off ? 0.4f : 0.75f);
+      const ImU32 fillC = off ? hexColor(0x8A8F96) : hexColor(0xF2B705);
+      ImVec2 handle;
+      if (vertical) {
+        const float x0 = 0.5f * (tl.x + br.x) - 0.5f * track, x1 = x0 + track;
+        const float inset = 0.5f * cross;
+        const float yLo = br.y - inset, yHi = tl.y + inset;
+        const bool up = slider->direction == Slider::Direction::BottomToTop;
+        const float y = up ? yLo + (yHi - yLo) * n : yHi + (yLo - yHi) * n;
+        dl.AddRectFilled({x0, tl.y + inset * 0.5f}, {x1, br.y - inset * 0.5f}, trackC, track * 0.5f);
+        dl.AddRectFilled({x0, up ? y : tl.y + inset * 0.5f}, {x1, up ? br.y - inset * 0.5f : y}, fillC, track * 0.5f);
+        handle = {0.5f * (tl.x + br.x), y};
+      } else {
+        const float y0 = 0.5f * (tl.y + br.y) - 0.5f * track, y1 = y0 + track;
+        const float inset = 0.5f * cross;
+        const bool right = slider->direction == Slider::Direction::LeftToRight;
+        const float xLo = tl.x + inset, xHi = br.x - inset;
+        const float x = right ? xLo + (xHi - xLo) * n : xHi - (xHi - xLo) * n;
+        dl.AddRectFilled({tl.x + inset * 0.5f, y0}, {br.x - inset * 0.5f, y1}, trackC, track * 0.5f);
+        dl.AddRectFilled({right ? tl.x + inset * 0.5f : x, y0}, {right ? x : br.x - inset * 0.5f, y1}, fillC, track * 0.5f);
+        handle = {x, 0.5f * (tl.y + br.y)};
+      }
+      const float hr = 0.42f * cross;
+      dl.AddCircleFilled(handle, hr, off ? hexColor(0xB0B4BA) : hexColor(0xFFFFFF), 32);
+      dl.AddCircle(handle, hr, fillC, 32, std::max(1.5f, hr * 0.16f));
+    }
+
+    if (text && text->enabled())
+      drawText(dl, m, r, text->text(), text->fontSize, toImU32(apply(text->color, look)),
+               static_cast<int>(text->align), text->bold);
+  });
+}
+
+}  // namespace quarry::frontend

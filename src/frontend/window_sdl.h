@@ -1,0 +1,45 @@
+#pragma once
+// The game window: SDL2 with an OpenGL 3.3 core context (functions through libepoxy),
+// vsync, resizable, F11 toggles fullscreen.
+
+#include <string>
+
+struct SDL_Window;
+
+namespace quarry::frontend {
+
+struct WindowOptions {
+  int width = 1280;
+  int height = 720;
+  bool vsync = true;
+  std::string title = "Quarry";
+};
+
+class WindowSdl {
+ public:
+  WindowSdl() = default;
+  ~WindowSdl();
+  WindowSdl(const WindowSdl&) = delete;
+  WindowSdl& operator=(const WindowSdl&) = delete;
+
+  /// Opens the window; false with one line in `error` (no display, no OpenGL 3.3).
+  bool open(const WindowOptions& options, std::string& error);
+  void toggleFullscreen();
+  void swap();
+  /// Drawable size in pixels (differs from the window size on high-DPI screens).
+  void drawableSize(int& w, int& h) const;
+  SDL_Window* sdl() const { return window_; }
+  void* glContext() const { return context_; }
+  const std::string& glRenderer() const { return renderer_; }
+
+ private:
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  bool fullscreen_ = false;
+  std::string renderer_;
+};
+
+/// A display to open a window on exists (checked without opening one).
+bool displayAvailable();
+
+}  // namespace quarry::frontend

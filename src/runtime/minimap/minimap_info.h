@@ -1,0 +1,33 @@
+#pragma once
+// MinimapInfo: the map data a level carries. When it starts (its level root became
+// active) it hands its bounds, roads, markers and first target to the minimap.
+
+#include <string>
+#include <vector>
+
+#include "platform/minimap.h"
+
+namespace quarry {
+
+class MinimapInfo : public Component {
+  QUARRY_COMPONENT(MinimapInfo)
+ public:
+  Vec2 boundsMin{-100.0f, -100.0f};  ///< world x, z
+  Vec2 boundsMax{100.0f, 100.0f};
+  /// Each road is the chain of its child transforms' positions, in child order: one
+  /// object per road, its children the road's points.
+  std::vector<Ref<Transform>> roads;
+  /// Marker objects; the label is the object's name.
+  std::vector<Ref<Transform>> markers;
+  Color markerColor{1.0f, 0.85f, 0.2f, 1.0f};
+  /// The first target of the level (its next-zone marker), or empty.
+  Ref<Transform> target;
+
+  void onStarted() override { apply(); }
+  /// Copies this level's data into the minimap (also a scene operation, "Apply").
+  void apply();
+  /// Points the minimap's next-target marker at `t` (nullptr: none).
+  void setTarget(Transform* t);
+};
+
+}  // namespace quarry

@@ -1,0 +1,159 @@
+// The window under a display (CTest runs these under Xvfb): what the renderer and the
+// UI drawing put on screen, probed by pixel, and pointer input through the SDL queue.
+
+#include "frontend/frontend.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "frontend/ui_layout.h"
+#include "frontend/window_sdl.h"
+#include "support/demo_scene.h"
+#include "runtime/core/input_state.h"
+#include "support/world_fixture.h"
+#include <SDL.h>
+
+namespace quarry {
+namespace {
+
+using frontend::Frontend;
+
+struct Pixel {
+  int r, g, b;
+};
+
+class FrontendWindow : public test::WorldTest {
+ protected:
+  void SetUp() override {
+    if (!frontend::displayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run)";
+    bootScene([this](World& w) {
+      test::buildDemoWorld(w, 40);
+      hud = test::buildDemoHud(w);
+    });
+    frontend::FrontendOptions o;
+    o.audio = false;
+    o.window.vsync = false;
+    std::string error;
+    front = Frontend::open(world, o, error);
+    ASSERT_TRUE(front) << error;
+  }
+  /// Runs frames through the whole window path and captures the last one.
+  void frame(int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      front->pollEvents();
+      tick();
+      front->endFrame();
+      pixels = front->capture(width, height);
+      front->present();
+    }
+  }
+  /// The pixel at a canvas position (y up).
+  Pixel at(float cx, float cy) const {
+    const auto m = frontend::CanvasMapping::forWindow(static_cast<float>(width), static_cast<float>(height));
+    const Vec2 s = m.toScreen({cx, cy});
+    const std::size_t i = (static_cast<std::size_t>(s.y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(s.x)) * 3;
+    return {pixels[i], pixels[i + 1], pixels[i + 2]};
+  }
+  static bool near(Pixel p, unsigned rgb, int tol = 24) {
+    return std::abs(p.r - static_cast<int>((rgb >> 16) & 0xFF)) <= tol &&
+           std::abs(p.g - static_cast<int>((rgb >> 8) & 0xFF)) <= tol &&
+           std::abs(p.b - static_cast<int>(rgb & 0xFF)) <= tol;
+  }
+  void click(float cx, float cy, int holdFrames = 2) {
+    front->injectClick(cx, cy, true);
+    frame(holdFrames);
+    front->injectClick(cx, cy, false);
+    frame();
+  }
+
+  test::DemoHud hud;
+  std::unique_ptr<Frontend> front;
+  std::vector<std::uint8_t> pixels;
+  int width = 0, height = 0;
+};
+
+TEST_F(FrontendWindow, DrawsSkyGroundMeshesAndWidgets) {
+  frame(3);
+  ASSERT_EQ(width, 1280);
+  ASSERT_EQ(height, 720);
+  if (const char* dir = std::getenv("QUARRY_SHOT_DIR")) {
+    std::string error;
+    EXPECT_TRUE(front->saveScreenshot(std::string(dir) + "/demo.png", error)) << error;
+  }
+  // Sky at the top, from the gradient's two ends (the top band is the lighter horizon
+  // only below the horizon line; the camera looks slightly down).
+  const Pixel sky = at(20, 715);
+  EXPECT_TRUE(near(sky, 0x8EC9F0, 40) || near(sky, 0xDDEFFA, 40)) << sky.r << "," << sky.g << "," << sky.b;
+  // The yellow truck ahead of the camera, in the lower middle of the view.
+  bool yellow = false;
+  for (float y = 150; y < 330 && !yellow; y += 4) {
+    const Pixel p = at(640, y);
+    yellow = p.r > 180 && p.g > 120 && p.b < 90;
+  }
+  EXPECT_TRUE(yellow) << "no yellow truck in the middle column";
+  // The pause button: yellow disc with a dark pictogram at its centre.
+  EXPECT_TRUE(near(at(1220 - 28, 660), 0xF2B705));
+  EXPECT_TRUE(near(at(1220 - 8, 660), 0x1F2A36, 30));
+  // The disabled button is greyed, not yellow.
+  const Pixel off = at(640 - 90, 60);
+  EXPECT_LT(std::abs(off.r - off.b), 40) << "disabled button keeps its colour";
+  // The health bar is green up to 60 % of its width and dark after.
+  EXPECT_TRUE(near(at(40 + 300 * 0.3f, 670), 0x3FB950, 30));
+  EXPECT_FALSE(near(at(40 + 300 * 0.9f, 670), 0x3FB950, 30));
+  // The objective panel's text: white pixels inside the dark panel.
+  int white = 0;
+  for (float x = 400; x < 880; x += 2)
+    for (float y = 320; y < 380; y += 2) white += at(x, y).r > 220 && at(x, y).b > 220;
+  EXPECT_GT(white, 30);
+  EXPECT_GE(front->figures().meshes, 45);
+}
+
+TEST_F(FrontendWindow, PressedButtonDarkensAndClickReachesIt) {
+  int clicks = 0, presses = 0;
+  hud.pause->onClick.add([&] { ++clicks; });
+  hud.pause->onPress.add([&] { ++presses; });
+  frame(2);
+  const Pixel before = at(1220 - 28, 660);
+  front->injectClick(1220, 660, true);
+  frame(2);
+  EXPECT_TRUE(hud.pause->isHeld());
+  const Pixel held = at(1220 - 28, 660);
+  EXPECT_LT(held.r + held.g, before.r + before.g - 40) << "no pressed look";
+  front->injectClick(1220, 660, false);
+  frame();
+  EXPECT_FALSE(hud.pause->isHeld());
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(FrontendWindow, DisabledButtonTakesNoClick) {
+  int clicks = 0;
+  hud.disabled->onClick.add([&] { ++clicks; });
+  frame();
+  click(640, 60);
+  EXPECT_EQ(clicks, 0);
+  hud.disabled->setInteractable(true);
+  click(640, 60);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(FrontendWindow, KeysReachTheInputState) {
+  frame();
+  SDL_Event e{};
+  e.type = SDL_KEYUP;
+  e.key.keysym.sym = SDLK_ESCAPE;
+  SDL_PushEvent(&e);
+  bool seen = false;
+  world.service<InputState>();  // exists before the frame
+  front->pollEvents();
+  seen = world.service<InputState>().backReleased;
+  EXPECT_TRUE(seen);
+  tick();
+  front->endFrame();
+  EXPECT_FALSE(world.service<InputState>().backReleased) << "the back key lasts one frame";
+}
+
+}  // namespace
+}  // namespace quarry

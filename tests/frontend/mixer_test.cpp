@@ -1,0 +1,84 @@
+// Mixing voices: positions kept across frames, offsets, loops, ends, pause, volume.
+
+#include "frontend/mixer.h"
+
+#include <gtest/gtest.h>
+
+#include "frontend/synth.h"
+#include "platform/engine.h"
+
+namespace quarry::frontend {
+namespace {
+
+/// A ramp 1, 2, 3, ... scaled down, so the mixed value tells the play position.
+Samples ramp(std::size_t n) {
+  auto v = std::make_shared<std::vector<float>>(n);
+  for (std::size_t i = 0; i < n; ++i) (*v)[i] = static_cast<float>(i + 1) * 1e-4f;
+  return v;
+}
+
+/// Undoes the soft limiter at unit listener volume.
+float unlimit(float y) { return y / (1.0f - 0.25f * std::fabs(y)); }
+
+class MixerTest : public ::testing::Test {
+ protected:
+  std::vector<float> pull(int n) {
+    std::vector<float> out(static_cast<std::size_t>(n));
+    mixer.mix(out.data(), n);
+    return out;
+  }
+  Mixer mixer;
+};
+
+TEST_F(MixerTest, KeepsPlayPositionAcrossUpdatesAndStartsNewVoicesAtTheirOffset) {
+  const Samples s = ramp(1000);
+  mixer.setVoices({{1, s, 0.0, 1.0f, false, false}}, 1.0f);
+  pull(100);
+  mixer.setVoices({{1, s, 0.0, 1.0f, false, false}}, 1.0f);  // same id: goes on at 100
+  EXPECT_NEAR(unlimit(pull(1)[0]), 101e-4f, 1e-6f);
+  // A voice first seen 10 ms after it started begins 441 samples in.
+  mixer.setVoices({{2, s, 0.01, 1.0f, false, false}}, 1.0f);
+  EXPECT_NEAR(unlimit(pull(1)[0]), 442e-4f, 1e-6f);
+  EXPECT_EQ(mixer.playingCount(), 1u) << "voice 1 left the list and stopped";
+}
+
+TEST_F(MixerTest, OneShotsEndAndLoopsWrap) {
+  const Samples s = ramp(10);
+  mixer.setVoices({{1, s, 0.0, 1.0f, false, false}, {2, s, 0.0, 1.0f, true, false}}, 1.0f);
+  const auto out = pull(25);
+  EXPECT_NEAR(unlimit(out[9]), 2 * 10e-4f, 1e-6f);
+  EXPECT_NEAR(unlimit(out[10]), 1e-4f, 1e-6f) << "the loop starts over, the one-shot is done";
+  EXPECT_NEAR(unlimit(out[24]), 5e-4f, 1e-6f);
+  EXPECT_EQ(mixer.playingCount(), 1u);
+  // A non-looping voice whose offset is already past its end never sounds.
+  mixer.setVoices({{3, s, 1.0, 1.0f, false, false}}, 1.0f);
+  EXPECT_EQ(mixer.playingCount(), 0u);
+}
+
+TEST_F(MixerTest, PausedVoicesHoldTheirPlaceAndListenerVolumeScales) {
+  const Samples s = ramp(1000);
+  mixer.setVoices({{1, s, 0.0, 0.5f, false, false}}, 1.0f);
+  pull(10);
+  mixer.setVoices({{1, s, 0.0, 0.5f, false, true}}, 1.0f);
+  EXPECT_EQ(pull(50)[49], 0.0f);
+  mixer.setVoices({{1, s, 0.0, 0.5f, false, false}}, 1.0f);
+  EXPECT_NEAR(unlimit(pull(1)[0]), 0.5f * 11e-4f, 1e-6f);
+  mixer.setVoices({{1, s, 0.0, 0.5f, false, false}}, 0.0f);
+  const auto faded = pull(64);
+  EXPECT_EQ(faded.back(), 0.0f) << "listener volume 0 silences by the end of the buffer";
+  EXPECT_GT(faded.front(), 0.0f) << "and glides there instead of clicking";
+}
+
+TEST(ClipBank, SynthesizesEachRecipeOnceAndReportsUnknownOnes) {
+  ClipBank bank;
+  AudioClip engine{"engine", 1.0f, "engine"}, again{"engine2", 1.0f, "engine"}, odd{"x", 0.2f, "nothing"};
+  EXPECT_EQ(bank.samplesFor(engine), bank.samplesFor(again));
+  EXPECT_EQ(bank.samplesFor(engine)->size(), static_cast<std::size_t>(kSampleRate));
+  bank.samplesFor(odd);
+  bank.samplesFor(odd);
+  EXPECT_EQ(bank.unknownRecipes(), std::vector<std::string>{"nothing"});
+  EXPECT_EQ(bank.size(), 2u);
+}
+
+}  // namespace
+}  // namespace quarry::frontend

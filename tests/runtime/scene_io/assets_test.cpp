@@ -1,0 +1,224 @@
+// The game's own data files: build order, the three scenes (the gameplay scene on any
+// level), animator controllers, audio clips, and checking a whole folder.
+
+#include <filesystem>
+#include <fstream>
+
+#include <gmock/gmock.h>
+
+#include "app/game_run.h"
+#include "level/game_play.h"
+#include "platform/minimap.h"
+#include "runtime/scene_io/assets.h"
+#include "state/game_constants.h"
+#include "state/pref_keys.h"
+#include "support/scene_fixture.h"
+
+namespace quarry::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+const std::filesystem::path kAssets = QUARRY_SOURCE_DIR "/assets";
+
+class GameAssets : public SceneTest {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(app::registerScenes(world, kAssets, error)) << error;
+  }
+};
+
+TEST_F(GameAssets, BuildOrderComesFromBuildJson) {
+  ASSERT_EQ(world.sceneCount(), 3);
+  const auto& order = world.service<Assets>().loadBuildOrder();
+  ASSERT_EQ(order.size(), 3u);
+  EXPECT_EQ(order[0].name, "MainMenu");
+  EXPECT_EQ(order[1].name, "LevelSelection");
+  EXPECT_EQ(order[2].name, "Gameplay");
+  world.boot(2);
+  EXPECT_EQ(world.activeSceneName(), "Gameplay");
+  EXPECT_TRUE(world.service<Assets>().tagDeclared("Drill2"));
+  EXPECT_TRUE(findAllWithTag("CS").empty());
+  EXPECT_FALSE(logged("undeclared tag"));
+}
+
+TEST_F(GameAssets, MainMenuBootsAndRuns) {
+  world.boot(0);
+  tick(600);
+  EXPECT_EQ(at("/Canvas/Title").getComponent<Text>()->text(), "QUARRY");
+  for (const char* b : {"Play", "Exit", "More", "Rate", "SoundOn", "SoundOff"}) {
+    SCOPED_TRACE(b);
+    SceneObject& o = at(std::string("/Canvas/") + b);
+    EXPECT_NE(o.getComponent<Button>(), nullptr);
+    EXPECT_NE(o.getComponent<UIRect>(), nullptr);
+  }
+  EXPECT_EQ(at("/Canvas/Play/Label").getComponent<Text>()->text(), "PLAY");
+  EXPECT_FALSE(at("/Canvas/SoundOff").activeSelf());
+  EXPECT_EQ(world.log().lines().size(), 0u);
+}
+
+TEST_F(GameAssets, LevelSelectionHasFifteenTilesWithLocksAndAHiddenLoadingScreen) {
+  world.boot(1);
+  tick();
+  Transform& grid = at("/Canvas/Grid").transform();
+  ASSERT_EQ(grid.childCount(), 15);
+  for (int k = 0; k < 15; ++k) {
+    SCOPED_TRACE(k);
+    SceneObject& tile = grid.child(k).object();
+    EXPECT_EQ(tile.name(), "Level" + std::to_string(k));
+    EXPECT_NE(tile.getComponent<Button>(), nullptr);
+    EXPECT_EQ(tile.transform().child(0).object().name(), "Lock");
+    EXPECT_EQ(tile.transform().findChild("Number")->object().getComponent<Text>()->text(), std::to_string(k + 1));
+  }
+  EXPECT_FALSE(at("/Canvas/Loading").activeSelf());
+  EXPECT_NE(at("/Canvas/Back").getComponent<Button>(), nullptr);
+}
+
+struct LevelCase {
+  int level;
+  int completed;  ///< "Levels" in the preference store
+};
+
+class GameplayScene : public GameAssets, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(GameplayScene, BootsOnTheChosenLevelWithTheStructureGamePlayNeeds) {
+  const auto [level, completed] = GetParam();
+  world.prefs().setInt(keys::kLevels, completed);
+  GameConstants::CurrentLevel = level;
+  world.boot(2);
+  tick(10);
+  ASSERT_TRUE(GamePlay::manager);
+  ASSERT_EQ(GamePlay::manager->Levels.size(), 15u);
+  for (int k = 0; k < 15; ++k) {
+    SCOPED_TRACE(k);
+    SceneObject& root = at("/Level" + std::to_string(k));
+    EXPECT_EQ(GamePlay::manager->Levels[static_cast<std::size_t>(k)].get(), &root.transform());
+    EXPECT_EQ(root.activeSelf(), k == level);
+  }
+  Transform* expected = nullptr;
+  if (level == 0) expected = &at("/Level0/Replay/Vehicle").transform();
+  else if (level == 9) expected = &at("/Level9/Section/Vehicle").transform();
+  else expected = &at("/Level" + std::to_string(level) + "/Vehicle").transform();
+  EXPECT_EQ(Minimap::instance().playerTransform.get(), expected);
+  for (const char* panel : {"Objective", "Complete", "Fail", "Pause", "RateUs", "TimeFail", "HealthFail",
+                            "DumperInst", "Excav", "RadLoader", "Damper"}) {
+    SCOPED_TRACE(panel);
+    EXPECT_FALSE(at(std::string("/HUD/") + panel).activeSelf());
+  }
+  EXPECT_THAT((std::vector<std::string>{at("/HUD/Fail").transform().child(1).object().name(),
+                                        at("/HUD/Fail").transform().child(2).object().name(),
+                                        at("/HUD/Fail").transform().child(3).object().name()}),
+              ElementsAre("FinalPage", "SkipOffer", "NoVideo"));
+  EXPECT_NE(at("/HUD/Timer").getComponent<Text>(), nullptr);
+  EXPECT_NE(at("/HUD/Objective/Statement").getComponent<Text>(), nullptr);
+  EXPECT_EQ(at("/HUD/Health/Fill").getComponent<Image>()->fillMethod, Image::FillMethod::Horizontal);
+  EXPECT_EQ(at("/LevelCompleteSound").getComponent<AudioSource>()->clip->name, "complete");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, GameplayScene,
+                         ::testing::Values(LevelCase{0, 0}, LevelCase{0, 3}, LevelCase{3, 0}, LevelCase{5, 7},
+                                           LevelCase{9, 10}, LevelCase{14, 14}));
+
+TEST(GameAssetFiles, AnimatorControllerAndAudioClipsReadAsWritten) {
+  World world;
+  Assets& a = world.service<Assets>();
+  a.open(kAssets);
+  const AnimatorController& c = a.controller("excavator");
+  ASSERT_EQ(c.layers.size(), 3u);
+  EXPECT_EQ(c.layers[0].states[static_cast<std::size_t>(c.layers[0].defaultState)].name, "ExcavMain");
+  const AnimatorState& driller = c.layers[1].states[0];
+  EXPECT_EQ(driller.name, "Driller");
+  ASSERT_GE(driller.clip, 0);
+  const AnimationClip& clip = c.clips[static_cast<std::size_t>(driller.clip)];
+  EXPECT_EQ(clip.name, "StickReach");
+  EXPECT_FLOAT_EQ(clip.length, 2.5f);
+  ASSERT_EQ(clip.tracks.size(), 1u);
+  EXPECT_EQ(clip.tracks[0].path, "Boom/Stick");
+  EXPECT_FALSE(clip.tracks[0].animatesPosition);
+  EXPECT_TRUE(clip.tracks[0].animatesRotation);
+  EXPECT_EQ(clip.tracks[0].keys[1].rotation, Vec3(60, 0, 0));
+  EXPECT_FLOAT_EQ(a.clip("drill").length, 0.6f);
+  EXPECT_EQ(a.clip("drill").synth, "drill");
+}
+
+TEST(GameAssetFiles, BrokenControllersAndClipListsAreRefusedWithTheirPosition) {
+  World world;
+  Assets& a = world.service<Assets>();
+  a.open(kAssets);
+  a.setFileText("animators/arm.json", R"({"clips": [{"name": "Up", "length": 1}],
+    "layers": [{"name": "Base", "states": [{"name": "S", "clip": "Down"}]}]})");
+  std::string error;
+  try {
+    a.controller("arm");
+  } catch (const scene_io::LoadError& e) {
+    error = e.what();
+  }
+  EXPECT_EQ(error, "animators/arm.json:2:66: $.layers[0].states[0].clip: no clip \"Down\" in this controller");
+  a.setFileText("audio.json", R"({"clips": [{"name": "a", "length": 0}]})");
+  error.clear();
+  try {
+    a.clip("a");
+  } catch (const scene_io::LoadError& e) {
+    error = e.what();
+  }
+  EXPECT_EQ(error, "audio.json:1:36: $.clips[0].length: expected a length above 0");
+}
+
+// [SECTION] Checking a folder
+
+class CheckScenes : public ::testing::Test {
+ protected:
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("quarry_check_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  void SetUp() override {
+    std::filesystem::remove_all(dir);
+    std::filesystem::copy(kAssets, dir, std::filesystem::copy_options::recursive);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  void write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
+};
+
+TEST_F(CheckScenes, TheGameAssetsPass) {
+  const Assets::CheckReport r = Assets::checkAll(kAssets);
+  EXPECT_THAT(r.errors, ::testing::IsEmpty());
+  EXPECT_EQ(r.scenes, 3);
+  EXPECT_EQ(r.templates, 19);  // 15 levels and 4 templates
+  EXPECT_EQ(r.controllers, 1);
+  EXPECT_EQ(r.clipLists, 1);
+}
+
+TEST_F(CheckScenes, EachBrokenFileIsReportedOnceOnOneLine) {
+  write("templates/ui/panel.json", R"({"root": {"name": "Panel", "components": [{"type": "Imag"}]}})");
+  write("scenes/levels/level07.json", R"({"root": {"name": "Level7", "active": no}})");
+  const Assets::CheckReport r = Assets::checkAll(dir);
+  // The panel is used by the gameplay scene too: the same message, reported once.
+  EXPECT_THAT(r.errors,
+              ElementsAre("scenes/levels/level07.json:1:39: $: bad JSON: expected a value",
+                          "templates/ui/panel.json:1:52: $.root.components[0].type: unknown component type \"Imag\""));
+  EXPECT_EQ(app::checkScenes(dir), 1);
+  EXPECT_EQ(app::checkScenes(kAssets), 0);
+}
+
+TEST_F(CheckScenes, ASceneMissingFromTheBuildOrderIsReported) {
+  std::filesystem::remove(dir / "scenes/level_selection.json");
+  const Assets::CheckReport r = Assets::checkAll(dir);
+  EXPECT_THAT(r.errors, ElementsAre("build.json:4:52: $.scenes[1].file: no scene file scenes/level_selection.json"));
+  World world;
+  std::string error;
+  EXPECT_FALSE(app::registerScenes(world, dir, error));
+  EXPECT_EQ(error, r.errors.at(0));
+  EXPECT_EQ(world.sceneCount(), 0);
+}
+
+TEST(AssetsFolder, TheFlagWinsOverTheSourceTree) {
+  app::Options o;
+  EXPECT_EQ(app::assetsDir(o), kAssets);
+  o.assetsDir = "/elsewhere/assets";
+  EXPECT_EQ(app::assetsDir(o), std::filesystem::path("/elsewhere/assets"));
+}
+
+}  // namespace
+}  // namespace quarry::test
