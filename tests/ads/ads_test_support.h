@@ -17,7 +17,7 @@ class AdsTest : public WorldTest {
   /// The game's own settings file, where the built-in identifiers live.
   AdsTest() {
     std::string error;
-    const bool ok = world.service<OsServices>().loadSettings(QUARRY_SOURCE_DIR "/assets/settings.json", error);
+    const bool ok = world.service<OsServices>().settings().loadFile(QUARRY_SOURCE_DIR "/assets/settings.json", error);
     EXPECT_TRUE(ok) << error;
   }
 
