@@ -1,16 +1,14 @@
 #include "ads/ad_settings.h"
 
-#include "platform/engine.h"
 #include "platform/os.h"
 
 namespace quarry::adsettings {
 
 std::string get(std::string_view name) {
+  // A missing setting is reported by the OS services, with its key.
   std::string key = "ads.";
   key += name;
-  std::string value = os::setting(key);
-  if (value.empty()) log::error("ads: the setting \"" + key + "\" is missing from settings.json");
-  return value;
+  return os::setting(key);
 }
 
 void defaultFromSettings(std::string& field, std::string_view name) {

@@ -170,7 +170,19 @@ void Autopilot::level() {
 
   const nlohmann::json& step = s.list[s.index];
   const std::string what = step.value("do", "");
-  if (s.stepFrames == 0) s.vehicleAtStart = GameController::instance;
+  if (s.stepFrames == 0) {
+    s.vehicleAtStart = GameController::instance;
+    log::debug("autopilot: level " + std::to_string(current_) + " step " +
+               std::to_string(s.index + 1) + ": " + step.dump());
+  }
+  if (s.stepFrames % 120 == 0) {
+    if (GameController* gc = GameController::instance.get()) {
+      const Vec3 p = gc->transform().position();
+      const auto* vc = gc->object().getComponent<VehicleController>();
+      log::debug("autopilot: at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " +
+                 std::to_string(p.z) + ") speed " + std::to_string(vc ? vc->speed() : 0.0f));
+    }
+  }
   ++s.stepFrames;
   const double timeout = step.value("timeout", 120.0);
   auto next = [&] {
@@ -264,7 +276,7 @@ void Autopilot::drive(const nlohmann::json& step, bool& arrived) {
   fwd.y = 0;
   if (glm::length(fwd) < 1e-4f) return;
   fwd = glm::normalize(fwd);
-  const Vec3 right(fwd.z, 0, -fwd.x);
+  const Vec3 right(fwd.z, 0, -fwd.x);  // the driving package steers towards local +x
 
   // Advance past waypoints that are reached or already behind us.
   const int last = static_cast<int>(path.size()) - 1;

@@ -7,8 +7,9 @@
 #include "app/autopilot.h"
 #include "app/window_run.h"
 #include "runtime/core/world.h"
-#include "runtime/ui/ui_system.h"
+#include "runtime/os/os_linux.h"
 #include "runtime/prefs/prefs_store.h"
+#include "runtime/ui/ui_system.h"
 #include "runtime/os/os_services.h"
 #include "runtime/physics/physics_world.h"
 #include "runtime/scene_io/assets.h"
@@ -39,6 +40,20 @@ bool registerScenes(World& world, const std::filesystem::path& dir, std::string&
   return true;
 }
 
+bool installOsServices(World& world, const std::filesystem::path& dir, bool window,
+                       std::string& error) {
+  OsServices& os = world.service<OsServices>();
+  if (window) os.setBackend(std::make_unique<LinuxOsBackend>());
+  const std::filesystem::path file = dir / "settings.json";
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
+    // No settings: the store and policy pages cannot open, the rest plays.
+    log::error("settings: " + file.string() + " is missing; running without settings");
+    return true;
+  }
+  return os.settings().loadFile(file, error);
+}
+
 int checkScenes(const std::filesystem::path& dir) {
   const Assets::CheckReport r = Assets::checkAll(dir);
   for (const auto& e : r.errors) std::cerr << e << "\n";
@@ -51,8 +66,7 @@ int checkScenes(const std::filesystem::path& dir) {
 
 bool prepareWorld(World& world, const Options& options, std::string& error) {
   installPhysics(world);
-  if (!world.service<OsServices>().loadSettings((assetsDir(options) / "settings.json").string(), error))
-    return false;
+  if (!installOsServices(world, assetsDir(options), !options.headless, error)) return false;
   if (!registerScenes(world, assetsDir(options), error)) return false;
   world.service<UiSystem>().install(world);
   return true;

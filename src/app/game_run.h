@@ -25,6 +25,12 @@ bool registerScenes(World& world, const std::filesystem::path& dir, std::string&
 /// Physics, settings, the scenes of the build order and the UI system: a world ready to boot.
 bool prepareWorld(World& world, const Options& options, std::string& error);
 
+/// Sets up the run's OS services: `dir`/settings.json loaded into their settings, and for
+/// window runs the xdg-open backend (headless runs record URLs). A broken settings file
+/// returns false with one message in `error`; a missing one is logged and the run goes on.
+bool installOsServices(World& world, const std::filesystem::path& dir, bool window,
+                       std::string& error);
+
 /// --check-scenes: checks every data file under `dir`; prints each error on its own line
 /// (stderr) and returns 1, or prints a one-line summary (stdout) and returns 0.
 int checkScenes(const std::filesystem::path& dir);

@@ -76,7 +76,10 @@ void Drilling::onFrame() {
   transform().rotateLocal(Vec3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)));
   // A new one-shot every frame; they overlap and run out by themselves.
   if (AudioSource* sound = object().getComponent<AudioSource>()) sound->playOneShot(sound->clip);
-  if (Stone::isTriggered || BreakStone::isTriggered)
+  // Debris removes itself after a while of game time; thrown while game time stands still
+  // (paused, or the level just completed with the button still held) it would pile up
+  // every frame with nothing to remove it, so none is thrown then.
+  if ((Stone::isTriggered || BreakStone::isTriggered) && time::deltaTime() > 0.0f)
     instantiate(particles, transform().position(), transform().rotation());
 }
 

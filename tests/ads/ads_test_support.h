@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/ads/ads_simulated.h"
+#include "runtime/os/os_services.h"
 #include "support/world_fixture.h"
 
 namespace quarry::test {
@@ -12,6 +13,13 @@ namespace quarry::test {
 class AdsTest : public WorldTest {
  protected:
   adsim::SimulatedAds& ads = adsim::SimulatedAds::current();
+
+  /// The game's own settings file, where the built-in identifiers live.
+  AdsTest() {
+    std::string error;
+    const bool ok = world.service<OsServices>().settings().loadFile(QUARRY_SOURCE_DIR "/assets/settings.json", error);
+    EXPECT_TRUE(ok) << error;
+  }
 
   /// Long enough for every load in flight to finish (0.5 s by default).
   void settle() { tick(frames(0.6)); }

@@ -7,6 +7,7 @@
 
 #include "ads/ads_test_support.h"
 #include "platform/os.h"
+#include "runtime/core/input_state.h"
 
 namespace quarry {
 namespace {
@@ -101,6 +102,15 @@ TEST_F(NativeAdsTest, ReturningToTheMenuKeepsTheFirstInstance) {
   EXPECT_EQ(Plugin::shared().handlerCount(Plugin::Channel::Interstitial), 1u);
   NativeAds::instance->ShowNativeMain();
   EXPECT_EQ(shown().width, 120);
+}
+
+TEST_F(NativeAdsTest, TheBackKeyIsOnlyLogged) {
+  start();
+  world.service<InputState>().backReleased = true;
+  tick();
+  EXPECT_TRUE(logged("Escape-----------------"));
+  EXPECT_TRUE(NativeAds::instance);
+  EXPECT_EQ(world.activeSceneBuildNumber(), 0);
 }
 
 }  // namespace

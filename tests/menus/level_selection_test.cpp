@@ -15,6 +15,7 @@ namespace {
 
 class LevelSelect : public WorldTest {
  protected:
+  LevelSelect() { menus::useGameSettings(world); }
   /// Scenes 0 menu, 1 the level selection with `buttons` level buttons, 2 gameplay.
   void bootSelection(int buttons = GameConstants::kLevelCount, bool withAds = true) {
     world.addScene("MainMenu", [](World& w) { w.createObject("Menu"); });

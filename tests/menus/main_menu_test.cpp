@@ -17,6 +17,7 @@ using ::testing::HasSubstr;
 
 class MainMenu : public WorldTest {
  protected:
+  MainMenu() { menus::useGameSettings(world); }
   /// Scenes 0 (the menu) and 1; `withAds` adds a live ads manager and native-ad panel.
   void bootMenu(bool withAdsManager = true, bool withNativeAds = true) {
     world.addScene("MainMenu", [this, withAdsManager, withNativeAds](World& w) {
@@ -167,10 +168,11 @@ TEST_F(MainMenu, StoreButtonsOpenTheStudioAndGamePagesAndExitQuits) {
   menu->OnRateUs();
   const auto urls = menus::openedUrls();
   ASSERT_EQ(urls.size(), 2u);
-  EXPECT_THAT(urls[0], HasSubstr("/store/apps/developer?id="));
-  EXPECT_THAT(urls[0], HasSubstr(menus::expectedQueryValue(menus::setting("studioName"))));
-  EXPECT_THAT(urls[1], HasSubstr("/store/apps/details?id=" +
-                                 menus::expectedQueryValue(menus::applicationIdentifier())));
+  const std::string store = menus::setting("storeAddress");
+  ASSERT_FALSE(store.empty());
+  EXPECT_EQ(urls[0], store + "/store/apps/developer?id=" + menus::expectedQueryValue(menus::setting("studioName")));
+  EXPECT_EQ(urls[1], store + "/store/apps/details?id=" + menus::expectedQueryValue(menus::applicationIdentifier()));
+  EXPECT_THAT(urls[0], HasSubstr("Quarry%20Games%20Studio"));
   EXPECT_FALSE(menus::quitAsked());
   menu->Exit();
   EXPECT_TRUE(menus::quitAsked());

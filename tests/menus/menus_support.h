@@ -16,6 +16,8 @@ struct AdRequests {
   int nativeRemovals = 0;
 };
 
+/// Gives the run the game's own settings (assets/settings.json): store, policy, ads.
+void useGameSettings(World& w);
 /// Creates a live ads manager and / or native-ad panel in the current construction.
 void makeAdServices(World& w, bool adsManager = true, bool nativeAds = true);
 /// What the menus asked of the ad services so far in this run.

@@ -12,6 +12,7 @@ namespace {
 
 class Consent : public WorldTest {
  protected:
+  Consent() { menus::useGameSettings(world); }
   /// A menu scene with the panel (shown in the scene), booted and started.
   void bootPanel() {
     world.addScene("MainMenu", [this](World& w) {

@@ -21,6 +21,7 @@ constexpr float kEps = 1e-4f;
 
 class SceneHelpers : public WorldTest {
  protected:
+  SceneHelpers() { menus::useGameSettings(world); }
   /// The vehicle in use with its fade image (hidden), and the HUD.
   void makeLevelServices(World& w) {
     auto& vehicle = w.createObject("Vehicle");

@@ -1,163 +1,86 @@
-// OS services on Linux: the system browser through xdg-open, started with posix_spawnp
-// and an argument vector (never a shell).
+// Implements OsBackend for Linux desktops:
+//  - openUrl: `xdg-open URL` through posix_spawnp (argument vector, no shell);
+//  - poll: collects finished launchers with waitpid(WNOHANG) and reports failed ones.
 
-#include <signal.h>
+#include "runtime/os/os_linux.h"
+
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
-#include <cctype>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 
-#include <nlohmann/json.hpp>
-
-#include "runtime/core/input_state.h"
-#include "runtime/core/world.h"
-#include "runtime/os/os_services.h"
+#include "platform/engine.h"
 
 extern char** environ;
 
 namespace quarry {
 
-namespace {
-
-bool hostChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.';
-}
-
-bool pathChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '-' || c == '.' ||
-         c == '_' || c == '~';
-}
-
-void flatten(const nlohmann::json& j, const std::string& prefix,
-             std::map<std::string, std::string, std::less<>>& out) {
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    const std::string key = prefix.empty() ? it.key() : prefix + "." + it.key();
-    if (it->is_object()) flatten(*it, key, out);
-    else if (it->is_string()) out[key] = it->get<std::string>();
-    else out[key] = it->dump();
-  }
-}
-
-OsServices& services() { return World::current()->service<OsServices>(); }
-
-}  // namespace
-
-bool OsServices::loadSettings(const std::string& path, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    error = path + ": not a JSON object";
-    return false;
-  }
-  flatten(j, "", settings);
-  return true;
-}
-
-std::string OsServices::percentEncode(std::string_view value) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : value) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
-std::optional<std::string> OsServices::buildUrl(std::string_view address, std::string_view path,
-                                                std::initializer_list<os::QueryParam> query,
-                                                std::string& error) {
-  constexpr std::string_view kScheme = "https://";
-  if (!address.starts_with(kScheme)) {
-    error = "only https addresses are opened: \"" + std::string(address) + "\"";
-    return std::nullopt;
-  }
-  std::string_view host = address.substr(kScheme.size());
-  while (!host.empty() && host.back() == '/') host.remove_suffix(1);
-  if (host.empty() || host.front() == '.' || host.front() == '-') {
-    error = "no host in \"" + std::string(address) + "\"";
-    return std::nullopt;
-  }
-  for (char c : host)
-    if (!hostChar(c)) {
-      error = "not a plain host name: \"" + std::string(address) + "\"";
-      return std::nullopt;
-    }
-  if (path.empty() || path.front() != '/' || path.find("..") != std::string_view::npos) {
-    error = "bad path \"" + std::string(path) + "\"";
-    return std::nullopt;
-  }
-  for (char c : path)
-    if (!pathChar(c)) {
-      error = "bad path \"" + std::string(path) + "\"";
-      return std::nullopt;
-    }
-  std::string url = std::string(kScheme) + std::string(host) + std::string(path);
-  char sep = '?';
-  for (const auto& [k, v] : query) {
-    url += sep;
-    url += percentEncode(k);
-    url += '=';
-    url += percentEncode(v);
-    sep = '&';
-  }
-  return url;
-}
-
-void OsServices::open(const std::string& url) {
-  openedUrls.push_back(url);
-  log::debug("open url: " + url);
-  if (recordOnly) return;
-  const Spawner& spawn = spawner_ ? spawner_ : Spawner(spawnDetached);
-  if (spawn({"xdg-open", url}) != 0)
-    log::error("open url: could not start the system browser (xdg-open) for " + url);
-}
-
-int spawnDetached(const std::vector<std::string>& argv) {
+int PosixSpawner::spawn(const std::vector<std::string>& argv) {
+  if (argv.empty()) return -EINVAL;
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  // Children are not waited for; let the kernel reap them.
-  signal(SIGCHLD, SIG_IGN);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
-  return rc;
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  // The launcher must not read the game's terminal.
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? static_cast<int>(pid) : -rc;
 }
 
-// --- platform/os.h ----------------------------------------------------------------------
+ProcessSpawner::Reap PosixSpawner::reap(int pid, int& status) {
+  int ws = 0;
+  const pid_t r = waitpid(static_cast<pid_t>(pid), &ws, WNOHANG);
+  if (r == 0) return Reap::Running;
+  if (r < 0) return errno == EINTR ? Reap::Running : Reap::Gone;
+  status = WIFEXITED(ws) ? WEXITSTATUS(ws) : WIFSIGNALED(ws) ? 128 + WTERMSIG(ws) : 0;
+  return Reap::Exited;
+}
 
-std::string os::setting(std::string_view key) {
-  auto& s = services().settings;
-  auto it = s.find(key);
-  if (it == s.end()) {
-    log::error("settings: no value for \"" + std::string(key) + "\"");
-    return {};
+LinuxOsBackend::LinuxOsBackend(std::unique_ptr<ProcessSpawner> spawner)
+    : spawner_(std::move(spawner)) {}
+
+LinuxOsBackend::~LinuxOsBackend() {
+  // A last look without waiting; a launcher still running is left to the system.
+  for (auto& c : children_) {
+    int status = 0;
+    spawner_->reap(c.pid, status);
   }
-  return it->second;
 }
 
-void os::openUrl(std::string_view address, std::string_view path,
-                 std::initializer_list<QueryParam> query) {
-  std::string error;
-  if (auto url = OsServices::buildUrl(address, path, query, error)) services().open(*url);
-  else log::error("open url refused: " + error);
+void LinuxOsBackend::openUrl(const std::string& url) {
+  const int pid = spawner_->spawn({"xdg-open", url});
+  if (pid < 0) {
+    const int err = -pid;
+    log::error(std::string("os: cannot open ") + url + ": xdg-open could not be started (" +
+               std::strerror(err) + (err == ENOENT ? "; is xdg-utils installed?" : "") + ")");
+    return;
+  }
+  log::debug("os: open " + url + " (xdg-open, pid " + std::to_string(pid) + ")");
+  children_.push_back({pid, url});
 }
 
-std::string os::applicationIdentifier() { return setting("applicationIdentifier"); }
-
-void os::quit() { World::current()->requestQuit(); }
-
-void os::keepScreenAwake(bool on) { services().screenAwake = on; }
-
-bool os::backKeyReleased() { return World::current()->service<InputState>().backReleased; }
+void LinuxOsBackend::poll() {
+  for (std::size_t i = 0; i < children_.size();) {
+    int status = 0;
+    const ProcessSpawner::Reap r = spawner_->reap(children_[i].pid, status);
+    if (r == ProcessSpawner::Reap::Running) {
+      ++i;
+      continue;
+    }
+    // xdg-open exits non-zero when no browser or handler could take the URL.
+    if (r == ProcessSpawner::Reap::Exited && status != 0)
+      log::error("os: cannot open " + children_[i].url + ": xdg-open ended with status " +
+                 std::to_string(status) + " (no browser?)");
+    children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
 
 }  // namespace quarry

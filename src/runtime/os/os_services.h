@@ -1,46 +1,68 @@
 #pragma once
-// The run's operating-system services behind platform/os.h: settings, the system
-// browser (validated https URLs, started without a shell), quit, screen-awake wish.
+// The OS services behind platform/os.h: one OsServices per run, a World service
+// (OsServices::current()). It holds the run's settings, checks every URL the game wants
+// opened (runtime/os/url.h) and hands the accepted ones to a backend:
+//   - RecordingOsBackend (os_recording.h): keeps the URLs in a list; the default, used by
+//     headless runs and tests;
+//   - LinuxOsBackend (os_linux.h): starts xdg-open without a shell; window runs.
+// It also keeps the keep-screen-awake wish for the frontend. quit() and backKeyReleased()
+// go to the World and its InputState.
 
-#include <functional>
-#include <map>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/os.h"
+#include "runtime/os/settings.h"
+#include "runtime/os/url.h"
 
 namespace quarry {
 
-class OsServices {
+class World;
+
+/// Where accepted URLs go.
+class OsBackend {
  public:
-  /// Starts a program with an argument vector; returns 0 when it was started.
-  using Spawner = std::function<int(const std::vector<std::string>& argv)>;
-
-  /// The game's settings (assets/settings.json), flattened: "ads.bannerId" for nested keys.
-  std::map<std::string, std::string, std::less<>> settings;
-  /// Headless runs and tests: URLs are recorded, never opened.
-  bool recordOnly = true;
-  std::vector<std::string> openedUrls;
-  bool screenAwake = false;
-
-  /// Reads a settings file; false (and `error` set: file, what) when it is unreadable.
-  bool loadSettings(const std::string& path, std::string& error);
-  /// The URL for address + path + query, or nullopt with `error` when it is refused.
-  static std::optional<std::string> buildUrl(std::string_view address, std::string_view path,
-                                             std::initializer_list<os::QueryParam> query,
-                                             std::string& error);
-  static std::string percentEncode(std::string_view value);
-  /// Opens (or records) a URL that buildUrl made.
-  void open(const std::string& url);
-  void setSpawner(Spawner s) { spawner_ = std::move(s); }
-
- private:
-  Spawner spawner_;
+  virtual ~OsBackend() = default;
+  /// Opens a URL that buildBrowserUrl accepted. Failures are logged here, never raised.
+  virtual void openUrl(const std::string& url) = 0;
+  /// Once a frame, at its end: collects finished helper processes without blocking.
+  virtual void poll() {}
 };
 
-/// The default spawner: posix_spawnp of argv[0] with argv, reaped in the background.
-int spawnDetached(const std::vector<std::string>& argv);
+class OsServices {
+ public:
+  /// Starts with a RecordingOsBackend and no settings.
+  OsServices();
+  ~OsServices();
+  OsServices(const OsServices&) = delete;
+  OsServices& operator=(const OsServices&) = delete;
+
+  /// The running world's services (made on first use).
+  static OsServices& current();
+
+  /// The run's settings: the app loads assets/settings.json into them, tests set values.
+  os::Settings& settings() { return settings_; }
+  const os::Settings& settings() const { return settings_; }
+
+  /// Replaces the backend (the window chooses LinuxOsBackend).
+  void setBackend(std::unique_ptr<OsBackend> backend);
+  OsBackend& backend() { return *backend_; }
+
+  /// Checks and opens a URL; a refused one is logged (with the reason) and nothing opens.
+  void openUrl(std::string_view address, std::string_view path, const os::UrlQuery& query);
+  /// The URLs that reached a RecordingOsBackend, oldest first (empty with another backend).
+  const std::vector<std::string>& recordedUrls() const;
+
+  /// The game asked the screen to stay awake (the frontend applies it).
+  bool screenAwakeWanted() const { return screenAwake_; }
+  void setScreenAwake(bool on) { screenAwake_ = on; }
+
+ private:
+  World* world_ = nullptr;
+  os::Settings settings_;
+  std::unique_ptr<OsBackend> backend_;
+  bool screenAwake_ = false;
+};
 
 }  // namespace quarry

@@ -80,7 +80,7 @@ const std::vector<Assets::SceneEntry>& Assets::loadBuildOrder() {
 void Assets::registerScenes(World& world) {
   const auto& order = loadBuildOrder();
   std::vector<std::shared_ptr<const scene_io::SceneBlueprint>> read;
-  for (const auto& e : order) read.push_back(scene(e.file));
+  for (const auto& e : order) read.push_back(scene(e.file, &e.where));
   for (const auto& t : tags_) world.declareTag(t);
   for (std::size_t k = 0; k < order.size(); ++k) {
     auto bp = read[k];
@@ -88,9 +88,9 @@ void Assets::registerScenes(World& world) {
   }
 }
 
-std::shared_ptr<const scene_io::SceneBlueprint> Assets::scene(const std::string& file) {
+std::shared_ptr<const scene_io::SceneBlueprint> Assets::scene(const std::string& file, const Where* from) {
   if (auto it = scenes_.find(file); it != scenes_.end()) return it->second;
-  const JsonValue doc = readJson(file, nullptr, "no scene file " + (root_ / file).string());
+  const JsonValue doc = readJson(file, from, "no scene file " + file);
   std::shared_ptr<const scene_io::SceneBlueprint> bp = scene_io::readScene(*this, file, doc);
   scenes_[file] = bp;
   return bp;
@@ -280,8 +280,7 @@ Assets::CheckReport Assets::checkAll(const std::filesystem::path& dir) {
     attempt([&] {
       for (const auto& e : a.loadBuildOrder()) {
         std::error_code ec2;
-        if (!std::filesystem::exists(dir / e.file, ec2))
-          throw LoadError("build.json: scene \"" + e.name + "\": no file " + e.file);
+        if (!std::filesystem::exists(dir / e.file, ec2)) fail(e.where, "no scene file " + e.file);
       }
     });
   }

@@ -26,6 +26,7 @@ class Assets {
     int build = 0;
     std::string name;
     std::string file;  ///< relative to the assets folder
+    scene_io::Where where;  ///< of `file` in build.json
   };
   /// What --check-scenes went through.
   struct CheckReport {
@@ -49,7 +50,9 @@ class Assets {
   void registerScenes(World& world);
 
   /// A checked scene from a file of the assets folder, or from text standing in for it.
-  std::shared_ptr<const scene_io::SceneBlueprint> scene(const std::string& file);
+  /// `from`: where the file was named (for a missing file), if anywhere.
+  std::shared_ptr<const scene_io::SceneBlueprint> scene(const std::string& file,
+                                                        const scene_io::Where* from = nullptr);
   std::shared_ptr<const scene_io::SceneBlueprint> sceneFromText(const std::string& file,
                                                                 const std::string& text);
   /// Builds a checked scene into `world` (inside construction: a scene source).

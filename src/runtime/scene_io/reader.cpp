@@ -658,7 +658,9 @@ std::vector<Assets::SceneEntry> readBuildOrder(const std::string& file, const Js
         fail(d.at(b, memberPath(sp, "build")), "build number " + std::to_string(n) + " is already taken by \"" +
                                                     out[j].name + "\"");
     e.name = d.nonEmpty(d.need(s, "name", sp), memberPath(sp, "name"));
-    e.file = d.nonEmpty(d.need(s, "file", sp), memberPath(sp, "file"));
+    const JsonValue& f = d.need(s, "file", sp);
+    e.file = d.nonEmpty(f, memberPath(sp, "file"));
+    e.where = d.at(f, memberPath(sp, "file"));
     out.push_back(std::move(e));
     buildValues.push_back(&b);
     buildPaths.push_back(memberPath(sp, "build"));

@@ -22,23 +22,11 @@ using ::testing::HasSubstr;
 
 const std::filesystem::path kAssets = QUARRY_SOURCE_DIR "/assets";
 
-class GameAssets : public WorldTest {
+class GameAssets : public SceneTest {
  protected:
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(app::registerScenes(world, kAssets, error)) << error;
-  }
-  SceneObject& at(std::string_view path) {
-    SceneObject* root = nullptr;
-    const auto slash = path.find('/', 1);
-    const std::string_view first = path.substr(1, slash == std::string_view::npos ? path.npos : slash - 1);
-    for (SceneObject* o : world.objects())
-      if (!o->transform().parent() && o->name() == first) root = o;
-    if (!root) throw std::runtime_error("no root " + std::string(first));
-    if (slash == std::string_view::npos) return *root;
-    Transform* t = root->transform().findChild(path.substr(slash + 1));
-    if (!t) throw std::runtime_error("no object " + std::string(path));
-    return t->object();
   }
 };
 
@@ -217,7 +205,12 @@ TEST_F(CheckScenes, EachBrokenFileIsReportedOnceOnOneLine) {
 TEST_F(CheckScenes, ASceneMissingFromTheBuildOrderIsReported) {
   std::filesystem::remove(dir / "scenes/level_selection.json");
   const Assets::CheckReport r = Assets::checkAll(dir);
-  EXPECT_THAT(r.errors, ElementsAre("build.json: scene \"LevelSelection\": no file scenes/level_selection.json"));
+  EXPECT_THAT(r.errors, ElementsAre("build.json:4:52: $.scenes[1].file: no scene file scenes/level_selection.json"));
+  World world;
+  std::string error;
+  EXPECT_FALSE(app::registerScenes(world, dir, error));
+  EXPECT_EQ(error, r.errors.at(0));
+  EXPECT_EQ(world.sceneCount(), 0);
 }
 
 TEST(AssetsFolder, TheFlagWinsOverTheSourceTree) {
