@@ -119,7 +119,7 @@ void Autopilot::selection() {
     phase_ = Phase::Menu;
     return;
   }
-  const std::string tile = "/SelectionCanvas/Grid/Level" + std::to_string(current_ + 1);
+  const std::string tile = "/SelectionCanvas/Grid/Level" + std::to_string(current_);
   SceneObject* o = at(tile);
   Button* b = o ? o->getComponent<Button>() : nullptr;
   if (!b || !b->interactable()) {

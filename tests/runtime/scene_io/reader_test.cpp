@@ -80,7 +80,7 @@ TEST_F(SceneFiles, EveryFieldKindLandsInItsMember) {
        "flag": true, "count": -7, "ratio": 0.25, "label": "hello", "v2": [1.5, -2], "v3": [1, 2, 3],
        "tint": "#FF800040", "mode": 2,
        "object": "./Arm", "transform": "./Arm/Tip", "image": "/HUD/Fill",
-       "prefab": "templates/test/puff", "clip": "drill", "controller": "excavator",
+       "prefab": "templates/test/puff", "clip": "drill", "controller": "excavator_boom",
        "counts": [3, 1, 2], "points": ["./Arm", "./Arm/Tip", null], "images": ["/HUD/Fill"],
        "words": ["a", "b"]}],
      "children": [{"name": "Arm", "children": [{"name": "Tip"}]}]},
@@ -104,7 +104,7 @@ TEST_F(SceneFiles, EveryFieldKindLandsInItsMember) {
   EXPECT_EQ(k.clip->name, "drill");
   EXPECT_EQ(k.clip, &assets.clip("drill"));
   ASSERT_NE(k.controller, nullptr);
-  EXPECT_EQ(k.controller, &assets.controller("excavator"));
+  EXPECT_EQ(k.controller, &assets.controller("excavator_boom"));
   EXPECT_THAT(k.counts, ElementsAre(3, 1, 2));
   ASSERT_EQ(k.points.size(), 3u);
   EXPECT_EQ(k.points[0].get(), &at("/Holder/Arm").transform());
