@@ -7,6 +7,8 @@
 #include "runtime/os/os_linux.h"
 #include "runtime/os/os_services.h"
 #include "runtime/physics/physics_world.h"
+#include "runtime/prefs/prefs_file.h"
+#include "runtime/prefs/prefs_store.h"
 #include "runtime/scene_io/assets.h"
 
 namespace quarry::app {
@@ -48,6 +50,17 @@ bool installOsServices(World& world, const std::filesystem::path& dir, bool wind
   return os.settings().loadFile(file, error);
 }
 
+void installPrefs(World& world, const Options& options) {
+  const std::filesystem::path file =
+      options.prefsPath.empty() ? defaultPrefsPath() : std::filesystem::path(options.prefsPath);
+  if (file.empty()) {
+    log::error("prefs: no home folder and no --prefs PATH; the values live in memory only");
+    return;
+  }
+  // Loads now; saved at the end of every frame that changed a value and when the world ends.
+  world.setPrefs(std::make_unique<PrefsStore>(std::make_unique<FilePrefsBackend>(file)));
+}
+
 int checkScenes(const std::filesystem::path& dir) {
   const Assets::CheckReport r = Assets::checkAll(dir);
   for (const auto& e : r.errors) std::cerr << e << "\n";
@@ -65,6 +78,7 @@ int runHeadless(const Options& options) {
   wo.verboseLog = options.verbose;
   World world(wo);
   installPhysics(world);
+  installPrefs(world, options);
   std::string error;
   if (!installOsServices(world, assetsDir(options), false, error) ||
       !registerScenes(world, assetsDir(options), error)) {
