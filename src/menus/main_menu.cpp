@@ -1,7 +1,5 @@
 #include "menus/main_menu.h"
 
-#include <exception>
-
 #include "ads/ads_manager.h"
 #include "ads/native_ads.h"
 #include "platform/os.h"

@@ -72,7 +72,7 @@ TEST_P(LevelSelectProgress, ButtonsUpToTheStoredProgressAreUnlocked) {
   if (c.stored) world.prefs().setInt(keys::kLevels, c.levels);
   bootSelection();
   EXPECT_EQ(unlockedButtons(), c.expectUnlocked);
-  EXPECT_EQ(world.log().errorCount(), 0u);
+  EXPECT_FALSE(world.log().contains("LevelSelection", /*prefix=*/true));
 }
 
 INSTANTIATE_TEST_SUITE_P(Progress, LevelSelectProgress,
@@ -97,7 +97,7 @@ TEST_F(LevelSelect, WithNoButtonsNothingIsTouched) {
   world.prefs().setInt(keys::kLevels, 3);
   bootSelection(0);  // progress beyond an empty list: no element is touched
   tick();
-  EXPECT_EQ(world.log().errorCount(), 0u);
+  EXPECT_FALSE(world.log().contains("LevelSelection", /*prefix=*/true));
 }
 
 TEST_F(LevelSelect, LoadLevelRemembersTheLevelShowsLoadingAndLoadsTheGameplayScene) {

@@ -79,10 +79,10 @@ TEST_F(MenuScenes, FromTheFirstLaunchThroughTheLevelSelectionIntoTheFirstLevel) 
   tick();
   EXPECT_EQ(music(), song) << "the music plays on";
 
-  for (int k = 1; k <= GameConstants::kLevelCount; ++k) {
+  for (int k = 0; k < GameConstants::kLevelCount; ++k) {
     SceneObject& button = at("SelectionCanvas", "Grid/Level" + std::to_string(k));
-    EXPECT_EQ(button.getComponent<Button>()->interactable(), k == 1) << "Level" << k;
-    EXPECT_EQ(button.transform().child(0).object().activeSelf(), k != 1) << "lock of Level" << k;
+    EXPECT_EQ(button.getComponent<Button>()->interactable(), k == 0) << "Level" << k;
+    EXPECT_EQ(button.transform().child(0).object().activeSelf(), k != 0) << "lock of Level" << k;
   }
 
   click(at("SelectionCanvas", "Back"));
@@ -95,7 +95,7 @@ TEST_F(MenuScenes, FromTheFirstLaunchThroughTheLevelSelectionIntoTheFirstLevel) 
   tick(frames(0.1));
   tick();
 
-  click(at("SelectionCanvas", "Grid/Level1"));
+  click(at("SelectionCanvas", "Grid/Level0"));
   EXPECT_TRUE(at("SelectionCanvas", "Loading").activeSelf());
   tick();
   ASSERT_EQ(world.activeSceneName(), "Gameplay");

@@ -92,15 +92,15 @@ def excavator(tool="Drill"):
     w = wheels4(1.25, 1.6, -1.6, 0.45)
     tool_obj = {
         "Drill": obj("Tool", tag="Drill", pos=(0, -1.2, 0.4), comps=[
-            box_collider((0.5, 1.6, 0.5)), mesh("cone", (0.5, 1.6, 0.5), "#B0B4B8"),
+            box_collider((0.5, 1.6, 0.5), trigger=True), mesh("cone", (0.5, 1.6, 0.5), "#B0B4B8"),
             comp("AudioSource", clip="drill"),
             comp("Drilling", particles="templates/fx/debris", x=0, y=25, z=0)]),
         "Drill2": obj("Tool", tag="Drill2", pos=(0, -1.2, 0.4), comps=[
-            box_collider((0.5, 1.6, 0.5)), mesh("cone", (0.5, 1.6, 0.5), "#B0B4B8"),
+            box_collider((0.5, 1.6, 0.5), trigger=True), mesh("cone", (0.5, 1.6, 0.5), "#B0B4B8"),
             comp("AudioSource", clip="drill"),
             comp("Drilling", particles="templates/fx/debris", x=0, y=25, z=0)]),
         "Blade": obj("Tool", tag="Blade", pos=(0, -0.9, 0.6), comps=[
-            box_collider((1.8, 1.2, 0.3)), mesh("box", (1.8, 1.2, 0.12), "#B0B4B8"),
+            box_collider((1.8, 1.2, 0.3), trigger=True), mesh("box", (1.8, 1.2, 0.12), "#B0B4B8"),
             comp("AudioSource", clip="drill"),
             comp("Drilling", particles="templates/fx/debris", x=0, y=0, z=0)]),
         "Bucket": obj("Tool", tag="Bucket", pos=(0, -0.8, 0.5), comps=[
@@ -132,7 +132,8 @@ def excavator(tool="Drill"):
 
 
 def bucket_stone(name):
-    return obj(name, active=False, pos=(0, 0.1, 0), comps=[
+    # Carried on top of the bucket, clear of its collider.
+    return obj(name, active=False, pos=(0, 0.8, 0), comps=[
         comp("Rigidbody", mass=80, isKinematic=True, useGravity=False),
         comp("Collider", shape=3, size=[0.6, 0.5, 0.6]),
         mesh("sphere", (0.6, 0.5, 0.6), "#7A746B"),

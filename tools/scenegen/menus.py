@@ -95,12 +95,12 @@ def level_selection():
         col, row = k % 5, k // 5
         words = " ".join(MISSIONS[k].split()[:4])
         tiles.append(button(
-            "Level%d" % (k + 1), None,
+            "Level%d" % k, None,
             on_click=[call("/Selection", "LevelSelection.LoadLevel", k)],
             anchor=(0.5, 0.5), pos=(-440 + col * 220, 150 - row * 170), size=(196, 150),
             interactable=False,
             extra_children=[
-                ui("Lock", size=(196, 150), comps=[image("#000000A0", sprite="lock", radius=14)]),
+                ui("Lock", size=(196, 150), comps=[image("#000000A0", sprite="lock", radius=14, raycast=False)]),
                 label("Number", str(k + 1), pos=(0, 25), size=(190, 70), font=54, color=DARK,
                       bold=True),
                 label("Words", words, pos=(0, -45), size=(186, 50), font=16, color=DARK),
@@ -117,7 +117,7 @@ def level_selection():
     objects = [
         obj("Selection", comps=[comp(
             "LevelSelection",
-            Levels=["/SelectionCanvas/Grid/Level%d" % (k + 1) for k in range(15)],
+            Levels=["/SelectionCanvas/Grid/Level%d" % k for k in range(15)],
             loading="/SelectionCanvas/Loading")]),
     ] + backdrop(0.02) + [canvas("SelectionCanvas", canvas_children)]
     return {"objects": objects}

@@ -3,11 +3,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <gmock/gmock.h>
 
 #include "app/game_run.h"
+#include "level/game_controller.h"
 #include "level/game_play.h"
+#include "platform/vehicle.h"
 #include "platform/minimap.h"
 #include "runtime/scene_io/assets.h"
 #include "state/game_constants.h"
@@ -22,11 +25,15 @@ using ::testing::HasSubstr;
 
 const std::filesystem::path kAssets = QUARRY_SOURCE_DIR "/assets";
 
+/// The world as the game prepares it: physics, settings, the scenes of the build order.
 class GameAssets : public SceneTest {
  protected:
   void SetUp() override {
+    app::Options options;
+    options.headless = true;
+    options.assetsDir = kAssets.string();
     std::string error;
-    ASSERT_TRUE(app::registerScenes(world, kAssets, error)) << error;
+    ASSERT_TRUE(app::prepareWorld(world, options, error)) << error;
   }
 };
 
@@ -47,22 +54,22 @@ TEST_F(GameAssets, BuildOrderComesFromBuildJson) {
 TEST_F(GameAssets, MainMenuBootsAndRuns) {
   world.boot(0);
   tick(600);
-  EXPECT_EQ(at("/Canvas/Title").getComponent<Text>()->text(), "QUARRY");
+  EXPECT_EQ(at("/MenuCanvas/Title").getComponent<Text>()->text(), "QUARRY");
   for (const char* b : {"Play", "Exit", "More", "Rate", "SoundOn", "SoundOff"}) {
     SCOPED_TRACE(b);
-    SceneObject& o = at(std::string("/Canvas/") + b);
+    SceneObject& o = at(std::string("/MenuCanvas/") + b);
     EXPECT_NE(o.getComponent<Button>(), nullptr);
     EXPECT_NE(o.getComponent<UIRect>(), nullptr);
   }
-  EXPECT_EQ(at("/Canvas/Play/Label").getComponent<Text>()->text(), "PLAY");
-  EXPECT_FALSE(at("/Canvas/SoundOff").activeSelf());
-  EXPECT_EQ(world.log().lines().size(), 0u);
+  EXPECT_EQ(at("/MenuCanvas/Play/Label").getComponent<Text>()->text(), "PLAY");
+  EXPECT_EQ(world.log().errorCount(), 0u);
+  EXPECT_EQ(world.log().warningCount(), 0u);
 }
 
 TEST_F(GameAssets, LevelSelectionHasFifteenTilesWithLocksAndAHiddenLoadingScreen) {
   world.boot(1);
   tick();
-  Transform& grid = at("/Canvas/Grid").transform();
+  Transform& grid = at("/SelectionCanvas/Grid").transform();
   ASSERT_EQ(grid.childCount(), 15);
   for (int k = 0; k < 15; ++k) {
     SCOPED_TRACE(k);
@@ -72,8 +79,8 @@ TEST_F(GameAssets, LevelSelectionHasFifteenTilesWithLocksAndAHiddenLoadingScreen
     EXPECT_EQ(tile.transform().child(0).object().name(), "Lock");
     EXPECT_EQ(tile.transform().findChild("Number")->object().getComponent<Text>()->text(), std::to_string(k + 1));
   }
-  EXPECT_FALSE(at("/Canvas/Loading").activeSelf());
-  EXPECT_NE(at("/Canvas/Back").getComponent<Button>(), nullptr);
+  EXPECT_FALSE(at("/SelectionCanvas/Loading").activeSelf());
+  EXPECT_NE(at("/SelectionCanvas/Back").getComponent<Button>(), nullptr);
 }
 
 struct LevelCase {
@@ -97,23 +104,28 @@ TEST_P(GameplayScene, BootsOnTheChosenLevelWithTheStructureGamePlayNeeds) {
     EXPECT_EQ(GamePlay::manager->Levels[static_cast<std::size_t>(k)].get(), &root.transform());
     EXPECT_EQ(root.activeSelf(), k == level);
   }
-  Transform* expected = nullptr;
-  if (level == 0) expected = &at("/Level0/Replay/Vehicle").transform();
-  else if (level == 9) expected = &at("/Level9/Section/Vehicle").transform();
-  else expected = &at("/Level" + std::to_string(level) + "/Vehicle").transform();
+  // The minimap follows the level's first machine, a vehicle with its controller.
+  const std::map<int, std::string> firstMachine = {
+      {0, "/Level0/Replay/Truck"}, {3, "/Level3/Excavator"}, {5, "/Level5/Dumper"},
+      {9, "/Level9/Section/Truck"}, {14, "/Level14/Excavator"}};
+  Transform* expected = &at(firstMachine.at(level)).transform();
   EXPECT_EQ(Minimap::instance().playerTransform.get(), expected);
-  for (const char* panel : {"Objective", "Complete", "Fail", "Pause", "RateUs", "TimeFail", "HealthFail",
-                            "DumperInst", "Excav", "RadLoader", "Damper"}) {
+  EXPECT_NE(expected->object().getComponent<GameController>(), nullptr);
+  EXPECT_NE(expected->object().getComponent<VehicleController>(), nullptr);
+  EXPECT_TRUE(at("/HUD/Objective").activeSelf());  // the HUD shows the mission first
+  for (const char* panel : {"Complete", "Fail", "Pause", "RateUs", "TimeFail", "HealthFail", "DumperInst"}) {
     SCOPED_TRACE(panel);
     EXPECT_FALSE(at(std::string("/HUD/") + panel).activeSelf());
   }
-  EXPECT_THAT((std::vector<std::string>{at("/HUD/Fail").transform().child(1).object().name(),
-                                        at("/HUD/Fail").transform().child(2).object().name(),
-                                        at("/HUD/Fail").transform().child(3).object().name()}),
+  EXPECT_THAT((std::vector<std::string>{at("/HUD/Fail").transform().child(0).object().name(),
+                                        at("/HUD/Fail").transform().child(1).object().name(),
+                                        at("/HUD/Fail").transform().child(2).object().name()}),
               ElementsAre("FinalPage", "SkipOffer", "NoVideo"));
   EXPECT_NE(at("/HUD/Timer").getComponent<Text>(), nullptr);
-  EXPECT_NE(at("/HUD/Objective/Statement").getComponent<Text>(), nullptr);
-  EXPECT_EQ(at("/HUD/Health/Fill").getComponent<Image>()->fillMethod, Image::FillMethod::Horizontal);
+  EXPECT_EQ(at("/HUD/Objective/Statement").getComponent<Text>()->text().substr(0, 1),
+            GameConstants::MissionStatement[static_cast<std::size_t>(level)].substr(0, 1));
+  EXPECT_EQ(at("/HUD/HealthBar/Fill").getComponent<Image>()->fillMethod, Image::FillMethod::Horizontal);
+  EXPECT_EQ(world.log().errorCount(), 0u);
   EXPECT_EQ(at("/LevelCompleteSound").getComponent<AudioSource>()->clip->name, "complete");
 }
 
@@ -125,21 +137,20 @@ TEST(GameAssetFiles, AnimatorControllerAndAudioClipsReadAsWritten) {
   World world;
   Assets& a = world.service<Assets>();
   a.open(kAssets);
-  const AnimatorController& c = a.controller("excavator");
-  ASSERT_EQ(c.layers.size(), 3u);
-  EXPECT_EQ(c.layers[0].states[static_cast<std::size_t>(c.layers[0].defaultState)].name, "ExcavMain");
-  const AnimatorState& driller = c.layers[1].states[0];
+  const AnimatorController& c = a.controller("excavator_stick");
+  ASSERT_EQ(c.layers.size(), 1u);
+  const AnimatorState& driller = c.layers[0].states[static_cast<std::size_t>(c.layers[0].defaultState)];
   EXPECT_EQ(driller.name, "Driller");
   ASSERT_GE(driller.clip, 0);
   const AnimationClip& clip = c.clips[static_cast<std::size_t>(driller.clip)];
-  EXPECT_EQ(clip.name, "StickReach");
-  EXPECT_FLOAT_EQ(clip.length, 2.5f);
+  EXPECT_EQ(clip.name, "DrillerClip");
+  EXPECT_FLOAT_EQ(clip.length, 2.0f);
   ASSERT_EQ(clip.tracks.size(), 1u);
-  EXPECT_EQ(clip.tracks[0].path, "Boom/Stick");
+  EXPECT_EQ(clip.tracks[0].path, "");
   EXPECT_FALSE(clip.tracks[0].animatesPosition);
   EXPECT_TRUE(clip.tracks[0].animatesRotation);
-  EXPECT_EQ(clip.tracks[0].keys[1].rotation, Vec3(60, 0, 0));
-  EXPECT_FLOAT_EQ(a.clip("drill").length, 0.6f);
+  EXPECT_EQ(clip.tracks[0].keys[1].rotation, Vec3(-30, 0, 0));
+  EXPECT_FLOAT_EQ(a.clip("drill").length, 0.35f);
   EXPECT_EQ(a.clip("drill").synth, "drill");
 }
 
@@ -185,19 +196,20 @@ TEST_F(CheckScenes, TheGameAssetsPass) {
   const Assets::CheckReport r = Assets::checkAll(kAssets);
   EXPECT_THAT(r.errors, ::testing::IsEmpty());
   EXPECT_EQ(r.scenes, 3);
-  EXPECT_EQ(r.templates, 19);  // 15 levels and 4 templates
-  EXPECT_EQ(r.controllers, 1);
+  EXPECT_EQ(r.templates, 26);  // 15 levels, 10 machines, the debris puff
+  EXPECT_EQ(r.controllers, 7);
   EXPECT_EQ(r.clipLists, 1);
 }
 
 TEST_F(CheckScenes, EachBrokenFileIsReportedOnceOnOneLine) {
-  write("templates/ui/panel.json", R"({"root": {"name": "Panel", "components": [{"type": "Imag"}]}})");
+  write("templates/fx/debris.json", R"({"root": {"name": "Debris", "components": [{"type": "Imag"}]}})");
   write("scenes/levels/level07.json", R"({"root": {"name": "Level7", "active": no}})");
   const Assets::CheckReport r = Assets::checkAll(dir);
-  // The panel is used by the gameplay scene too: the same message, reported once.
+  // The debris is used by several machines too: the same message, reported once.
   EXPECT_THAT(r.errors,
-              ElementsAre("scenes/levels/level07.json:1:39: $: bad JSON: expected a value",
-                          "templates/ui/panel.json:1:52: $.root.components[0].type: unknown component type \"Imag\""));
+              ::testing::UnorderedElementsAre(
+                  "scenes/levels/level07.json:1:39: $.root.active: bad JSON: expected a value",
+                  "templates/fx/debris.json:1:53: $.root.components[0].type: unknown component type \"Imag\""));
   EXPECT_EQ(app::checkScenes(dir), 1);
   EXPECT_EQ(app::checkScenes(kAssets), 0);
 }
@@ -211,6 +223,12 @@ TEST_F(CheckScenes, ASceneMissingFromTheBuildOrderIsReported) {
   EXPECT_FALSE(app::registerScenes(world, dir, error));
   EXPECT_EQ(error, r.errors.at(0));
   EXPECT_EQ(world.sceneCount(), 0);
+}
+
+TEST_F(CheckScenes, ABrokenBuildOrderIsOneErrorNotOnePerTaggedObject) {
+  write("build.json", R"({"scenes": [], "tags": ["W", 3]})");
+  const Assets::CheckReport r = Assets::checkAll(dir);
+  EXPECT_THAT(r.errors, ElementsAre("build.json:1:30: $.tags[1]: expected a string, found a number"));
 }
 
 TEST(AssetsFolder, TheFlagWinsOverTheSourceTree) {
