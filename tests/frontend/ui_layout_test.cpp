@@ -47,7 +47,7 @@ TEST_F(UiWalk, VisitsActiveWidgetsByCanvasOrderParentsFirst) {
     nested.addComponent<Canvas>();  // drawn inside its parent canvas, not on its own
     w.createObject("Loose");        // no canvas above: not a widget
   });
-  forEachWidget(world, [&](SceneObject& o, const UiRect&) { seen.push_back(o.name()); });
+  forEachWidget(world, [&](SceneObject& o, const ui::Rect&) { seen.push_back(o.name()); });
   EXPECT_EQ(seen, (std::vector<std::string>{"Back", "Nested", "Top", "A", "A1"}));
 }
 
