@@ -155,7 +155,9 @@ std::optional<PrefMap> FilePrefsBackend::decode(std::string_view text, std::stri
       reason = where + "is not {\"int\"|\"float\"|\"string\": ...}";
       return std::nullopt;
     }
-    const auto& [type, v] = *entry.items().begin();
+    const auto first = entry.begin();  // the one member: its key names the type
+    const std::string& type = first.key();
+    const auto& v = first.value();
     if (type == "int") {
       if (!v.is_number_integer() || v.get<long long>() < std::numeric_limits<int>::min() ||
           v.get<long long>() > std::numeric_limits<int>::max()) {
