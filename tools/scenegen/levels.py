@@ -214,7 +214,7 @@ def coal_truck(i, x, z, head):
         prop_box("Cab", 0, 3.3, (2.8, 2.4, 1.6), ACCENT, y=1.8, collide=False),
         prop_box("Tub", 0, -0.8, (3.0, 1.6, 5.0), ACCENT, y=1.6, collide=False),
         obj("Volume", pos=(0, 3.5, -0.8), comps=[
-            box_collider((3.0, 4.0, 5.0), trigger=True),
+            box_collider((5.0, 4.0, 6.0), trigger=True),
             comp("RadTruck", myMud="../Load", radMud="/Level4/Loader/LiftArm/Scoop/ScoopLoad")]),
         obj("Load", active=False, pos=(0, 2.3, -0.8), scale=(60, 60, 60),
             comps=[mesh("box", (0.018, 0.006, 0.03), COAL)]),
@@ -225,25 +225,25 @@ def coal_truck(i, x, z, head):
 
 def level4():
     x = -300
-    piles = [obj("Pile%d" % i, pos=(x, 0.8, -180 - 10 * i), scale=(120, 120, 120), comps=[
+    pile_z = [-172 - 4 * i for i in range(4)]
+    piles = [obj("Pile%d" % i, pos=(x, 0.8, z), scale=(120, 120, 120), comps=[
         box_collider((0.03, 0.02, 0.03), trigger=True),
         mesh("sphere", (0.035, 0.014, 0.03), COAL),
-        comp("RadMaterial", Mud="/Level4/Loader/LiftArm/Scoop/ScoopLoad")]) for i in range(4)]
-    trucks = [coal_truck(0, x, -238, 90)] + [coal_truck(i, x + 14 * i, -238, 90) for i in range(1, 4)]
+        comp("RadMaterial", Mud="/Level4/Loader/LiftArm/Scoop/ScoopLoad")]) for i, z in enumerate(pile_z)]
+    trucks = [coal_truck(0, x, -200, 90)] + [coal_truck(i, x + 14 * i, -200, 90) for i in range(1, 4)]
     kids = [vehicle_at(MACHINE["loader"], "Loader", x, -160, 180, override=gc(isLastVehicle=True)),
             camera_for("Loader")] + piles + trucks
     steps = [OK]
-    for i in range(4):
+    for i, z in enumerate(pile_z):
         steps += [{"do": "slider", "slider": "/HUD/RadLoader/Base", "value": 0.0},
-                  wait(2.5),
-                  drive([(x, -176 - 10 * i - 3)], "active:Loader/LiftArm/Scoop/ScoopLoad",
-                        speed=3, timeout=25),
-                  {"do": "let_go", "slider": "/HUD/RadLoader/Base"}, wait(3),
-                  drive([(x, -232.5)], "inactive:Loader/LiftArm/Scoop/ScoopLoad", speed=3,
+                  wait(2.5 if i == 0 else 1.0),
+                  drive([(x, z + 3.0)], "active:Loader/LiftArm/Scoop/ScoopLoad", speed=4, timeout=25),
+                  {"do": "let_go", "slider": "/HUD/RadLoader/Base"}, wait(2.5),
+                  drive([(x, -195.5)], "inactive:Loader/LiftArm/Scoop/ScoopLoad", speed=4,
                         timeout=30)]
         if i < 3:
-            steps.append(drive([(x, -160)], "arrive", speed=4, reverse=True, timeout=30))
-    steps.append(drive([(x, -232.5)], "complete", timeout=10))
+            steps.append(drive([(x, -163)], "arrive", speed=5, reverse=True, timeout=30))
+    steps.append(drive([(x, -195.5)], "complete", timeout=10))
     return level_file(4, kids, steps)
 
 
@@ -481,8 +481,9 @@ def level13():
                   drive([(x, z0 + 20)], "inactive:GroundStone%d" % i, speed=2, timeout=30),
                   {"do": "slider", "slider": "/HUD/Excav/Arms/ExcavMain", "value": 0.2},
                   wait(2),
-                  drive([(x, z0 + 34)], "seconds:1" if i < 2 else "complete", speed=2.5,
-                        timeout=40)]
+                  drive([(x, z0 + 34)], "arrive" if i < 2 else "complete", speed=2.5, timeout=40)]
+        if i < 2:
+            steps.append(wait(1.5))
     return level_file(13, kids, steps)
 
 

@@ -132,7 +132,8 @@ def excavator(tool="Drill"):
 
 
 def bucket_stone(name):
-    return obj(name, active=False, pos=(0, 0.1, 0), comps=[
+    # Carried on top of the bucket, clear of its collider.
+    return obj(name, active=False, pos=(0, 0.8, 0), comps=[
         comp("Rigidbody", mass=80, isKinematic=True, useGravity=False),
         comp("Collider", shape=3, size=[0.6, 0.5, 0.6]),
         mesh("sphere", (0.6, 0.5, 0.6), "#7A746B"),
