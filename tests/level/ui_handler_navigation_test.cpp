@@ -100,22 +100,19 @@ TEST_F(HudButtons, TheSteeringWheelChosenBeforeARestartIsInForceFromTheStart) {
 }
 
 TEST_F(HudButtons, NextAndHomeAskForAnAdEveryTimeAndLeaveTheLevel) {
-  struct Case {
-    void (UIHandler::*button)();
-    int scene;
-  };
   // Before any completion, when the outcome panels ask for none.
   bootLevel(0, 0);
-  for (Case c : {Case{&UIHandler::OnNext, 1}, Case{&UIHandler::OnHome, 0}}) {
+  for (int scene : {1, 0}) {
     reload(0, 0);
     tick();
     world.setTimeScale(0.0f);
     audio::setListenerVolume(0.0f);
     const auto ads = interstitialsAsked("");
-    (hud.ui->*c.button)();
+    if (scene == 1) hud.ui->OnNext();
+    else hud.ui->OnHome();
     tick();
-    SCOPED_TRACE(testing::Message() << "to scene " << c.scene);
-    EXPECT_EQ(scenes::activeBuildNumber(), c.scene);
+    SCOPED_TRACE(testing::Message() << "to scene " << scene);
+    EXPECT_EQ(scenes::activeBuildNumber(), scene);
     EXPECT_EQ(interstitialsAsked("") - ads, 1u);
     EXPECT_EQ(GameConstants::CurrentLevel, 0);
     // The next scene sets time and sound; leaving does not.

@@ -206,7 +206,7 @@ TEST_F(HudOffers, NoVideoReplacesTheSkipOfferWithTheNoticeAndTheRingStillEndsIt)
 
 TEST_F(HudOffers, NoAdsAndLoadingSuccessShowTheFinalPageAndChangeNothingElse) {
   bootOffers(4, 4);
-  for (void (UIHandler::*button)() : {&UIHandler::noAds, &UIHandler::onRewardedVideoLoadingSuccess}) {
+  for (bool noAds : {true, false}) {
     reload(4, 4);
     tick();
     hud.ui->OK();
@@ -214,12 +214,27 @@ TEST_F(HudOffers, NoAdsAndLoadingSuccessShowTheFinalPageAndChangeNothingElse) {
     accident();
     hud.ui->onRewardedVideoLoadingFail();
     ASSERT_EQ(hud.failPage(), 2);
-    (hud.ui->*button)();
+    if (noAds) hud.ui->noAds();
+    else hud.ui->onRewardedVideoLoadingSuccess();
     EXPECT_EQ(hud.failPage(), 0);
     EXPECT_TRUE(UIHandler::otherFail);
     EXPECT_EQ(scale(), 1.0f);
     EXPECT_EQ(volume(), 0.0f);
   }
+}
+
+TEST_F(HudOffers, NoThanksOnTheSkipOfferEndsOnTheFinalPage) {
+  bootOffers(6, 6);
+  accident();
+  ASSERT_EQ(hud.failPage(), 1);
+  hud.ui->noThanks();
+  EXPECT_FALSE(UIHandler::otherFail);
+  EXPECT_EQ(hud.failPage(), 0);
+  EXPECT_EQ(scale(), 0.0f);
+  const float ring = hud.renchFill->fillAmount();
+  tick(600);
+  EXPECT_EQ(hud.renchFill->fillAmount(), ring);
+  EXPECT_EQ(prefs::getInt(keys::kLevels), 6);
 }
 
 TEST_F(HudOffers, NoVideoOnTheTimeOutOfferIsInvisibleAndTheOfferGoesOn) {
