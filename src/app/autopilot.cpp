@@ -276,7 +276,7 @@ void Autopilot::drive(const nlohmann::json& step, bool& arrived) {
   fwd.y = 0;
   if (glm::length(fwd) < 1e-4f) return;
   fwd = glm::normalize(fwd);
-  const Vec3 right(fwd.z, 0, -fwd.x);  // the driving package steers towards local +x
+  const Vec3 right(-fwd.z, 0, fwd.x);  // forward x up: the driving package steers right towards local -x
 
   // Advance past waypoints that are reached or already behind us.
   const int last = static_cast<int>(path.size()) - 1;
