@@ -142,6 +142,7 @@ void Autopilot::level() {
       // Level 0 has one walkthrough for the first play and one for later plays.
       walk = shown("FirstPlay") ? walk.value("first", nlohmann::json()) : walk.value("replay", nlohmann::json());
     }
+    if (auto it = overrides_.find(current_); it != overrides_.end()) walk = it->second;
     if (!walk.is_array()) {
       finishLevel(false, "no walkthrough in its level file");
       return;
@@ -156,9 +157,10 @@ void Autopilot::level() {
     finishLevel(true, {});
     return;
   }
-  if (shown("/HUD/TimeFail")) return finishLevel(false, "the countdown ran out");
-  if (shown("/HUD/HealthFail")) return finishLevel(false, "the machine was damaged");
-  if (shown("/HUD/Fail")) return finishLevel(false, "an accident");
+  if (shown("/HUD/TimeFail")) return finishLevel(false, "the countdown ran out: time-out offer");
+  if (shown("/HUD/HealthFail")) return finishLevel(false, "the machine was damaged: repair offer");
+  if (shown("/HUD/Fail/SkipOffer")) return finishLevel(false, "an accident: skip offer");
+  if (shown("/HUD/Fail")) return finishLevel(false, "the level was lost");
   if (s.index >= s.list.size()) {
     if (++s.stepFrames > 60 * 60) finishLevel(false, "the walkthrough ended without completing");
     return;

@@ -174,6 +174,7 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
   frontend::FrontendOptions fo;
   fo.audio = !scripted;
   fo.window.vsync = !scripted;
+  fo.answerAds = !scripted;
   auto front = frontend::Frontend::open(world, fo, error);
   if (!front) {
     std::cerr << "quarry: " << error << "; run with --headless to play without a window\n";

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <iostream>
 
+#include "frontend/ads_overlay_imgui.h"
 #include "frontend/audio_out_sdl.h"
 #include "frontend/input_sdl.h"
 #include "frontend/png_writer.h"
@@ -27,6 +28,7 @@ struct Frontend::Impl {
   UiDrawImgui ui;
   std::unique_ptr<InputSdl> input;
   AudioOutSdl audio;
+  AdsOverlay ads;
   bool imgui = false, imguiSdl = false, imguiGl = false;
   bool debug = false;
 };
@@ -72,6 +74,7 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
   }
   f->figures_.renderer = im.window.glRenderer();
   world.service<UiSystem>().install(world);  // pointers go through the UI system's queue
+  if (options.answerAds) im.ads.letPlayerAnswer(world);
 
   f->self_ = std::make_shared<Frontend*>(f.get());
   std::weak_ptr<Frontend*> self = f->self_;
@@ -90,8 +93,19 @@ bool Frontend::pollEvents() {
   SDL_GetWindowSize(impl_->window.sdl(), &ww, &wh);
   const bool taken = impl_->debug && ImGui::GetIO().WantCaptureMouse;
   SDL_Event e;
+  const auto m = CanvasMapping::forWindow(static_cast<float>(ww), static_cast<float>(wh));
   while (SDL_PollEvent(&e)) {
     ImGui_ImplSDL2_ProcessEvent(&e);
+    // A full-screen ad takes every press and release until it is answered.
+    const bool mouse = (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && e.button.button == SDL_BUTTON_LEFT &&
+                       e.button.which != SDL_TOUCH_MOUSEID;
+    const bool finger = e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP;
+    if ((mouse || finger) && impl_->ads.modal(world_)) {
+      const Vec2 at = mouse ? m.toCanvas({static_cast<float>(e.button.x), static_cast<float>(e.button.y)})
+                            : m.toCanvas({e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh)});
+      impl_->ads.pointer(world_, e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN, at);
+      if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN) continue;  // releases still end game presses
+    }
     impl_->input->handle(e, world_, input, req, static_cast<float>(ww), static_cast<float>(wh), taken);
   }
   impl_->input->pollAxes(input);
@@ -121,6 +135,7 @@ void Frontend::render() {
   ImDrawList& dl = *ImGui::GetBackgroundDrawList();
   impl_->ui.draw(world_, dl, display);
   drawMinimap(world_, dl, display);
+  impl_->ads.draw(world_, impl_->ui, dl, display);
   figures_.drawCalls = impl_->renderer.stats().drawCalls;
   figures_.meshes = impl_->renderer.stats().meshes;
   figures_.widgets = impl_->ui.widgetsDrawn();

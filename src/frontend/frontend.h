@@ -21,6 +21,8 @@ struct FrontendOptions {
   WindowOptions window;
   bool audio = true;
   bool debugOverlay = false;
+  /// The player closes and skips the simulated full-screen ads (else they end by themselves).
+  bool answerAds = false;
 };
 
 class Frontend {

@@ -54,7 +54,7 @@ void main() {
   if (!gl_FrontFacing) n = -n;
   float diffuse = max(dot(n, uLightDir), 0.0);
   float sky = 0.5 + 0.5 * n.y;
-  vec3 lit = vColor.rgb * (0.30 + 0.22 * sky + 0.62 * diffuse);
+  vec3 lit = vColor.rgb * (0.42 + 0.16 * sky + 0.5 * diffuse);
   vec3 c = mix(lit, vColor.rgb, vEmissive);
   float f = clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
   fragColor = vec4(mix(c, uFogColor, f * 0.9), vColor.a);
@@ -302,7 +302,7 @@ void RendererGl::render(World& world, int width, int height) {
   glDisable(GL_CULL_FACE);  // planes and opened shapes are seen from both sides
   glUseProgram(meshProgram_);
   glUniformMatrix4fv(glGetUniformLocation(meshProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-  const Vec3 light = glm::normalize(Vec3{0.35f, 1.0f, 0.25f});
+  const Vec3 light = glm::normalize(Vec3{0.4f, 1.0f, -0.45f});  // from behind a camera that follows along +z
   glUniform3fv(glGetUniformLocation(meshProgram_, "uLightDir"), 1, glm::value_ptr(light));
   glUniform3fv(glGetUniformLocation(meshProgram_, "uCamPos"), 1, glm::value_ptr(cam.position));
   glUniform3fv(glGetUniformLocation(meshProgram_, "uFogColor"), 1, glm::value_ptr(kSkyHorizon));

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "frontend/ads_overlay_imgui.h"
 #include "frontend/ui_layout.h"
+#include "runtime/ads/ads_simulated.h"
 #include "frontend/window_sdl.h"
 #include "support/demo_scene.h"
 #include "runtime/core/input_state.h"
@@ -33,6 +35,7 @@ class FrontendWindow : public test::WorldTest {
       hud = test::buildDemoHud(w);
     });
     frontend::FrontendOptions o;
+    o.answerAds = true;
     o.audio = false;
     o.window.vsync = false;
     std::string error;
@@ -61,6 +64,13 @@ class FrontendWindow : public test::WorldTest {
            std::abs(p.g - static_cast<int>((rgb >> 8) & 0xFF)) <= tol &&
            std::abs(p.b - static_cast<int>(rgb & 0xFF)) <= tol;
   }
+  /// Keeps the frame as a picture when QUARRY_SHOT_DIR names a folder (to look at).
+  void shot(const std::string& name) {
+    if (const char* dir = std::getenv("QUARRY_SHOT_DIR")) {
+      std::string error;
+      EXPECT_TRUE(front->saveScreenshot(std::string(dir) + "/" + name + ".png", error)) << error;
+    }
+  }
   void click(float cx, float cy, int holdFrames = 2) {
     front->injectClick(cx, cy, true);
     frame(holdFrames);
@@ -78,10 +88,7 @@ TEST_F(FrontendWindow, DrawsSkyGroundMeshesAndWidgets) {
   frame(3);
   ASSERT_EQ(width, 1280);
   ASSERT_EQ(height, 720);
-  if (const char* dir = std::getenv("QUARRY_SHOT_DIR")) {
-    std::string error;
-    EXPECT_TRUE(front->saveScreenshot(std::string(dir) + "/demo.png", error)) << error;
-  }
+  shot("demo");
   // Sky at the top, from the gradient's two ends (the top band is the lighter horizon
   // only below the horizon line; the camera looks slightly down).
   const Pixel sky = at(20, 715);
@@ -153,6 +160,76 @@ TEST_F(FrontendWindow, KeysReachTheInputState) {
   tick();
   front->endFrame();
   EXPECT_FALSE(world.service<InputState>().backReleased) << "the back key lasts one frame";
+}
+
+class FrontendAds : public FrontendWindow {
+ protected:
+  adsim::SimulatedAds& ads = adsim::SimulatedAds::current();
+  void clickAt(const UiRect& r) { click(r.center().x, r.center().y); }
+  frontend::AdsOverlay::Buttons buttons() { return frontend::AdsOverlay{}.buttons(world); }
+};
+
+TEST_F(FrontendAds, BannerStripAtItsPosition) {
+  ads1::BannerView banner("unit-b", ads1::AdSize::smart(), ads1::AdPosition::Bottom);
+  banner.loadAd(ads1::AdRequest::Builder().build());
+  frame(frames(0.6));
+  shot("banner");
+  EXPECT_TRUE(near(at(900, 30), 0xFFFFFF, 12)) << "white strip along the bottom";
+  EXPECT_FALSE(near(at(900, 710), 0xFFFFFF, 12));
+  banner.hide();
+  frame();
+  EXPECT_FALSE(near(at(900, 30), 0xFFFFFF, 12));
+}
+
+TEST_F(FrontendAds, InterstitialCoversTheGameUntilClosed) {
+  int gameClicks = 0;
+  hud.pause->onClick.add([&] { ++gameClicks; });
+  ads1::InterstitialAd ad("unit-i");
+  ad.loadAd(ads1::AdRequest::Builder().build());
+  frame(frames(0.6));
+  ad.show();
+  frame(frames(3.0));
+  ASSERT_TRUE(ads.interstitialShowing()) << "the player answers, it does not close by itself";
+  click(1220, 660);  // the game's pause button under the overlay
+  EXPECT_EQ(gameClicks, 0);
+  const auto b = buttons();
+  ASSERT_TRUE(b.closeShown);
+  shot("interstitial");
+  const Pixel dim = at(100, 100);
+  EXPECT_LT(dim.r + dim.g + dim.b, 150) << "the game is dimmed behind the ad";
+  clickAt(b.close);
+  EXPECT_FALSE(ads.interstitialShowing());
+  click(1220, 660);
+  EXPECT_EQ(gameClicks, 1) << "the game takes pointers again";
+}
+
+TEST_F(FrontendAds, RewardedVideoSkipsEarlyOrClosesWatchedAfterTheCountdown) {
+  std::vector<std::string> heard;
+  ads1::RewardedVideoAd& video = *ads1::RewardedVideoAd::instance();
+  video.rewarded.subscribe([&](ads1::AdObject&, const ads1::RewardArgs&) { heard.push_back("rewarded"); });
+  video.closed.subscribe([&](ads1::AdObject&, const ads1::EventArgs&) { heard.push_back("closed"); });
+  for (bool waitForIt : {false, true}) {
+    heard.clear();
+    video.loadAd(ads1::AdRequest::Builder().build(), "unit-v");
+    frame(frames(0.6));
+    video.show();
+    frame(2);
+    ASSERT_TRUE(ads.videoShowing());
+    EXPECT_TRUE(buttons().skipShown);
+    EXPECT_FALSE(buttons().closeShown);
+    shot("video");
+    if (waitForIt) {
+      frame(frames(frontend::AdsOverlay::kVideoSeconds));
+      ASSERT_TRUE(ads.videoShowing());
+      ASSERT_TRUE(buttons().closeShown);
+      clickAt(buttons().close);
+    } else {
+      clickAt(buttons().skip);
+    }
+    frame(2);
+    EXPECT_FALSE(ads.videoShowing());
+    EXPECT_EQ(heard, waitForIt ? (std::vector<std::string>{"rewarded", "closed"}) : (std::vector<std::string>{"closed"}));
+  }
 }
 
 }  // namespace
