@@ -61,16 +61,14 @@ bool Autopilot::shown(const std::string& path) const {
 }
 
 void Autopilot::click(const std::string& path) {
-  if (SceneObject* o = at(path)) world_.service<UiSystem>().click(*o);
+  if (SceneObject* o = at(path)) UiSystem::current().click(*o);
 }
 
 void Autopilot::releaseAll() {
-  auto& ui = world_.service<UiSystem>();
+  auto& ui = UiSystem::current();
   if (steps_) {
     if (SceneObject* b = steps_->heldButton.get()) ui.release(*b);
     steps_->heldButton.reset();
-    for (auto& s : steps_->heldSliders)
-      if (Slider* sl = s.get()) ui.releaseSlider(*sl);
     steps_->heldSliders.clear();
     steps_->heldValues.clear();
   }
@@ -126,7 +124,7 @@ void Autopilot::selection() {
     finishLevel(false, "its button on the level selection is locked");
     return;
   }
-  world_.service<UiSystem>().click(*o);
+  UiSystem::current().click(*o);
   waitFrames_ = kLookFrames;
 }
 
@@ -165,8 +163,9 @@ void Autopilot::level() {
     if (++s.stepFrames > 60 * 60) finishLevel(false, "the walkthrough ended without completing");
     return;
   }
-  // Keep held sliders where they are: the arms creep forward by themselves.
-  auto& ui = world_.service<UiSystem>();
+  // Keep held sliders where they are: the arms creep forward by themselves, so the
+  // finger drags them back every frame.
+  auto& ui = UiSystem::current();
   for (std::size_t i = 0; i < s.heldSliders.size(); ++i)
     if (Slider* sl = s.heldSliders[i].get()) ui.dragSlider(*sl, s.heldValues[i]);
 
@@ -222,7 +221,6 @@ void Autopilot::level() {
     SceneObject* o = at(step.value("slider", ""));
     for (std::size_t i = 0; i < s.heldSliders.size(); ++i)
       if (s.heldSliders[i].get() && o && &s.heldSliders[i]->object() == o) {
-        ui.releaseSlider(*s.heldSliders[i]);
         s.heldSliders.erase(s.heldSliders.begin() + static_cast<long>(i));
         s.heldValues.erase(s.heldValues.begin() + static_cast<long>(i));
         break;
@@ -278,7 +276,7 @@ void Autopilot::drive(const nlohmann::json& step, bool& arrived) {
   fwd.y = 0;
   if (glm::length(fwd) < 1e-4f) return;
   fwd = glm::normalize(fwd);
-  const Vec3 right(-fwd.z, 0, fwd.x);  // forward x up: the driving package steers right towards local -x
+  const Vec3 right(-fwd.z, 0, fwd.x);  // forward x up: where positive steering turns
 
   // Advance past waypoints that are reached or already behind us.
   const int last = static_cast<int>(path.size()) - 1;

@@ -17,7 +17,7 @@ void drawMinimap(World& world, ImDrawList& dl, ImVec2 displaySize) {
   if (!player || !player->object().activeInHierarchy()) return;
   const CanvasMapping m = CanvasMapping::forWindow(displaySize.x, displaySize.y);
   // Under the pause button: 180 x 180 canvas pixels, 20 from the right edge.
-  const UiRect r{{kCanvasWidth - 200.0f, kCanvasHeight - 300.0f}, {kCanvasWidth - 20.0f, kCanvasHeight - 120.0f}};
+  const ui::Rect r{{kCanvasWidth - 200.0f, kCanvasHeight - 300.0f}, {kCanvasWidth - 20.0f, kCanvasHeight - 120.0f}};
   const Vec2 tl = m.toScreen({r.min.x, r.max.y}), br = m.toScreen({r.max.x, r.min.y});
   const ImVec2 a{tl.x, tl.y}, b{br.x, br.y};
   const ImVec2 centre{0.5f * (a.x + b.x), 0.5f * (a.y + b.y)};

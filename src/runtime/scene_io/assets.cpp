@@ -43,7 +43,23 @@ bool Assets::tagDeclared(const std::string& tag) const {
   return anyTag_ || std::find(tags_.begin(), tags_.end(), tag) != tags_.end();
 }
 
+namespace {
+/// Data files name other files relative to the assets folder and never leave it.
+bool insideFolder(const std::string& file) {
+  const std::filesystem::path p(file);
+  if (p.is_absolute() || file.empty()) return false;
+  for (const auto& part : p)
+    if (part == "..") return false;
+  return true;
+}
+}  // namespace
+
 JsonValue Assets::readJson(const std::string& file, const Where* from, const std::string& missing) {
+  if (!insideFolder(file)) {
+    const std::string what = "\"" + file + "\" is not a file inside the assets folder (no \"..\", no leading \"/\")";
+    if (from) fail(*from, what);
+    throw LoadError(file + ":1:1: $: " + what);
+  }
   std::string text;
   if (auto it = texts_.find(file); it != texts_.end()) {
     text = it->second;
