@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,7 +95,18 @@ FilePrefsBackend::FilePrefsBackend(fs::path file) : file_(std::move(file)) {}
 fs::path FilePrefsBackend::backupFile() const { return fs::path(file_.string() + ".bak"); }
 
 fs::path FilePrefsBackend::tempFile(const fs::path& of) const {
-  return fs::path(of.string() + ".tmp");
+  // One per process: two games on one file never write into each other's temp file.
+  return fs::path(of.string() + ".tmp-" + std::to_string(::getpid()));
+}
+
+std::vector<fs::path> FilePrefsBackend::leftoverTempFiles() const {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  const fs::path dir = file_.parent_path().empty() ? fs::path(".") : file_.parent_path();
+  const std::string prefix = file_.filename().string() + ".tmp";
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().rfind(prefix, 0) == 0) out.push_back(it->path());
+  return out;
 }
 
 // --- The file format ----------------------------------------------------------------
@@ -268,11 +280,17 @@ PrefMap FilePrefsBackend::load() {
   brokenInPlace_ = false;
   PrefMap values;
   std::string text, reason;
-  std::error_code ec;
-  if (fs::exists(tempFile(file_), ec))
-    reportWarning("prefs: " + tempFile(file_).string() +
-                  " is left over from an interrupted save; the values of " + file_.string() +
-                  " are used");
+  for (const fs::path& left : leftoverTempFiles()) {
+    // The temp file of a process that is gone is dropped; the file itself was never replaced.
+    const std::string name = left.filename().string();
+    const std::string pidText = name.substr(name.rfind('-') + 1);
+    const long pid = std::strtol(pidText.c_str(), nullptr, 10);
+    std::error_code ec;
+    const bool gone = pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
+                      errno == ESRCH && fs::remove(left, ec);
+    reportWarning("prefs: " + left.string() + " is left over from an interrupted save" +
+                  (gone ? " (removed)" : "") + "; the values of " + file_.string() + " are used");
+  }
   const Read r = readFile(file_, values, text, reason);
   if (r == Read::Ok) {
     lastGood_ = std::move(text);

@@ -5,7 +5,7 @@
 //                                 "Name": {"string": "..."}}}
 // Non-finite floats are written as {"float": "nan" | "inf" | "-inf"}.
 //
-// Saving writes `<file>.tmp` in the same folder, flushes it to disk, renames it over the
+// Saving writes `<file>.tmp-<pid>` in the same folder, flushes it to disk, renames it over the
 // file and flushes the folder, so the file is always either the old or the new version.
 // Before that the previous good version is written the same way to `<file>.bak`.
 // Loading a file that cannot be read or parsed moves it aside (`<file>.corrupt-<UTC time>`),
@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/prefs/prefs_store.h"
 
@@ -33,7 +34,10 @@ class FilePrefsBackend : public PrefsBackend {
 
   const std::filesystem::path& file() const { return file_; }
   std::filesystem::path backupFile() const;
+  /// `<of>.tmp-<process id>`: where a save of `of` is written before its rename.
   std::filesystem::path tempFile(const std::filesystem::path& of) const;
+  /// Temp files of the preference file that some save left behind (any process).
+  std::vector<std::filesystem::path> leftoverTempFiles() const;
 
   /// Tests: called at the named points of a save ("before-backup-rename", "before-rename");
   /// returning true stops the save there as if the process had been killed (files left as

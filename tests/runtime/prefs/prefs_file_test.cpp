@@ -4,6 +4,7 @@
 
 #include "runtime/prefs/prefs_file.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -127,7 +128,7 @@ TEST_F(PrefsFile, ASaveKilledBeforeItsRenameLosesNothing) {
     after.setInt("Levels", 6);
     after.flush();
     EXPECT_FALSE(after.dirty());
-    EXPECT_FALSE(fs::exists(dir / "prefs.json.tmp"));
+    EXPECT_TRUE(filesStarting("prefs.json.tmp").empty());
     EXPECT_EQ(FilePrefsBackend(file).load().at("Levels"), PrefValue(6));
     EXPECT_EQ(FilePrefsBackend(file.string() + ".bak").load().at("Levels"), PrefValue(4));
   }
@@ -135,12 +136,17 @@ TEST_F(PrefsFile, ASaveKilledBeforeItsRenameLosesNothing) {
 
 TEST_F(PrefsFile, AHalfWrittenTempFileIsIgnored) {
   saveStore(file, {{"Levels", 7}});
-  write(dir / "prefs.json.tmp", "{\"quarryPrefs\": 1, \"values\": {\"Levels\": {\"in");
+  // Another process's save, cut short.
+  write(dir / "prefs.json.tmp-99999", "{\"quarryPrefs\": 1, \"values\": {\"Levels\": {\"in");
   PrefsStore store(std::make_unique<FilePrefsBackend>(file));
   EXPECT_EQ(store.getInt("Levels"), 7);
-  EXPECT_TRUE(world.log().contains("prefs: " + (dir / "prefs.json.tmp").string() +
+  EXPECT_TRUE(world.log().contains("prefs: " + (dir / "prefs.json.tmp-99999").string() +
                                    " is left over from an interrupted save",
                                    true));
+  // With no process 99999 alive, its temp file is cleared away.
+  if (::kill(99999, 0) != 0) {
+    EXPECT_TRUE(filesStarting("prefs.json.tmp").empty());
+  }
 }
 
 TEST_F(PrefsFile, ABrokenFileIsSetAsideReportedAndThePreviousCopyUsed) {
