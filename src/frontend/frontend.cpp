@@ -134,7 +134,7 @@ void Frontend::render() {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   ImDrawList& dl = *ImGui::GetBackgroundDrawList();
   impl_->ui.draw(world_, dl, display);
-  drawMinimap(world_, dl, display);
+  if (!impl_->ui.drewMinimap()) drawCornerMinimap(world_, dl, display);
   impl_->ads.draw(world_, impl_->ui, dl, display);
   figures_.drawCalls = impl_->renderer.stats().drawCalls;
   figures_.meshes = impl_->renderer.stats().meshes;

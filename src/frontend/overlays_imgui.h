@@ -28,8 +28,12 @@ struct FrameFigures {
   std::string renderer;
 };
 
-/// The minimap in the top-right corner when the run's minimap follows a transform.
-void drawMinimap(World& world, ImDrawList& dl, ImVec2 displaySize);
+/// The map around the run's minimap player (level bounds, roads, markers, the next
+/// target, the player's heading) inside the screen rectangle [min, max]. Nothing when
+/// the minimap follows nothing.
+void drawMinimap(World& world, ImDrawList& dl, ImVec2 min, ImVec2 max, float uiScale);
+/// The minimap in the top-right corner, for scenes whose HUD has no "minimap" image.
+void drawCornerMinimap(World& world, ImDrawList& dl, ImVec2 displaySize);
 
 /// The debug window (F3).
 void drawDebugOverlay(const FrameFigures& f);
