@@ -140,6 +140,7 @@ void Frontend::render() {
   figures_.meshes = impl_->renderer.stats().meshes;
   figures_.widgets = impl_->ui.widgetsDrawn();
   figures_.physicsSteps = world_.physicsStepsLastTick();
+  figures_.physicsMs = world_.physicsSecondsLastTick() * 1000.0;
   if (impl_->debug) drawDebugOverlay(figures_);
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

@@ -97,8 +97,7 @@ void drawDebugOverlay(const FrameFigures& f) {
                    ImGuiWindowFlags_NoFocusOnAppearing);
   ImGui::Text("frame    %6.2f ms (%4.0f fps)", f.frameMs, f.frameMs > 0 ? 1000.0 / f.frameMs : 0.0);
   ImGui::Text("tick     %6.2f ms", f.tickMs);
-  if (f.physicsMs > 0) ImGui::Text("physics  %6.2f ms (%d steps)", f.physicsMs, f.physicsSteps);
-  else ImGui::Text("physics  %d steps this frame", f.physicsSteps);
+  ImGui::Text("physics  %6.2f ms (%d steps)", f.physicsMs, f.physicsSteps);
   ImGui::Text("render   %6.2f ms", f.renderMs);
   ImGui::Text("draws    %d   meshes %d   widgets %d", f.drawCalls, f.meshes, f.widgets);
   ImGui::Text("voices   %d", f.voices);
