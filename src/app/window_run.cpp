@@ -12,6 +12,7 @@
 #ifdef QUARRY_HAS_FRONTEND
 #include "frontend/frontend.h"
 #include "frontend/ui_layout.h"
+#include "runtime/ads/ads_simulated.h"
 #include "runtime/core/input_state.h"
 #endif
 
@@ -47,11 +48,14 @@ bool parseInjectScript(const std::string& text, const std::string& file, std::ve
     if (verb == "click") {
       if (!(words >> s.x >> s.y)) return fail("click needs canvas coordinates X Y");
       s.action = InjectStep::Action::Click;
-    } else if (verb == "click-on" || verb == "key" || verb == "screenshot") {
+    } else if (verb == "click-on" || verb == "click-if" || verb == "wait-for" || verb == "key" ||
+               verb == "screenshot") {
       if (!(words >> s.argument)) return fail(verb + " needs an argument");
-      s.action = verb == "click-on" ? InjectStep::Action::ClickOn
-                 : verb == "key"    ? InjectStep::Action::Key
-                                    : InjectStep::Action::Screenshot;
+      s.action = verb == "click-on"   ? InjectStep::Action::ClickOn
+                 : verb == "click-if" ? InjectStep::Action::ClickIf
+                 : verb == "wait-for" ? InjectStep::Action::WaitFor
+                 : verb == "key"      ? InjectStep::Action::Key
+                                      : InjectStep::Action::Screenshot;
       if (s.action == InjectStep::Action::Key && s.argument != "escape" && s.argument != "p")
         return fail("key \"" + s.argument + "\" is not one of escape, p");
     } else if (verb == "quit") {
@@ -84,8 +88,13 @@ bool centreOf(World& world, const std::string& name, Vec2& centre) {
   return found;
 }
 
-/// Runs the script's steps due at `frame`; a click-on waits (up to 10 s of frames) for
-/// its widget to appear. False ends the run; `code` is the exit code.
+bool adShowing() {
+  const adsim::SimulatedAds* ads = adsim::SimulatedAds::active();
+  return ads && !ads->fullScreen().empty();
+}
+
+/// Runs the script's steps due at `frame`; click-on and wait-for wait (up to 10 s of
+/// frames) for their widget to appear. False ends the run; `code` is the exit code.
 class Injector {
  public:
   explicit Injector(std::vector<InjectStep> steps) : steps_(std::move(steps)) {}
@@ -97,17 +106,36 @@ class Injector {
     }
     while (next_ < steps_.size() && steps_[next_].frame + delay_ <= frame && releaseAt_ < 0) {
       const InjectStep& s = steps_[next_];
-      if (s.action == InjectStep::Action::ClickOn) {
+      // A full-screen ad takes the pointer: clicks wait until it has ended by itself.
+      const bool clicks = s.action == InjectStep::Action::Click || s.action == InjectStep::Action::ClickOn ||
+                          s.action == InjectStep::Action::ClickIf;
+      if (clicks && adShowing()) {
+        if (++waited_ > kMaxWait) {
+          std::cerr << "quarry: inject line " << s.line << ": a full-screen ad stayed up for " << kMaxWait
+                    << " frames\n";
+          code = 1;
+          return false;
+        }
+        ++delay_;
+        return true;
+      }
+      if (s.action == InjectStep::Action::ClickOn || s.action == InjectStep::Action::WaitFor) {
         Vec2 c{};
         if (!centreOf(world, s.argument, c)) {
-          if (++delay_ > 600) {
-            std::cerr << "quarry: inject line " << s.line << ": no widget \"" << s.argument << "\" to click\n";
+          if (++waited_ > kMaxWait) {
+            std::cerr << "quarry: inject line " << s.line << ": no widget \"" << s.argument << "\" shown after "
+                      << kMaxWait << " frames\n";
             code = 1;
             return false;
           }
+          ++delay_;
           return true;
         }
-        press(f, frame, c);
+        waited_ = 0;
+        if (s.action == InjectStep::Action::ClickOn) press(f, frame, c);
+      } else if (s.action == InjectStep::Action::ClickIf) {
+        Vec2 c{};
+        if (centreOf(world, s.argument, c)) press(f, frame, c);
       } else if (s.action == InjectStep::Action::Click) {
         press(f, frame, {s.x, s.y});
       } else if (s.action == InjectStep::Action::Key) {
@@ -133,8 +161,9 @@ class Injector {
     releaseAt_ = frame + 2;
   }
   std::vector<InjectStep> steps_;
+  static constexpr int kMaxWait = 600;  // frames (10 s) a widget may take to appear
   std::size_t next_ = 0;
-  int delay_ = 0;
+  int delay_ = 0, waited_ = 0;
   std::int64_t releaseAt_ = -1;
   Vec2 release_{};
   std::vector<std::string> pendingShots_;

@@ -15,7 +15,7 @@ namespace quarry::app {
 
 /// One step of an input script (`--inject FILE`): at a frame, an action.
 struct InjectStep {
-  enum class Action { Click, ClickOn, Key, Screenshot, Quit };
+  enum class Action { Click, ClickOn, ClickIf, WaitFor, Key, Screenshot, Quit };
   int frame = 0;
   Action action = Action::Click;
   float x = 0, y = 0;      ///< canvas pixels for Click
@@ -23,8 +23,10 @@ struct InjectStep {
   int line = 0;
 };
 
-/// Parses a script: one step a line, "FRAME click X Y", "FRAME click-on NAME",
-/// "FRAME key escape|p", "FRAME screenshot FILE", "FRAME quit"; '#' starts a comment.
+/// Parses a script: one step a line, "FRAME click X Y" (canvas pixels), "FRAME click-on
+/// NAME" (waits for the widget, then clicks its centre), "FRAME click-if NAME" (clicks it
+/// only if it is shown now), "FRAME wait-for NAME", "FRAME key escape|p", "FRAME
+/// screenshot FILE", "FRAME quit"; '#' starts a comment. Waiting shifts the later steps.
 /// Frames must not go backwards. On a bad line: false, `error` names the file and line.
 bool parseInjectScript(const std::string& text, const std::string& file, std::vector<InjectStep>& steps,
                        std::string& error);

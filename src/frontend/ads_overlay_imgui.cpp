@@ -46,13 +46,13 @@ ui::Rect bannerRect(const adsim::BannerState& b) {
 }
 
 ui::Rect nativeRect(const adsim::NativeState& n) {
-  const float w = static_cast<float>(std::max(1, n.width)) * kDp * 0.5f;
-  const float h = static_cast<float>(std::max(1, n.height)) * kDp * 0.5f;
+  const float w = static_cast<float>(std::max(1, n.width)) * kDp;
+  const float h = static_cast<float>(std::max(1, n.height)) * kDp;
   const int col = (std::clamp(n.anchorCode, 1, 9) - 1) % 3, row = (std::clamp(n.anchorCode, 1, 9) - 1) / 3;
   const float margin = 20.0f;
   const float x = col == 0 ? margin : col == 1 ? 0.5f * (kCanvasWidth - w) : kCanvasWidth - w - margin;
   float top = row == 0 ? kCanvasHeight - margin : row == 1 ? 0.5f * (kCanvasHeight + h) : h + margin;
-  top -= static_cast<float>(n.yOffset) * kDp * 0.5f;
+  top -= static_cast<float>(n.yOffset) * kDp;
   return {{x, top - h}, {x + w, top}};
 }
 
@@ -137,15 +137,30 @@ void AdsOverlay::draw(World& world, UiDrawImgui& ui, ImDrawList& dl, ImVec2 disp
   for (const auto& n : ads->natives()) {
     if (!n.loaded) continue;
     const ui::Rect r = nativeRect(n);
-    dl.AddRectFilled(s.tl(r), s.br(r), hexColor(0xFFFFFF, 0.95f), 14 * m.scale);
-    const float h = r.size().y;
-    const ui::Rect icon{{r.min.x + 12, r.max.y - 12 - std::min(90.0f, h * 0.5f)}, {r.min.x + 12 + std::min(90.0f, h * 0.5f), r.max.y - 12}};
-    dl.AddRectFilled(s.tl(icon), s.br(icon), hexColor(0x5FE3F5), 12 * m.scale);
-    drawPictogram(dl, "star", s.tl(icon), s.br(icon), white);
-    ui.drawText(dl, m, {{icon.max.x + 10, icon.min.y}, {r.max.x - 10, icon.max.y}}, "Sponsored game", 24, dark, 0, true);
-    const ui::Rect install{{r.min.x + 12, r.min.y + 12}, {r.max.x - 12, r.min.y + 12 + std::min(56.0f, h * 0.3f)}};
-    dl.AddRectFilled(s.tl(install), s.br(install), accent, 12 * m.scale);
-    ui.drawText(dl, m, install, "INSTALL", 22, dark, 1, true);
+    const float w = r.size().x, h = r.size().y;
+    dl.AddRectFilled(s.tl(r), s.br(r), hexColor(0xFFFFFF, 0.95f), std::min(14.0f, h * 0.3f) * m.scale);
+    if (h < 0.6f * w) {
+      // A strip: icon, words, install button in one row.
+      const float pad = std::min(10.0f, h * 0.15f), side = h - 2 * pad;
+      const ui::Rect icon{{r.min.x + pad, r.min.y + pad}, {r.min.x + pad + side, r.max.y - pad}};
+      const ui::Rect install{{r.max.x - pad - std::min(w * 0.3f, side * 3), r.min.y + pad}, {r.max.x - pad, r.max.y - pad}};
+      dl.AddRectFilled(s.tl(icon), s.br(icon), hexColor(0x5FE3F5), 6 * m.scale);
+      drawPictogram(dl, "star", s.tl(icon), s.br(icon), white);
+      ui.drawText(dl, m, {{icon.max.x + pad, r.min.y}, {install.min.x - pad, r.max.y}}, "Sponsored game", std::min(24.0f, h * 0.45f), dark, 0, true);
+      dl.AddRectFilled(s.tl(install), s.br(install), accent, 6 * m.scale);
+      ui.drawText(dl, m, install, "INSTALL", std::min(22.0f, h * 0.4f), dark, 1, true);
+    } else {
+      // A card: icon, words, install button from top to bottom.
+      const float pad = 0.07f * w;
+      const float side = std::min(w - 2 * pad, h * 0.45f);
+      const ui::Rect icon{{r.min.x + 0.5f * (w - side), r.max.y - pad - side}, {r.min.x + 0.5f * (w + side), r.max.y - pad}};
+      const ui::Rect install{{r.min.x + pad, r.min.y + pad}, {r.max.x - pad, r.min.y + pad + h * 0.17f}};
+      dl.AddRectFilled(s.tl(icon), s.br(icon), hexColor(0x5FE3F5), 12 * m.scale);
+      drawPictogram(dl, "star", s.tl(icon), s.br(icon), white);
+      ui.drawText(dl, m, {{r.min.x + pad, install.max.y}, {r.max.x - pad, icon.min.y}}, "Sponsored game", std::min(24.0f, w * 0.11f), dark, 1, true);
+      dl.AddRectFilled(s.tl(install), s.br(install), accent, 10 * m.scale);
+      ui.drawText(dl, m, install, "INSTALL", std::min(22.0f, w * 0.1f), dark, 1, true);
+    }
   }
 
   if (ads->fullScreen().empty()) return;

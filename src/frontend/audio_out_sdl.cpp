@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
 #include "frontend/synth.h"
 #include "runtime/audio/audio_state.h"
 
@@ -12,12 +16,38 @@ AudioOutSdl::~AudioOutSdl() {
   if (initialized_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+namespace {
+
+/// Sound cards the kernel shows (ALSA prints a page of errors when asked without one).
+bool soundCards() {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/dev/snd", ec))
+    if (e.path().filename().string().rfind("pcm", 0) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
 bool AudioOutSdl::open(std::string& note) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    note = std::string("no audio: ") + SDL_GetError();
+  // A sound server first; the card directly only when there is one; else silence.
+  std::vector<std::string> drivers;
+  if (const char* chosen = std::getenv("SDL_AUDIODRIVER"); chosen && *chosen) {
+    drivers.push_back(chosen);
+  } else {
+    drivers = {"pipewire", "pulseaudio"};
+    if (soundCards()) drivers.push_back("alsa");
+  }
+  for (const auto& d : drivers) {
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, d.c_str());
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      initialized_ = true;
+      break;
+    }
+  }
+  if (!initialized_) {
+    note = "no audio device; the game runs silent";
     return false;
   }
-  initialized_ = true;
   SDL_AudioSpec want{}, have{};
   want.freq = kSampleRate;
   want.format = AUDIO_F32SYS;
@@ -28,7 +58,7 @@ bool AudioOutSdl::open(std::string& note) {
   // No allowed changes: SDL converts to whatever the device wants behind the callback.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) {
-    note = std::string("no audio device: ") + SDL_GetError();
+    note = std::string("no audio device (") + SDL_GetError() + "); the game runs silent";
     return false;
   }
   SDL_PauseAudioDevice(device_, 0);

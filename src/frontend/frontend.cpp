@@ -134,12 +134,13 @@ void Frontend::render() {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   ImDrawList& dl = *ImGui::GetBackgroundDrawList();
   impl_->ui.draw(world_, dl, display);
-  drawMinimap(world_, dl, display);
+  if (!impl_->ui.drewMinimap()) drawCornerMinimap(world_, dl, display);
   impl_->ads.draw(world_, impl_->ui, dl, display);
   figures_.drawCalls = impl_->renderer.stats().drawCalls;
   figures_.meshes = impl_->renderer.stats().meshes;
   figures_.widgets = impl_->ui.widgetsDrawn();
   figures_.physicsSteps = world_.physicsStepsLastTick();
+  figures_.physicsMs = world_.physicsSecondsLastTick() * 1000.0;
   if (impl_->debug) drawDebugOverlay(figures_);
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

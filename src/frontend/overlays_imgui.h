@@ -18,7 +18,7 @@ class UiDrawImgui;
 struct FrameFigures {
   double frameMs = 0;     ///< whole frame, wall clock
   double tickMs = 0;      ///< the world's tick without drawing (game code and physics)
-  double physicsMs = 0;   ///< physics steps of the last tick, when the backend reports it
+  double physicsMs = 0;   ///< the last tick's physics loop
   double renderMs = 0;    ///< 3D and UI drawing submitted
   int physicsSteps = 0;
   int drawCalls = 0;
@@ -28,8 +28,12 @@ struct FrameFigures {
   std::string renderer;
 };
 
-/// The minimap in the top-right corner when the run's minimap follows a transform.
-void drawMinimap(World& world, ImDrawList& dl, ImVec2 displaySize);
+/// The map around the run's minimap player (level bounds, roads, markers, the next
+/// target, the player's heading) inside the screen rectangle [min, max]. Nothing when
+/// the minimap follows nothing.
+void drawMinimap(World& world, ImDrawList& dl, ImVec2 min, ImVec2 max, float uiScale);
+/// The minimap in the top-right corner, for scenes whose HUD has no "minimap" image.
+void drawCornerMinimap(World& world, ImDrawList& dl, ImVec2 displaySize);
 
 /// The debug window (F3).
 void drawDebugOverlay(const FrameFigures& f);

@@ -182,6 +182,11 @@ const std::map<std::string, Draw>& table() {
       {"arrow_left", [](ImDrawList& d, const Box& b, ImU32 c) { arrow(d, b, c, kPi); }},
       {"arrow_up", [](ImDrawList& d, const Box& b, ImU32 c) { arrow(d, b, c, -kPi / 2); }},
       {"arrow_down", [](ImDrawList& d, const Box& b, ImU32 c) { arrow(d, b, c, kPi / 2); }},
+      {"arrows", [](ImDrawList& d, const Box& b, ImU32 c) {
+         const Box left{b.p(0.0f, 0.25f), b.s * 0.5f}, right{b.p(0.5f, 0.25f), b.s * 0.5f};
+         arrow(d, left, c, kPi);
+         arrow(d, right, c, 0);
+       }},
       {"pedal", [](ImDrawList& d, const Box& b, ImU32 c) { pedal(d, b, c, 0.44f); }},
       {"brake", [](ImDrawList& d, const Box& b, ImU32 c) { pedal(d, b, c, 0.7f); }},
       {"wheel", wheel},

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "frontend/overlays_imgui.h"
 #include "frontend/pictograms_imgui.h"
 #include "runtime/core/world.h"
 
@@ -103,6 +104,7 @@ void UiDrawImgui::drawText(ImDrawList& dl, const CanvasMapping& m, const ui::Rec
 
 void UiDrawImgui::draw(World& world, ImDrawList& dl, ImVec2 displaySize) {
   widgets_ = 0;
+  minimapDrawn_ = false;
   const CanvasMapping m = CanvasMapping::forWindow(displaySize.x, displaySize.y);
   // A button's look passes down to the widgets under it (its label, its icon).
   std::vector<std::pair<const Transform*, Look>> looks;
@@ -163,6 +165,12 @@ void UiDrawImgui::draw(World& world, ImDrawList& dl, ImVec2 displaySize) {
             } else {
               dl.AddRectFilled(tl, br, c, radius);
             }
+          } else if (image->sprite == "minimap") {
+            // The HUD's map frame: its panel, and the map drawn inside it.
+            dl.AddRectFilled(tl, br, c, radius);
+            const float inset = std::max(2.0f, 6.0f * m.scale);
+            drawMinimap(world, dl, {tl.x + inset, tl.y + inset}, {br.x - inset, br.y - inset}, m.scale);
+            minimapDrawn_ = true;
           } else {
             if (clipped) dl.PushClipRect(a, b, true);
             if (!drawPictogram(dl, image->sprite, tl, br, c)) {

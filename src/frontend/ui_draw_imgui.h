@@ -20,6 +20,8 @@ class UiDrawImgui {
   /// Draws every canvas into `dl` for a window of `displaySize` (logical pixels).
   void draw(World& world, ImDrawList& dl, ImVec2 displaySize);
   int widgetsDrawn() const { return widgets_; }
+  /// The last draw had an image with the "minimap" sprite (the map was drawn into it).
+  bool drewMinimap() const { return minimapDrawn_; }
 
   /// Text in a canvas rectangle: wrapped to its width, centred vertically.
   void drawText(ImDrawList& dl, const CanvasMapping& m, const ui::Rect& r, const std::string& text,
@@ -31,6 +33,7 @@ class UiDrawImgui {
   ImFont* bold_[2] = {nullptr, nullptr};
   std::unordered_set<std::string> unknownSprites_;
   int widgets_ = 0;
+  bool minimapDrawn_ = false;
 };
 
 /// Colour helpers shared by the overlays.

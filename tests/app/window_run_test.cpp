@@ -11,10 +11,10 @@ TEST(InjectScript, ReadsEveryActionSkippingCommentsAndBlankLines) {
   std::vector<InjectStep> steps;
   std::string error;
   ASSERT_TRUE(parseInjectScript("# the menu\n\n10 click 640 360\n20 click-on Play  # by name\n"
-                                "20 key escape\n30 screenshot /tmp/a.png\n40 quit\n",
+                                "20 key escape\n30 screenshot /tmp/a.png\n40 quit\n40 wait-for Timer\n41 click-if Accept\n",
                                 "s.txt", steps, error))
       << error;
-  ASSERT_EQ(steps.size(), 5u);
+  ASSERT_EQ(steps.size(), 7u);
   EXPECT_EQ(steps[0].action, InjectStep::Action::Click);
   EXPECT_EQ(steps[0].frame, 10);
   EXPECT_FLOAT_EQ(steps[0].x, 640);
@@ -25,6 +25,9 @@ TEST(InjectScript, ReadsEveryActionSkippingCommentsAndBlankLines) {
   EXPECT_EQ(steps[3].argument, "/tmp/a.png");
   EXPECT_EQ(steps[4].action, InjectStep::Action::Quit);
   EXPECT_EQ(steps[4].line, 7);
+  EXPECT_EQ(steps[5].action, InjectStep::Action::WaitFor);
+  EXPECT_EQ(steps[6].action, InjectStep::Action::ClickIf);
+  EXPECT_EQ(steps[6].argument, "Accept");
 }
 
 TEST(InjectScript, BadLinesNameFileLineAndWhat) {

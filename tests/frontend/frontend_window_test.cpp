@@ -162,6 +162,32 @@ TEST_F(FrontendWindow, KeysReachTheInputState) {
   EXPECT_FALSE(world.service<InputState>().backReleased) << "the back key lasts one frame";
 }
 
+TEST_F(FrontendWindow, F3TogglesTheDebugOverlayWithFrameFigures) {
+  frame(2);
+  const auto before = pixels;
+  auto pressF3 = [] {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_F3;
+    e.key.keysym.scancode = SDL_SCANCODE_F3;
+    SDL_PushEvent(&e);
+  };
+  pressF3();
+  frame(2);
+  std::size_t changed = 0;  // the overlay sits in the top-left corner
+  for (int y = 12; y < 100; ++y)
+    for (int x = 12; x < 250; ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * 1280 + static_cast<std::size_t>(x)) * 3;
+      changed += pixels[i] != before[i];
+    }
+  EXPECT_GT(changed, 2000u);
+  EXPECT_GT(front->figures().drawCalls, 2);
+  EXPECT_GT(front->figures().renderMs, 0.0);
+  pressF3();
+  frame(2);
+  EXPECT_EQ(pixels, before) << "a second F3 hides it";
+}
+
 class FrontendAds : public FrontendWindow {
  protected:
   adsim::SimulatedAds& ads = adsim::SimulatedAds::current();

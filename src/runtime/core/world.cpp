@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cmath>
 #include <unordered_set>
 
@@ -848,7 +849,11 @@ void World::runTick(TimeUnits raw) {
   audio_->advance(U_);
 
   startFlush();                                      // T1
-  physicsLoop();                                     // T2
+  {  // T2; its wall time is for the window's debug overlay only
+    const auto started = std::chrono::steady_clock::now();
+    physicsLoop();
+    physicsSecondsLastTick_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  }
   startFlush();                                      // T3
   phase_ = Phase::Input;                             // T4
   // A stage may add stages (a service made on first use): call copies, by index.

@@ -116,6 +116,8 @@ class World {
   TimeUnits fixedTime() const { return F_; }
   TimeUnits unscaledTime() const { return U_; }
   int physicsStepsLastTick() const { return stepsLastTick_; }
+  /// Wall-clock seconds the last tick spent in its physics loop (display only, never game logic).
+  double physicsSecondsLastTick() const { return physicsSecondsLastTick_; }
   Phase phase() const { return phase_; }
   bool inPhysics() const { return inPhysics_; }
   TimeUnits physicsStepUnits() const { return options_.physicsStep; }
@@ -253,6 +255,7 @@ class World {
   TimeUnits T_ = 0, F_ = 0, U_ = 0, d_ = 0, u_ = 0;
   std::int64_t frame_ = 0;
   int stepsLastTick_ = 0;
+  double physicsSecondsLastTick_ = 0.0;
   float timeScale_ = 1.0f;
   TimeUnits pendingStep_ = 0;
   Phase phase_ = Phase::Boot;

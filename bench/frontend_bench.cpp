@@ -1,0 +1,124 @@
+// The window's cost under Xvfb with Mesa's software renderer, 1280 x 720:
+//   xvfb-run -a -s "-screen 0 1280x720x24" build/bench/quarry_bench --benchmark_filter=Frontend
+// Frame time (tick, drawing and buffer swap) on the gameplay scene's level 0 and on a
+// yard of 1000 meshes, as median and 99th percentile; start-up to the first menu frame.
+
+#include <benchmark/benchmark.h>
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "app/game_run.h"
+#include "frontend/frontend.h"
+#include "frontend/window_sdl.h"
+#include "runtime/core/world.h"
+#include "state/game_constants.h"
+#include "support/demo_scene.h"
+
+namespace quarry {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+app::Options options() {
+  app::Options o;
+  o.headless = true;  // recorded URLs, no browser; the window is opened here
+  o.assetsDir = QUARRY_SOURCE_DIR "/assets";
+  return o;
+}
+
+World::Options quiet() {
+  World::Options o;
+  o.quietLog = true;
+  return o;
+}
+
+std::unique_ptr<frontend::Frontend> openWindow(World& world, benchmark::State& state) {
+  frontend::FrontendOptions fo;
+  fo.audio = false;
+  fo.window.vsync = false;
+  std::string error;
+  auto f = frontend::Frontend::open(world, fo, error);
+  if (!f) state.SkipWithError(error.c_str());
+  return f;
+}
+
+/// One whole frame as the window runs it; glFinish so the software renderer's work counts.
+void frame(World& world, frontend::Frontend& f) {
+  f.pollEvents();
+  world.tick();
+  f.endFrame();
+  glFinish();
+  f.present();
+}
+
+/// Runs `frames` frames after a warm-up and reports the median and the 99th percentile.
+void measureFrames(benchmark::State& state, World& world, frontend::Frontend& f, int frames) {
+  for (int i = 0; i < 30; ++i) frame(world, f);
+  std::vector<double> ms, submit;
+  for (auto _ : state) {
+    ms.clear();
+    for (int i = 0; i < frames; ++i) {
+      const auto t0 = Clock::now();
+      frame(world, f);
+      ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      submit.push_back(f.figures().renderMs);
+    }
+  }
+  std::sort(submit.begin(), submit.end());
+  state.counters["draw_submit_median_ms"] = submit[submit.size() / 2];
+  std::sort(ms.begin(), ms.end());
+  state.counters["median_ms"] = ms[ms.size() / 2];
+  state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+  state.counters["draw_calls"] = f.figures().drawCalls;
+  state.counters["meshes"] = f.figures().meshes;
+  state.counters["widgets"] = f.figures().widgets;
+}
+
+void BM_FrontendGameplayFrame(benchmark::State& state) {
+  if (!frontend::displayAvailable()) return state.SkipWithError("no display (run under xvfb-run)");
+  World world(quiet());
+  std::string error;
+  if (!app::prepareWorld(world, options(), error)) return state.SkipWithError(error.c_str());
+  auto f = openWindow(world, state);
+  if (!f) return;
+  GameConstants::CurrentLevel = static_cast<int>(state.range(0));
+  world.boot(2);
+  measureFrames(state, world, *f, 600);
+}
+BENCHMARK(BM_FrontendGameplayFrame)->Arg(0)->Arg(3)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_FrontendThousandMeshesFrame(benchmark::State& state) {
+  if (!frontend::displayAvailable()) return state.SkipWithError("no display (run under xvfb-run)");
+  World world(quiet());
+  world.addScene("Yard", [](World& w) {
+    test::buildDemoWorld(w, 1000);
+    test::buildDemoHud(w);
+  });
+  auto f = openWindow(world, state);
+  if (!f) return;
+  world.boot(0);
+  measureFrames(state, world, *f, 300);
+}
+BENCHMARK(BM_FrontendThousandMeshesFrame)->Iterations(1)->Unit(benchmark::kSecond);
+
+/// From nothing to the first main-menu frame on screen: world, scenes, window, boot, frame.
+void BM_FrontendStartupToFirstMenuFrame(benchmark::State& state) {
+  if (!frontend::displayAvailable()) return state.SkipWithError("no display (run under xvfb-run)");
+  for (auto _ : state) {
+    World world(quiet());
+    std::string error;
+    if (!app::prepareWorld(world, options(), error)) return state.SkipWithError(error.c_str());
+    auto f = openWindow(world, state);
+    if (!f) return;
+    world.boot(0);
+    frame(world, *f);
+  }
+}
+BENCHMARK(BM_FrontendStartupToFirstMenuFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quarry

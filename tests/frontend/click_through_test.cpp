@@ -1,0 +1,135 @@
+// The whole game in its window (under Xvfb): injected mouse clicks accept the consent
+// panel, press PLAY, pick level 0's tile, and pictures of the main menu, the level
+// selection and the gameplay HUD come out different from one another and not blank.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "frontend/window_sdl.h"
+
+namespace quarry {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Reads back a PNG written by the frontend (stored deflate blocks): RGB pixels.
+std::vector<std::uint8_t> readShot(const fs::path& p, int& w, int& h) {
+  std::ifstream f(p, std::ios::binary);
+  std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(f)), {});
+  auto be32 = [&](std::size_t at) {
+    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
+  };
+  std::vector<std::uint8_t> z, rgb;
+  for (std::size_t at = 8; at + 12 <= b.size();) {
+    const std::uint32_t len = be32(at);
+    const std::string type(b.begin() + static_cast<long>(at + 4), b.begin() + static_cast<long>(at + 8));
+    if (type == "IHDR") {
+      w = static_cast<int>(be32(at + 8));
+      h = static_cast<int>(be32(at + 12));
+    }
+    if (type == "IDAT") z.insert(z.end(), b.begin() + static_cast<long>(at + 8), b.begin() + static_cast<long>(at + 8 + len));
+    at += 12 + len;
+  }
+  std::vector<std::uint8_t> raw;
+  for (std::size_t p2 = 2; p2 + 5 <= z.size();) {
+    const bool last = z[p2] & 1;
+    const unsigned n = z[p2 + 1] | (z[p2 + 2] << 8);
+    raw.insert(raw.end(), z.begin() + static_cast<long>(p2 + 5), z.begin() + static_cast<long>(p2 + 5 + n));
+    p2 += 5 + n;
+    if (last) break;
+  }
+  const std::size_t stride = static_cast<std::size_t>(w) * 3;
+  for (int y = 0; y < h; ++y)
+    rgb.insert(rgb.end(), raw.begin() + static_cast<long>(y * (stride + 1) + 1),
+               raw.begin() + static_cast<long>(y * (stride + 1) + 1 + stride));
+  return rgb;
+}
+
+/// A binding inside `j` (its own components and overrides, not its children) loads `level`.
+bool loadsLevel(const nlohmann::json& j, int level) {
+  if (j.is_object()) {
+    const auto call = j.find("call"), arg = j.find("arg");
+    if (call != j.end() && *call == "LevelSelection.LoadLevel" && arg != j.end() && *arg == level) return true;
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (it.key() != "children" && loadsLevel(*it, level)) return true;
+  } else if (j.is_array()) {
+    for (const auto& e : j)
+      if (loadsLevel(e, level)) return true;
+  }
+  return false;
+}
+
+/// The name of the level selection's tile that loads `level`.
+std::string tileFor(const nlohmann::json& o, int level) {
+  if (loadsLevel(o, level) && o.contains("name")) return o["name"].get<std::string>();
+  if (o.contains("children"))
+    for (const auto& c : o["children"])
+      if (auto n = tileFor(c, level); !n.empty()) return n;
+  return {};
+}
+
+std::string tileFor(int level) {
+  std::ifstream f(fs::path(QUARRY_SOURCE_DIR) / "assets/scenes/level_selection.json");
+  const auto scene = nlohmann::json::parse(f);
+  for (const auto& o : scene["objects"])
+    if (auto n = tileFor(o, level); !n.empty()) return n;
+  return {};
+}
+
+TEST(FrontendClickThrough, ConsentPlayLevelZeroGivesThreeDifferentScreens) {
+  if (!frontend::displayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  const fs::path dir = fs::path(::testing::TempDir()) / "quarry_click_through";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string tile = tileFor(0);
+  ASSERT_FALSE(tile.empty()) << "no tile loads level 0";
+  const fs::path script = dir / "script.txt";
+  std::ofstream(script) << "# first launch: consent, then the menu\n"
+                           "5 click-on Accept\n"
+                           "60 wait-for Play\n"
+                           "60 screenshot " << (dir / "menu.png").string() << "\n"
+                           "60 click-on Play\n"
+                           "61 wait-for " << tile << "\n"
+                           "120 screenshot " << (dir / "selection.png").string() << "\n"
+                           "120 click-on " << tile << "\n"
+                           "121 wait-for Timer\n"
+                           "240 screenshot " << (dir / "hud.png").string() << "\n"
+                           "240 quit\n";
+  const std::string cmd = std::string(QUARRY_BINARY) + " --prefs " + (dir / "prefs.json").string() + " --inject " +
+                          script.string() + " > " + (dir / "log.txt").string() + " 2>&1";
+  const int rc = std::system(cmd.c_str());
+  std::ifstream logFile(dir / "log.txt");
+  const std::string log((std::istreambuf_iterator<char>(logFile)), {});
+  ASSERT_EQ(rc, 0) << log;
+
+  std::vector<std::vector<std::uint8_t>> shots;
+  for (const char* name : {"menu.png", "selection.png", "hud.png"}) {
+    int w = 0, h = 0;
+    ASSERT_TRUE(fs::exists(dir / name)) << name << "\n" << log;
+    shots.push_back(readShot(dir / name, w, h));
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    // Not blank: many distinct colours, not one flat fill.
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i + 2 < shots.back().size(); i += 3 * 97)
+      colours.insert((std::uint32_t{shots.back()[i]} << 16) | (shots.back()[i + 1] << 8) | shots.back()[i + 2]);
+    EXPECT_GT(colours.size(), 50u) << name;
+  }
+  // Each pair differs in a good part of the picture.
+  for (std::size_t a = 0; a < shots.size(); ++a)
+    for (std::size_t b = a + 1; b < shots.size(); ++b) {
+      ASSERT_EQ(shots[a].size(), shots[b].size());
+      std::size_t differ = 0;
+      for (std::size_t i = 0; i < shots[a].size(); i += 3)
+        differ += std::abs(shots[a][i] - shots[b][i]) + std::abs(shots[a][i + 1] - shots[b][i + 1]) > 30;
+      EXPECT_GT(differ, shots[a].size() / 3 / 20) << "screens " << a << " and " << b << " look alike";
+    }
+}
+
+}  // namespace
+}  // namespace quarry
