@@ -50,9 +50,23 @@ def hold(button, until, timeout=30):
     return {"do": "hold", "button": button, "until": until, "timeout": timeout}
 
 
-def level_file(index, children, steps, active_children=None):
+def level_file(index, children, steps, route=None, target=None):
+    route, target = MAPS.get(index, (route, target))
+    if route:
+        children = list(children) + [minimap(route, target)]
     return {"root": obj("Level%d" % index, active=False, children=children),
             "walkthrough": steps}
+
+
+def minimap(route, target=None, margin=80):
+    """What the minimap shows of a level: its road, its bounds and the next target."""
+    xs = [p[0] for p in route]
+    zs = [p[1] for p in route]
+    return obj("Map", children=[obj("Road", children=[
+        obj("Point%d" % i, pos=(p[0], 0, p[1])) for i, p in enumerate(route)])], comps=[
+        comp("MinimapInfo", boundsMin=[min(xs) - margin, min(zs) - margin],
+             boundsMax=[max(xs) + margin, max(zs) + margin], roads=["./Road"],
+             target=("../" + target) if target else None)])
 
 
 def camera_for(vehicle_name):
@@ -93,7 +107,8 @@ def level0_section(name, first):
         zone("GateZone", "H", 860, -500, active=False),
         strip("River", "W", (414, 380), (414, -80), 8),
     ] + hazards_along("Barrel", (400, 350), (400, -60), 6, -1) + \
-        hazards_along("Rock", (400, -520), (840, -500), 4, 1, "rock")
+        hazards_along("Rock", (400, -520), (840, -500), 4, 1, "rock") + \
+        [minimap(L0_ROUTE, "PickUp")]
     if first:
         kids += [
             obj("Intro", comps=[comp("Misc", scene1="../Overview", scene2="../DrivingView",
@@ -502,6 +517,16 @@ def level14():
         hazards_along("Rock", (200, 540), (200, 860), 5, 1, "rock")
     return level_file(14, kids, [OK, drive([(200, 900)], "complete", speed=4.5)])
 
+
+# The minimap of each level: the road it follows and the target it points at.
+MAPS = {
+    1: (L1_ROUTE, "TrailerZone"), 2: (L2_ROUTE, "PitEntrance"), 3: (L3_ROUTE, "CoalFace"),
+    4: ([(-300, -160), (-300, -200)], "CoalTruck0"), 5: (L5_ROUTE, "CaveMouth"),
+    6: (L6_ROUTE, "Hopper"), 7: (L7_ROUTE, "Drive/PlantDoor"), 8: (L8_ROUTE, "Market"),
+    9: ([(-455, 590), (-455, 200)], None), 10: (L10_ROUTE, "BigStone1"),
+    11: (L11_ROUTE, "RoadStone0"), 12: (L12_ROUTE, "DumperPark"),
+    13: ([(195, 300), (205, 340)], "ParkedDumper"), 14: (L14_ROUTE, "MineGate"),
+}
 
 LEVELS = [level0, level1, level2, level3, level4, level5, level6, level7, level8, level9,
           level10, level11, level12, level13, level14]
