@@ -20,8 +20,8 @@ ROCK = "#7A746B"
 ROCK_DARK = "#5E574E"
 CLIFF = "#8C7456"
 CLIFF_DARK = "#6E5A43"
-BENCH = ["#A88452", "#9A774A", "#8A6A41"]
-PIT_FLOOR = "#9C7D52"
+BENCH = ["#BC9664", "#A27B4D", "#86643E"]
+PIT_FLOOR = "#735C3C"
 GRAVEL = "#A8957A"
 WATER = "#3D8FD6"
 WATER_DEEP = "#2F74B5"
@@ -625,12 +625,12 @@ def scenery(roads, levels):
     city_market(s)
     haul_road(s, rng)
     forests(s, rng)
-    lamps_along(s, "CampLamp", roads[0][0][:2], 8.6, 70)
+    lamps_along(s, "CampLamp", roads[0][0][:2], 9.4, 70)
     for pts, width in roads:
         if pts[0] == (-600, -150):
-            lamps_along(s, "HighwayLamp", pts, 8.6, 55, both=True)
+            lamps_along(s, "HighwayLamp", pts, 9.4, 55, both=True)
         if pts[0] == (0, -700):
-            lamps_along(s, "FactoryLamp", pts, 8.6, 80)
+            lamps_along(s, "FactoryLamp", pts, 9.4, 80)
     road_markings(s, roads)
     if s.dropped:
         sys.stderr.write("scenegen: scenery too near a route, left out: %s\n" % (

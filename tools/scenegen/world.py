@@ -35,6 +35,9 @@ def terrain(extra=(), levels=()):
     import scenery
     # The service road the worker truck takes back from the market (level 9).
     road([(-455, 600), (-455, 200), (-400, 200)], 10)
+    # The lanes the AI traffic comes back along (levels 2 and 8).
+    road([(690, -760), (-500, -760)], 8)
+    road([(-780, 262), (-420, 262)], 8)
     ground = obj("Ground", pos=(0, -1, 0), comps=[box_collider((2400, 2, 2400)),
                                                    mesh("box", (2400, 2, 2400), SAND)])
     return obj("World", children=[ground] + road_meshes() + [scenery.scenery(ROADS, levels)] +
