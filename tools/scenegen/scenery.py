@@ -614,6 +614,49 @@ def forests(s, rng):
         rock_cluster(s, "Rocks%d" % i, x, z, rng, rng.randint(2, 4), rng.uniform(1.5, 3.5))
 
 
+def roadside_trees(s, rng, prefix, pts, every=34, offset=(15, 22)):
+    """Single trees along both sides of a road, one object per side of each stretch."""
+    for i in range(len(pts) - 1):
+        a, b = pts[i], pts[i + 1]
+        length = math.hypot(b[0] - a[0], b[1] - a[1])
+        yaw = math.degrees(math.atan2(b[0] - a[0], b[1] - a[1]))
+        mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
+        for side in (-1, 1):
+            parts = []
+            for j in range(int(length // every)):
+                t = every * (j + 0.5) - length / 2 + rng.uniform(-6, 6)
+                lx = side * rng.uniform(*offset)
+                ox, oz = rot_xz(lx, t, yaw)
+                if not s.free(mid[0] + ox, mid[1] + oz, 3):
+                    continue
+                cand = tree_parts(ox, oz, rng.uniform(7, 12), rng.randint(0, 2))
+                if s.clearance(mid[0], mid[1], 0, [(p[0], p[1], p[2]) for p in cand]) >= CLEAR:
+                    parts += cand
+            if parts:
+                s.add("%s%d_%s" % (prefix, i, "L" if side < 0 else "R"), mid[0], mid[1], parts,
+                      optional=True)
+
+
+def new_mine(s, rng):
+    """Where level 14 ends: the gate of the new mine, its first sheds and spoil heaps."""
+    shed(s, "NewMineShed", 230, 935, 16, 12, 7, "#B8BEC4", "#5B6770", yaw=180)
+    building(s, "NewMineOffice", 168, 930, 10, 7, 3.6, "#E3DDCF", "#2F5D8A", yaw=180)
+    for i, (x, z, r, h, c) in enumerate([(250, 960, 8, 7, "#9E8A6E"), (175, 965, 7, 5, COAL),
+                                         (215, 985, 10, 8, GRAVEL)]):
+        stockpile(s, "NewMinePile%d" % i, x, z, r, h, c)
+    s.add("NewMineRig", 150, 960, [("box", (4, 1.2, 6), (0, 0.6, 0), ACCENT),
+                                   ("box", (0.8, 16, 0.8), (0, 9, 1.5), GREY),
+                                   ("box", (1.6, 1.6, 1.6), (0, 16, 1.5), ACCENT)],
+          collider=((4, 16, 6), (0, 8, 0)))
+    s.add("NewMineFace", 200, 1030, [("box", (160, 22, 30), (0, 11, 0), CLIFF),
+                                     ("box", (120, 32, 20), (0, 16, 10), CLIFF_DARK)],
+          collider=((160, 22, 30), (0, 11, 0)))
+    fence(s, "NewMineFenceW", (120, 912), (186, 912), "#9AA5AE")
+    fence(s, "NewMineFenceE", (214, 912), (280, 912), "#9AA5AE")
+    for i, (x, z) in enumerate([(140, 990), (265, 1000), (185, 1005)]):
+        rock_cluster(s, "NewMineRocks%d" % i, x, z, rng, 5, 2.6)
+
+
 def scenery(roads, levels):
     rng = random.Random(7)
     s = Scenery(keepout_from(roads, levels))
@@ -624,7 +667,13 @@ def scenery(roads, levels):
     factory_area(s)
     city_market(s)
     haul_road(s, rng)
+    new_mine(s, rng)
+    for i, (x, z) in enumerate([(412, -560), (413, -610), (412, -665), (413, -720)]):
+        rock_cluster(s, "PitFootRocks%d" % i, x, z, rng, 3, 1.6)
     forests(s, rng)
+    for pts, width in roads:
+        if pts[0] in ((-600, -150), (200, 500), (0, -700), (400, 400), (-800, 250)):
+            roadside_trees(s, rng, "Row%d_%d_" % pts[0], pts)
     lamps_along(s, "CampLamp", roads[0][0][:2], 9.4, 70)
     for pts, width in roads:
         if pts[0] == (-600, -150):
