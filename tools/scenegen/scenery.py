@@ -13,6 +13,7 @@ import sys
 from dsl import *
 
 CLEAR = 7.0
+WET = [(418, 460, -100, 1150), (425, 515, -130, -70)]  # the river and its pond (x0, x1, z0, z1)
 SOLID_CLEAR = 15.0
 
 # Palette of the world (game-design.md plus earthy shades that sit with it).
@@ -162,8 +163,12 @@ class Scenery:
         self.taken = []  # (x, z, r) occupied by placed pieces
         self.dropped = []
 
+    def dry(self, x, z, r):
+        """Not in the river or its pond."""
+        return not any(x0 - r < x < x1 + r and z0 - r < z < z1 + r for x0, x1, z0, z1 in WET)
+
     def free(self, x, z, r):
-        return all(math.hypot(x - tx, z - tz) >= r + tr for tx, tz, tr in self.taken)
+        return self.dry(x, z, r) and all(math.hypot(x - tx, z - tz) >= r + tr for tx, tz, tr in self.taken)
 
     def clearance(self, x, z, yaw, parts):
         """parts: [(shape, size, offset)] in the object's frame."""
@@ -295,7 +300,7 @@ def grove(s, name, x, z, rng, count=6, spread=14, hmin=7, hmax=13):
         dx, dz = math.cos(a) * d, math.sin(a) * d
         h = rng.uniform(hmin, hmax)
         cand = tree_parts(dx, dz, h, rng.randint(0, 2))
-        if s.clearance(x, z, 0, [(p[0], p[1], p[2]) for p in cand]) >= CLEAR:
+        if s.dry(x + dx, z + dz, 3) and s.clearance(x, z, 0, [(p[0], p[1], p[2]) for p in cand]) >= CLEAR:
             parts += cand
     if parts:
         s.add(name, x, z, parts, optional=True, reserve=spread)
@@ -577,7 +582,7 @@ def _seg_dist(x, z, a, b):
     return math.hypot(x - a[0] - t * dx, z - a[1] - t * dz)
 
 
-def lamps_along(s, prefix, pts, offset, every, both=False):
+def lamps_along(s, prefix, pts, offset, every, sides=(-1,)):
     n = 0
     for i in range(len(pts) - 1):
         a, b = pts[i], pts[i + 1]
@@ -585,7 +590,7 @@ def lamps_along(s, prefix, pts, offset, every, both=False):
         yaw = math.degrees(math.atan2(b[0] - a[0], b[1] - a[1]))
         for j in range(int(length // every)):
             t = every * (j + 0.5) - length / 2
-            for side in ((-1, 1) if both else (-1,)):
+            for side in sides:
                 ox, oz = rot_xz(side * offset, t, yaw)
                 # The arm reaches to local +x: turn the post so +x points at the road.
                 lamp_yaw = yaw + (180 if side > 0 else 0)
@@ -597,8 +602,8 @@ def lamps_along(s, prefix, pts, offset, every, both=False):
 
 def forests(s, rng):
     # Groves where the map is open: around the camp, along the river, the hills and the edges.
-    spots = [(300, 470, 16), (300, 380, 14), (470, 420, 18), (480, 300, 16), (470, 180, 16),
-             (480, 60, 14), (470, -20, 12), (520, 520, 20), (350, 560, 18), (120, 420, 18),
+    spots = [(300, 470, 16), (300, 380, 14), (492, 420, 18), (494, 300, 16), (492, 180, 16),
+             (492, 60, 14), (500, -20, 12), (520, 520, 20), (350, 560, 18), (120, 420, 18),
              (90, 620, 20), (270, 700, 18), (130, 820, 16), (300, 880, 18), (560, 700, 22),
              (780, 400, 22), (620, 250, 18), (820, 120, 20), (600, 80, 14), (800, -250, 20),
              (860, -650, 20), (-100, 300, 18), (-150, 120, 20), (-250, 420, 18), (-100, 520, 20),
@@ -674,10 +679,10 @@ def scenery(roads, levels):
     for pts, width in roads:
         if pts[0] in ((-600, -150), (200, 500), (0, -700), (400, 400), (-800, 250)):
             roadside_trees(s, rng, "Row%d_%d_" % pts[0], pts)
-    lamps_along(s, "CampLamp", roads[0][0][:2], 9.4, 70)
+    lamps_along(s, "CampLamp", roads[0][0][:2], 9.4, 70, sides=(1,))  # the river is east
     for pts, width in roads:
         if pts[0] == (-600, -150):
-            lamps_along(s, "HighwayLamp", pts, 9.4, 55, both=True)
+            lamps_along(s, "HighwayLamp", pts, 9.4, 55, sides=(-1, 1))
         if pts[0] == (0, -700):
             lamps_along(s, "FactoryLamp", pts, 9.4, 80)
     road_markings(s, roads)
