@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "runtime/core/world.h"
 #include "state/game_constants.h"
@@ -253,6 +254,8 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
       return 1;
     }
     front->present();
+    // Where vsync does not hold the loop back (a virtual display), keep to 120 frames a second.
+    if (!scripted) std::this_thread::sleep_until(frameStart + std::chrono::microseconds(8333));
     front->setFrameMs(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
     if (lastFrame) break;
     if (scripted && frames < 0 && injector.done()) break;

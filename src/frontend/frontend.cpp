@@ -36,7 +36,7 @@ struct Frontend::Impl {
 Frontend::Frontend(World& world) : world_(world), impl_(std::make_unique<Impl>()) {}
 
 Frontend::~Frontend() {
-  *self_ = nullptr;  // the presentation stage outlives us inside the world
+  if (self_) *self_ = nullptr;  // the presentation stage outlives us inside the world
   if (impl_->imguiGl) ImGui_ImplOpenGL3_Shutdown();
   if (impl_->imguiSdl) ImGui_ImplSDL2_Shutdown();
   if (impl_->imgui) ImGui::DestroyContext();

@@ -164,10 +164,11 @@ CameraView activeCameraView(World& world, float aspect) {
 // [SECTION] Renderer
 
 RendererGl::~RendererGl() {
+  if (!meshProgram_) return;  // never set up: there may be no GL context at all
   for (auto& m : shapes_) {
     if (m.vao) glDeleteVertexArrays(1, &m.vao);
-    GLuint bufs[3] = {m.vbo, m.ibo, m.instances};
-    glDeleteBuffers(3, bufs);
+    const GLuint bufs[3] = {m.vbo, m.ibo, m.instances};
+    if (m.vao) glDeleteBuffers(3, bufs);
   }
   if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
   if (meshProgram_) glDeleteProgram(meshProgram_);
