@@ -7,7 +7,7 @@
 
 namespace quarry::adsettings {
 
-/// The setting "ads.<name>"; "" (and an error line naming it) when it is missing.
+/// The setting "ads.<name>"; "" (and a warning naming it) when it is missing.
 std::string get(std::string_view name);
 /// A scene-set identifier the scene left empty takes the setting "ads.<name>".
 void defaultFromSettings(std::string& field, std::string_view name);

@@ -15,7 +15,6 @@ QUARRY_STATIC_RESET(AdsManager) {
 }
 
 QUARRY_DESCRIBE(AdsManager) {
-  d.field("counter", &AdsManager::counter);
   d.field("device", &AdsManager::device);
   d.field("androidPrimaryAppId", &AdsManager::androidPrimaryAppId);
   d.field("androidPrimaryBanner", &AdsManager::androidPrimaryBanner);

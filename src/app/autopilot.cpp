@@ -61,16 +61,14 @@ bool Autopilot::shown(const std::string& path) const {
 }
 
 void Autopilot::click(const std::string& path) {
-  if (SceneObject* o = at(path)) world_.service<UiSystem>().click(*o);
+  if (SceneObject* o = at(path)) UiSystem::current().click(*o);
 }
 
 void Autopilot::releaseAll() {
-  auto& ui = world_.service<UiSystem>();
+  auto& ui = UiSystem::current();
   if (steps_) {
     if (SceneObject* b = steps_->heldButton.get()) ui.release(*b);
     steps_->heldButton.reset();
-    for (auto& s : steps_->heldSliders)
-      if (Slider* sl = s.get()) ui.releaseSlider(*sl);
     steps_->heldSliders.clear();
     steps_->heldValues.clear();
   }
@@ -126,7 +124,7 @@ void Autopilot::selection() {
     finishLevel(false, "its button on the level selection is locked");
     return;
   }
-  world_.service<UiSystem>().click(*o);
+  UiSystem::current().click(*o);
   waitFrames_ = kLookFrames;
 }
 
@@ -142,6 +140,7 @@ void Autopilot::level() {
       // Level 0 has one walkthrough for the first play and one for later plays.
       walk = shown("FirstPlay") ? walk.value("first", nlohmann::json()) : walk.value("replay", nlohmann::json());
     }
+    if (auto it = overrides_.find(current_); it != overrides_.end()) walk = it->second;
     if (!walk.is_array()) {
       finishLevel(false, "no walkthrough in its level file");
       return;
@@ -156,15 +155,17 @@ void Autopilot::level() {
     finishLevel(true, {});
     return;
   }
-  if (shown("/HUD/TimeFail")) return finishLevel(false, "the countdown ran out");
-  if (shown("/HUD/HealthFail")) return finishLevel(false, "the machine was damaged");
-  if (shown("/HUD/Fail")) return finishLevel(false, "an accident");
+  if (shown("/HUD/TimeFail")) return finishLevel(false, "the countdown ran out: time-out offer");
+  if (shown("/HUD/HealthFail")) return finishLevel(false, "the machine was damaged: repair offer");
+  if (shown("/HUD/Fail/SkipOffer")) return finishLevel(false, "an accident: skip offer");
+  if (shown("/HUD/Fail")) return finishLevel(false, "the level was lost");
   if (s.index >= s.list.size()) {
     if (++s.stepFrames > 60 * 60) finishLevel(false, "the walkthrough ended without completing");
     return;
   }
-  // Keep held sliders where they are: the arms creep forward by themselves.
-  auto& ui = world_.service<UiSystem>();
+  // Keep held sliders where they are: the arms creep forward by themselves, so the
+  // finger drags them back every frame.
+  auto& ui = UiSystem::current();
   for (std::size_t i = 0; i < s.heldSliders.size(); ++i)
     if (Slider* sl = s.heldSliders[i].get()) ui.dragSlider(*sl, s.heldValues[i]);
 
@@ -220,7 +221,6 @@ void Autopilot::level() {
     SceneObject* o = at(step.value("slider", ""));
     for (std::size_t i = 0; i < s.heldSliders.size(); ++i)
       if (s.heldSliders[i].get() && o && &s.heldSliders[i]->object() == o) {
-        ui.releaseSlider(*s.heldSliders[i]);
         s.heldSliders.erase(s.heldSliders.begin() + static_cast<long>(i));
         s.heldValues.erase(s.heldValues.begin() + static_cast<long>(i));
         break;
@@ -276,7 +276,7 @@ void Autopilot::drive(const nlohmann::json& step, bool& arrived) {
   fwd.y = 0;
   if (glm::length(fwd) < 1e-4f) return;
   fwd = glm::normalize(fwd);
-  const Vec3 right(fwd.z, 0, -fwd.x);  // the driving package steers towards local +x
+  const Vec3 right(-fwd.z, 0, fwd.x);  // forward x up: where positive steering turns
 
   // Advance past waypoints that are reached or already behind us.
   const int last = static_cast<int>(path.size()) - 1;

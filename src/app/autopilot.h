@@ -4,6 +4,7 @@
 // It reads the screen (which panels are up, where the machine is) but never moves
 // objects or calls game components.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ class Autopilot {
   Autopilot(World& world, std::string assetsDir, int first, int last);
   ~Autopilot();
 
+  /// Plays `level` by these steps instead of its file's walkthrough (tests of failures).
+  void overrideWalkthrough(int level, nlohmann::json steps) { overrides_[level] = std::move(steps); }
   /// Sets this frame's inputs; call before every tick.
   void beforeFrame();
   bool finished() const { return phase_ == Phase::Done; }
@@ -58,6 +61,7 @@ class Autopilot {
   int first_, last_, current_;
   Phase phase_ = Phase::Menu;
   std::vector<Result> results_;
+  std::map<int, nlohmann::json> overrides_;
   std::unique_ptr<Steps> steps_;
   int waitFrames_ = 0;
 };

@@ -12,6 +12,8 @@
 #include "runtime/ui/ui_system.h"
 #include "runtime/os/os_services.h"
 #include "runtime/physics/physics_world.h"
+#include "runtime/prefs/prefs_file.h"
+#include "runtime/prefs/prefs_store.h"
 #include "runtime/scene_io/assets.h"
 #include "state/game_constants.h"
 
@@ -54,6 +56,17 @@ bool installOsServices(World& world, const std::filesystem::path& dir, bool wind
   return os.settings().loadFile(file, error);
 }
 
+void installPrefs(World& world, const Options& options) {
+  const std::filesystem::path file =
+      options.prefsPath.empty() ? defaultPrefsPath() : std::filesystem::path(options.prefsPath);
+  if (file.empty()) {
+    log::error("prefs: no home folder and no --prefs PATH; the values live in memory only");
+    return;
+  }
+  // Loads now; saved at the end of every frame that changed a value and when the world ends.
+  world.setPrefs(std::make_unique<PrefsStore>(std::make_unique<FilePrefsBackend>(file)));
+}
+
 int checkScenes(const std::filesystem::path& dir) {
   const Assets::CheckReport r = Assets::checkAll(dir);
   for (const auto& e : r.errors) std::cerr << e << "\n";
@@ -68,7 +81,7 @@ bool prepareWorld(World& world, const Options& options, std::string& error) {
   installPhysics(world);
   if (!installOsServices(world, assetsDir(options), !options.headless, error)) return false;
   if (!registerScenes(world, assetsDir(options), error)) return false;
-  world.service<UiSystem>().install(world);
+  UiSystem::current();  // its input stage dispatches pointer events
   return true;
 }
 
@@ -98,6 +111,8 @@ int runHeadless(const Options& options) {
   World::Options wo;
   wo.verboseLog = options.verbose;
   World world(wo);
+  // The player's store; the autopilot plays on a fresh one unless given a file.
+  if (!options.autoplay || !options.prefsPath.empty()) installPrefs(world, options);
   std::string error;
   if (!prepareWorld(world, options, error)) {
     std::cerr << "quarry: " << error << "\n";
@@ -122,6 +137,7 @@ int runGame(const Options& options) {
   if (options.checkScenes) return checkScenes(options.checkDir.empty() ? assetsDir(options) : std::filesystem::path(options.checkDir));
   if (!options.headless)
     return runWindowed(options, [&options](World& world, std::string& error) {
+      installPrefs(world, options);
       return prepareWorld(world, options, error);
     });
   return runHeadless(options);

@@ -31,6 +31,10 @@ bool prepareWorld(World& world, const Options& options, std::string& error);
 bool installOsServices(World& world, const std::filesystem::path& dir, bool window,
                        std::string& error);
 
+/// Gives the run the preference file of --prefs PATH, else the default one
+/// ($XDG_DATA_HOME/quarry/prefs.json or ~/.local/share/quarry/prefs.json).
+void installPrefs(World& world, const Options& options);
+
 /// --check-scenes: checks every data file under `dir`; prints each error on its own line
 /// (stderr) and returns 1, or prints a one-line summary (stdout) and returns 0.
 int checkScenes(const std::filesystem::path& dir);

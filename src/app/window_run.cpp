@@ -80,7 +80,7 @@ using Clock = std::chrono::steady_clock;
 /// Where a widget named `name` is: its rectangle's centre on the canvas, if it is shown.
 bool centreOf(World& world, const std::string& name, Vec2& centre) {
   bool found = false;
-  frontend::forEachWidget(world, [&](SceneObject& o, const UiRect& r) {
+  frontend::forEachWidget(world, [&](SceneObject& o, const ui::Rect& r) {
     if (found || o.name() != name) return;
     if (const Button* b = o.getComponent<Button>(); b && !b->interactable()) return;
     centre = r.center();

@@ -19,7 +19,7 @@ using adsim::Network;
 using adsim::SimulatedAds;
 
 constexpr float kDp = 1.5f;  // canvas pixels per density-independent pixel of an ad size
-const UiRect kCard{{240, 110}, {1040, 610}};
+const ui::Rect kCard{{240, 110}, {1040, 610}};
 
 bool isVideo(FullScreen::Kind k) {
   return k == FullScreen::Kind::RewardedVideo || k == FullScreen::Kind::SecondaryVideo;
@@ -33,7 +33,7 @@ Network networkOf(FullScreen::Kind k) {
   }
 }
 
-UiRect bannerRect(const adsim::BannerState& b) {
+ui::Rect bannerRect(const adsim::BannerState& b) {
   const float w = b.size.width < 0 ? kCanvasWidth : static_cast<float>(b.size.width) * kDp;
   const float h = static_cast<float>(std::max(1, b.size.height)) * kDp;
   using P = ads1::AdPosition;
@@ -45,7 +45,7 @@ UiRect bannerRect(const adsim::BannerState& b) {
   return {{x, y}, {x + w, y + h}};
 }
 
-UiRect nativeRect(const adsim::NativeState& n) {
+ui::Rect nativeRect(const adsim::NativeState& n) {
   const float w = static_cast<float>(std::max(1, n.width)) * kDp;
   const float h = static_cast<float>(std::max(1, n.height)) * kDp;
   const int col = (std::clamp(n.anchorCode, 1, 9) - 1) % 3, row = (std::clamp(n.anchorCode, 1, 9) - 1) / 3;
@@ -58,11 +58,11 @@ UiRect nativeRect(const adsim::NativeState& n) {
 
 struct Screen {
   const CanvasMapping& m;
-  ImVec2 tl(const UiRect& r) const {
+  ImVec2 tl(const ui::Rect& r) const {
     const Vec2 p = m.toScreen({r.min.x, r.max.y});
     return {p.x, p.y};
   }
-  ImVec2 br(const UiRect& r) const {
+  ImVec2 br(const ui::Rect& r) const {
     const Vec2 p = m.toScreen({r.max.x, r.min.y});
     return {p.x, p.y};
   }
@@ -125,10 +125,10 @@ void AdsOverlay::draw(World& world, UiDrawImgui& ui, ImDrawList& dl, ImVec2 disp
 
   for (const auto& b : ads->banners()) {
     if (!b.onScreen()) continue;
-    const UiRect r = bannerRect(b);
+    const ui::Rect r = bannerRect(b);
     dl.AddRectFilled(s.tl(r), s.br(r), hexColor(0xFFFFFF, 0.97f));
     dl.AddRect(s.tl(r), s.br(r), hexColor(0xD0D4DA), 0, 0, 1.5f);
-    const UiRect badge{{r.min.x + 8, r.min.y + 8}, {r.min.x + 8 + (r.size().y - 16) * 1.3f, r.max.y - 8}};
+    const ui::Rect badge{{r.min.x + 8, r.min.y + 8}, {r.min.x + 8 + (r.size().y - 16) * 1.3f, r.max.y - 8}};
     dl.AddRectFilled(s.tl(badge), s.br(badge), accent, 6 * m.scale);
     ui.drawText(dl, m, badge, "Ad", 20, dark, 1, true);
     ui.drawText(dl, m, {{badge.max.x + 12, r.min.y}, {r.max.x - 8, r.max.y}}, "Simulated banner \xC2\xB7 Quarry partner",
@@ -136,14 +136,14 @@ void AdsOverlay::draw(World& world, UiDrawImgui& ui, ImDrawList& dl, ImVec2 disp
   }
   for (const auto& n : ads->natives()) {
     if (!n.loaded) continue;
-    const UiRect r = nativeRect(n);
+    const ui::Rect r = nativeRect(n);
     const float w = r.size().x, h = r.size().y;
     dl.AddRectFilled(s.tl(r), s.br(r), hexColor(0xFFFFFF, 0.95f), std::min(14.0f, h * 0.3f) * m.scale);
     if (h < 0.6f * w) {
       // A strip: icon, words, install button in one row.
       const float pad = std::min(10.0f, h * 0.15f), side = h - 2 * pad;
-      const UiRect icon{{r.min.x + pad, r.min.y + pad}, {r.min.x + pad + side, r.max.y - pad}};
-      const UiRect install{{r.max.x - pad - std::min(w * 0.3f, side * 3), r.min.y + pad}, {r.max.x - pad, r.max.y - pad}};
+      const ui::Rect icon{{r.min.x + pad, r.min.y + pad}, {r.min.x + pad + side, r.max.y - pad}};
+      const ui::Rect install{{r.max.x - pad - std::min(w * 0.3f, side * 3), r.min.y + pad}, {r.max.x - pad, r.max.y - pad}};
       dl.AddRectFilled(s.tl(icon), s.br(icon), hexColor(0x5FE3F5), 6 * m.scale);
       drawPictogram(dl, "star", s.tl(icon), s.br(icon), white);
       ui.drawText(dl, m, {{icon.max.x + pad, r.min.y}, {install.min.x - pad, r.max.y}}, "Sponsored game", std::min(24.0f, h * 0.45f), dark, 0, true);
@@ -153,8 +153,8 @@ void AdsOverlay::draw(World& world, UiDrawImgui& ui, ImDrawList& dl, ImVec2 disp
       // A card: icon, words, install button from top to bottom.
       const float pad = 0.07f * w;
       const float side = std::min(w - 2 * pad, h * 0.45f);
-      const UiRect icon{{r.min.x + 0.5f * (w - side), r.max.y - pad - side}, {r.min.x + 0.5f * (w + side), r.max.y - pad}};
-      const UiRect install{{r.min.x + pad, r.min.y + pad}, {r.max.x - pad, r.min.y + pad + h * 0.17f}};
+      const ui::Rect icon{{r.min.x + 0.5f * (w - side), r.max.y - pad - side}, {r.min.x + 0.5f * (w + side), r.max.y - pad}};
+      const ui::Rect install{{r.min.x + pad, r.min.y + pad}, {r.max.x - pad, r.min.y + pad + h * 0.17f}};
       dl.AddRectFilled(s.tl(icon), s.br(icon), hexColor(0x5FE3F5), 12 * m.scale);
       drawPictogram(dl, "star", s.tl(icon), s.br(icon), white);
       ui.drawText(dl, m, {{r.min.x + pad, install.max.y}, {r.max.x - pad, icon.min.y}}, "Sponsored game", std::min(24.0f, w * 0.11f), dark, 1, true);
@@ -171,7 +171,7 @@ void AdsOverlay::draw(World& world, UiDrawImgui& ui, ImDrawList& dl, ImVec2 disp
   const ImU32 light = hexColor(0xDDEFFA);
   if (!isVideo(top.kind)) {
     ui.drawText(dl, m, {{kCard.min.x, kCard.max.y - 120}, {kCard.max.x, kCard.max.y - 40}}, "Advertisement", 44, white, 1, true);
-    const UiRect art{{kCard.min.x + 120, kCard.min.y + 90}, {kCard.max.x - 120, kCard.max.y - 150}};
+    const ui::Rect art{{kCard.min.x + 120, kCard.min.y + 90}, {kCard.max.x - 120, kCard.max.y - 150}};
     dl.AddRectFilled(s.tl(art), s.br(art), hexColor(0xF2B705), 18 * m.scale);
     drawPictogram(dl, "dumper", s.tl(art), s.br(art), dark);
     ui.drawText(dl, m, {{kCard.min.x, kCard.min.y + 20}, {kCard.max.x, kCard.min.y + 80}},
@@ -183,7 +183,7 @@ void AdsOverlay::draw(World& world, UiDrawImgui& ui, ImDrawList& dl, ImVec2 disp
     const float done = static_cast<float>(std::clamp(elapsed / length, 0.0, 1.0));
     ui.drawText(dl, m, {{kCard.min.x, kCard.max.y - 110}, {kCard.max.x, kCard.max.y - 40}}, "Rewarded video", 44, white, 1, true);
     // The countdown ring with the seconds left.
-    const UiRect ring{{640 - 110, 250}, {640 + 110, 470}};
+    const ui::Rect ring{{640 - 110, 250}, {640 + 110, 470}};
     const ImVec2 c{0.5f * (s.tl(ring).x + s.br(ring).x), 0.5f * (s.tl(ring).y + s.br(ring).y)};
     const float rr = 0.5f * (s.br(ring).x - s.tl(ring).x) * 0.9f;
     dl.AddCircle(c, rr, hexColor(0xFFFFFF, 0.2f), 64, 16 * m.scale);

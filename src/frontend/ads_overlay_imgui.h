@@ -31,7 +31,7 @@ class AdsOverlay {
 
   /// Where the buttons of the topmost full-screen ad are (for the tests and drawing).
   struct Buttons {
-    UiRect close, skip;
+    ui::Rect close, skip;
     bool closeShown = false, skipShown = false;
   };
   Buttons buttons(World& world) const;

@@ -73,7 +73,7 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
     if (!im.audio.open(audioNote)) world.log().add(LogBuffer::Level::Debug, audioNote);
   }
   f->figures_.renderer = im.window.glRenderer();
-  world.service<UiSystem>().install(world);  // pointers go through the UI system's queue
+  UiSystem::current();  // pointers go through the UI system's queue
   if (options.answerAds) im.ads.letPlayerAnswer(world);
 
   f->self_ = std::make_shared<Frontend*>(f.get());

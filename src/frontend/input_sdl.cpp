@@ -33,12 +33,12 @@ InputSdl::~InputSdl() {
   for (auto* p : pads_) SDL_GameControllerClose(p);
 }
 
-void InputSdl::handle(const SDL_Event& e, World& world, InputState& input, WindowRequests& requests,
+void InputSdl::handle(const SDL_Event& e, [[maybe_unused]] World& world, InputState& input, WindowRequests& requests,
                       float windowWidth, float windowHeight, bool pointerTaken) {
   const CanvasMapping m = CanvasMapping::forWindow(windowWidth, windowHeight);
   enum class Kind { Down, Move, Up };
   auto pointer = [&](Kind kind, int id, float x, float y) {
-    UiSystem& ui = world.service<UiSystem>();
+    UiSystem& ui = UiSystem::current();
     const Vec2 p = m.toCanvas({x, y});
     if (kind == Kind::Down) ui.pointerDown(id, p);
     else if (kind == Kind::Up) ui.pointerUp(id, p);

@@ -69,7 +69,7 @@ ImFont* UiDrawImgui::font(bool bold, float pixels) const {
   return f ? f : ImGui::GetIO().Fonts->Fonts[0];
 }
 
-void UiDrawImgui::drawText(ImDrawList& dl, const CanvasMapping& m, const UiRect& r, const std::string& text,
+void UiDrawImgui::drawText(ImDrawList& dl, const CanvasMapping& m, const ui::Rect& r, const std::string& text,
                            float fontSize, ImU32 color, int align, bool bold) {
   if (text.empty()) return;
   const float px = std::max(1.0f, fontSize * m.scale);
@@ -120,7 +120,7 @@ void UiDrawImgui::draw(World& world, ImDrawList& dl, ImVec2 displaySize) {
     return l;
   };
 
-  forEachWidget(world, [&](SceneObject& o, const UiRect& r) {
+  forEachWidget(world, [&](SceneObject& o, const ui::Rect& r) {
     const Image* image = o.getComponent<Image>();
     const Slider* slider = o.getComponent<Slider>();
     const Text* text = o.getComponent<Text>();

@@ -24,7 +24,7 @@ class UiDrawImgui {
   bool drewMinimap() const { return minimapDrawn_; }
 
   /// Text in a canvas rectangle: wrapped to its width, centred vertically.
-  void drawText(ImDrawList& dl, const CanvasMapping& m, const UiRect& r, const std::string& text,
+  void drawText(ImDrawList& dl, const CanvasMapping& m, const ui::Rect& r, const std::string& text,
                 float fontSize, ImU32 color, int align, bool bold);
 
  private:

@@ -21,11 +21,10 @@ Vec2 CanvasMapping::toCanvas(Vec2 s) const {
   return {(s.x - offset.x) / scale, kCanvasHeight - (s.y - offset.y) / scale};
 }
 
-void forEachWidget(World& world, const std::function<void(SceneObject&, const UiRect&)>& visit) {
-  const UiSystem& ui = world.service<UiSystem>();
-  for (SceneObject* o : ui.drawOrder()) {
-    if (o->isPendingDestroy()) continue;
-    visit(*o, ui.rectOf(*o));
+void forEachWidget(World& world, const std::function<void(SceneObject&, const ui::Rect&)>& visit) {
+  for (const ui::Element& e : ui::drawOrder(world)) {
+    if (e.object->isPendingDestroy()) continue;
+    visit(*e.object, e.rect);
   }
 }
 

@@ -14,8 +14,8 @@ class World;
 
 namespace quarry::frontend {
 
-inline constexpr float kCanvasWidth = UiSystem::kWidth;
-inline constexpr float kCanvasHeight = UiSystem::kHeight;
+inline constexpr float kCanvasWidth = ui::kCanvasWidth;
+inline constexpr float kCanvasHeight = ui::kCanvasHeight;
 
 /// The canvas scaled uniformly into a window and centred (bars where the aspect differs).
 struct CanvasMapping {
@@ -28,6 +28,6 @@ struct CanvasMapping {
 };
 
 /// Visits every active object under a top-level canvas with its rectangle, back to front.
-void forEachWidget(World& world, const std::function<void(SceneObject&, const UiRect&)>& visit);
+void forEachWidget(World& world, const std::function<void(SceneObject&, const ui::Rect&)>& visit);
 
 }  // namespace quarry::frontend

@@ -9,6 +9,7 @@
 
 #include "ads/ads_manager.h"
 #include "level/scene_guards.h"
+#include "platform/ads_primary.h"
 #include "state/game_constants.h"
 #include "state/pref_keys.h"
 
@@ -123,8 +124,7 @@ void UIHandler::setControllerType(int type, const char* op) {
 
 void UIHandler::onCreated() {
   GameConstants::StoneCount = 0;
-  // TODO(ads): take ad SDK #1's rewarded-video singleton once platform/ads_primary.h is on
-  // main: rewardedVideo = ads1::RewardedVideoAd::instance();
+  rewardedVideo = ads1::RewardedVideoAd::instance();
   UpdateUI();
   restoreVolume();
   manager = this;

@@ -2,8 +2,10 @@
 // The vehicle package: driving controllers on raycast vehicles, the AI driver, the
 // follow camera and the shared settings object with the mobile controller type.
 //
-// Axes of a vehicle: its object's +z is forward, +x is right, +y is up. The object that
-// carries the Rigidbody is the chassis; its origin is the centre of mass.
+// Axes of a vehicle: its object's +z is forward, +y is up, and right is forward x up,
+// which is -x (the world is right-handed; the renderer shows -x on the right of a
+// camera looking along +z). The object that carries the Rigidbody is the chassis; its
+// origin is the centre of mass.
 
 #include <memory>
 #include <vector>
@@ -25,8 +27,8 @@ class VehicleSettings {
   int mobileControllerType = 0;
 };
 
-/// Axes a driver produces: throttle -1..1 (negative reverses), steering -1..1 (right
-/// positive), brake 0..1.
+/// Axes a driver produces: throttle -1..1 (negative reverses), steering -1..1 (right,
+/// towards the vehicle's -x, positive), brake 0..1.
 struct DrivingInput {
   float throttle = 0.0f;
   float steering = 0.0f;
@@ -58,7 +60,7 @@ class VehicleController : public Component {
   // Wheel layout, in the chassis object's frame (metres).
   float frontAxle = 2.0f;          ///< z of the front wheels' attachment points
   float rearAxle = -2.0f;          ///< z of the rear wheels' attachment points
-  float track = 2.0f;              ///< distance between left and right wheels
+  float track = 2.0f;              ///< distance between left and right wheels (along x)
   float wheelHeight = 0.0f;        ///< y of the attachment points
   float wheelRadius = 0.5f;
   // Suspension.
@@ -122,6 +124,7 @@ class VehicleController : public Component {
   DrivingInput lastInput_;
   float steeringDeg_ = 0.0f;
   int wheelsOnGround_ = 0;
+  bool reportedNoBody_ = false;
   bool meshSaved_ = false;
   Vec3 meshScale_{1.0f};
   Vec3 meshPosition_{0.0f};

@@ -25,7 +25,7 @@ void ArmController::onStarted() {
   std::ostringstream line;
   line << componentType().name << " clip length " << m_CurrentClipLength;
   log::debug(line.str());
-  // A clip of no length has no speed to creep at (its quotient would not be a number).
+  // A clip of no length has no speed to creep at (the quotient would be infinite).
   if (m_CurrentClipLength > 0.0f) timer = (1.0f / m_CurrentClipLength) / 60.0f;
 }
 

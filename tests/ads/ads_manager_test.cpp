@@ -45,13 +45,18 @@ TEST_F(AdsManagerTest, InterstitialsAlternateBetweenTheNetworksWhenBothAreReady)
   start();
   ASSERT_EQ(AdsManager::adsCount, 0);
   std::vector<int> counts;
+  std::vector<std::size_t> replaced;
   for (int i = 0; i < 3; ++i) {
+    const auto created = ads.count(Network::Primary, "InterstitialAd.create");
     AdsManager::instance->ShowInterstitial();
     counts.push_back(AdsManager::adsCount);
+    replaced.push_back(ads.count(Network::Primary, "InterstitialAd.create") - created);
     tick(frames(2.0));  // the ad closes, the next ones load
   }
   EXPECT_EQ(interstitialShows(), (std::vector<int>{1, 2, 1}));
   EXPECT_EQ(counts, (std::vector<int>{1, 0, 1}));
+  // A network #1 show replaces the interstitial twice, a network #2 show once (the tail).
+  EXPECT_EQ(replaced, (std::vector<std::size_t>{2, 1, 2}));
 }
 
 TEST_F(AdsManagerTest, WhileNetworkOneHasNothingEveryPointTriesItAgain) {
@@ -205,6 +210,13 @@ TEST_F(AdsManagerTest, HandlersLogTheirLinesOnTheMainLoop) {
   start();
   EXPECT_TRUE(logged("HandleAdLoaded event received"));
   EXPECT_TRUE(logged("HandleInterstitialLoaded event received"));
+  // Even an instant load answers on the next pass, not inside the request.
+  ads.config(Network::Primary).loadDelaySeconds = 0.0;
+  const auto before = world.log().count("HandleAdLoaded event received");
+  manager->RequestBanner();
+  EXPECT_EQ(world.log().count("HandleAdLoaded event received"), before);
+  tick();
+  EXPECT_EQ(world.log().count("HandleAdLoaded event received"), before + 1);
 }
 
 TEST_F(AdsManagerTest, FailedLoadsAreLoggedWithTheMessage) {

@@ -191,7 +191,7 @@ TEST_F(FrontendWindow, F3TogglesTheDebugOverlayWithFrameFigures) {
 class FrontendAds : public FrontendWindow {
  protected:
   adsim::SimulatedAds& ads = adsim::SimulatedAds::current();
-  void clickAt(const UiRect& r) { click(r.center().x, r.center().y); }
+  void clickAt(const ui::Rect& r) { click(r.center().x, r.center().y); }
   frontend::AdsOverlay::Buttons buttons() { return frontend::AdsOverlay{}.buttons(world); }
 };
 

@@ -9,7 +9,7 @@
 namespace quarry::frontend {
 namespace {
 
-TEST(UiLayout, CanvasLetterboxesIntoAnyWindow) {
+TEST(CanvasMapping, CanvasLetterboxesIntoAnyWindow) {
   struct Case {
     float w, h, scale, ox, oy;
   } cases[] = {{1280, 720, 1, 0, 0}, {2560, 1440, 2, 0, 0}, {1280, 1024, 1, 0, 152}, {1920, 720, 1, 320, 0}, {640, 480, 0.5f, 0, 60}};
@@ -47,7 +47,7 @@ TEST_F(UiWalk, VisitsActiveWidgetsByCanvasOrderParentsFirst) {
     nested.addComponent<Canvas>();  // drawn inside its parent canvas, not on its own
     w.createObject("Loose");        // no canvas above: not a widget
   });
-  forEachWidget(world, [&](SceneObject& o, const UiRect&) { seen.push_back(o.name()); });
+  forEachWidget(world, [&](SceneObject& o, const ui::Rect&) { seen.push_back(o.name()); });
   EXPECT_EQ(seen, (std::vector<std::string>{"Back", "Nested", "Top", "A", "A1"}));
 }
 

@@ -10,7 +10,7 @@ namespace quarry::test {
 namespace {
 
 /// A two-vehicle chain: `a` in use, `b` waiting inactive, a camera, the next marker.
-class Chain : public LevelTest {
+class VehicleChain : public LevelTest {
  protected:
   Vehicle a, b;
   SceneObject *camObject = nullptr, *cp = nullptr, *worker = nullptr;
@@ -59,7 +59,7 @@ class Chain : public LevelTest {
 
 // --- Fills -----------------------------------------------------------------------------
 
-TEST_F(Chain, LeavingAZoneAfter3Point9SecondsDiscardsTheFill) {
+TEST_F(VehicleChain, LeavingAZoneAfter3Point9SecondsDiscardsTheFill) {
   Collider* h = nullptr;
   bootChain(3, 3, [&](World& w) { h = &zone(w, "HandOver", "H"); });
   sit(*h, 195);  // 3.9 s
@@ -75,7 +75,7 @@ TEST_F(Chain, LeavingAZoneAfter3Point9SecondsDiscardsTheFill) {
   EXPECT_NE(find("HandOver"), nullptr);
 }
 
-TEST_F(Chain, FourSecondsInAHandOverZoneHandControlToTheNextVehicle) {
+TEST_F(VehicleChain, FourSecondsInAHandOverZoneHandControlToTheNextVehicle) {
   Collider* h = nullptr;
   bootChain(3, 3, [&](World& w) { h = &zone(w, "HandOver", "H"); });
   health->setFillAmount(0.4f);
@@ -103,7 +103,7 @@ TEST_F(Chain, FourSecondsInAHandOverZoneHandControlToTheNextVehicle) {
   EXPECT_EQ(GameController::collisionCount, 0);
 }
 
-TEST_F(Chain, TheLastVehiclesHandOverZoneCompletesTheLevelASecondLater) {
+TEST_F(VehicleChain, TheLastVehiclesHandOverZoneCompletesTheLevelASecondLater) {
   Collider* h = nullptr;
   bootChain(3, 3, [&](World& w) {
     h = &zone(w, "Drop", "H");
@@ -123,7 +123,7 @@ TEST_F(Chain, TheLastVehiclesHandOverZoneCompletesTheLevelASecondLater) {
 
 // --- Pick-up -------------------------------------------------------------------------------
 
-TEST_F(Chain, TheWorkerTruckPicksUpFreezesFadesAndBecomesTheLastVehicle) {
+TEST_F(VehicleChain, TheWorkerTruckPicksUpFreezesFadesAndBecomesTheLastVehicle) {
   Collider *p = nullptr, *drop = nullptr;
   bootChain(0, 0, [&](World& w) {
     p = &zone(w, "Worker pick-up", "P");
@@ -156,7 +156,7 @@ TEST_F(Chain, TheWorkerTruckPicksUpFreezesFadesAndBecomesTheLastVehicle) {
   EXPECT_EQ(prefs::getInt(keys::kLevels), 1);
 }
 
-TEST_F(Chain, AnotherVehicleCompletingAPickUpStaysFrozenBehindTheFade) {
+TEST_F(VehicleChain, AnotherVehicleCompletingAPickUpStaysFrozenBehindTheFade) {
   Collider* p = nullptr;
   bootChain(3, 3, [&](World& w) { p = &zone(w, "Pick", "P"); });
   sit(*p, 201);
@@ -171,7 +171,7 @@ TEST_F(Chain, AnotherVehicleCompletingAPickUpStaysFrozenBehindTheFade) {
 
 // --- Stop, accident, cut scene -----------------------------------------------------------
 
-TEST_F(Chain, AStopTriggerFreezesTheVehicleAndIsConsumed) {
+TEST_F(VehicleChain, AStopTriggerFreezesTheVehicleAndIsConsumed) {
   Collider* s = nullptr;
   bootChain(3, 3, [&](World& w) { s = &zone(w, "Stop", "S"); });
   contacts->enter(*a.collider, *s);
@@ -180,7 +180,7 @@ TEST_F(Chain, AStopTriggerFreezesTheVehicleAndIsConsumed) {
   EXPECT_EQ(find("Stop"), nullptr);
 }
 
-TEST_F(Chain, TwoAccidentsBeforeTheWaitEndsReportFailureTwice) {
+TEST_F(VehicleChain, TwoAccidentsBeforeTheWaitEndsReportFailureTwice) {
   Collider *w1 = nullptr, *w2 = nullptr;
   bootChain(2, 2, [&](World& w) {
     w1 = &zone(w, "River", "W");
@@ -208,7 +208,7 @@ TEST_F(Chain, TwoAccidentsBeforeTheWaitEndsReportFailureTwice) {
 }
 
 /// The gameplay scene's level roots: child 0 the driving content, child 1 the cut scene.
-class CutScene : public Chain {
+class CutSceneZone : public VehicleChain {
  protected:
   GamePlay* play = nullptr;
   std::vector<SceneObject*> roots;
@@ -227,7 +227,7 @@ class CutScene : public Chain {
   }
 };
 
-TEST_F(CutScene, ACutSceneZoneStopsTheClockFadesAndSwitchesTheLevelsContent) {
+TEST_F(CutSceneZone, ACutSceneZoneStopsTheClockFadesAndSwitchesTheLevelsContent) {
   Collider* cs = nullptr;
   bootChain(7, 7, [&](World& w) {
     buildRoots(w);
@@ -249,7 +249,7 @@ TEST_F(CutScene, ACutSceneZoneStopsTheClockFadesAndSwitchesTheLevelsContent) {
   EXPECT_FALSE(UIHandler::timeCheck);  // the cut scene finishes the level itself
 }
 
-TEST_F(CutScene, WithoutALevelLoaderTheCutSceneLogsAndStillLiftsTheFade) {
+TEST_F(CutSceneZone, WithoutALevelLoaderTheCutSceneLogsAndStillLiftsTheFade) {
   Collider* cs = nullptr;
   bootChain(3, 3, [&](World& w) { cs = &zone(w, "Door", "CS"); });
   sit(*cs, 201);
@@ -261,7 +261,7 @@ TEST_F(CutScene, WithoutALevelLoaderTheCutSceneLogsAndStillLiftsTheFade) {
 // --- Unloading ---------------------------------------------------------------------------
 
 /// A dumper: its parts animator holds the load (child 0) and the tipper (child 1, animated).
-class Dumper : public Chain {
+class DumperUnload : public VehicleChain {
  protected:
   Slider *body = nullptr, *base = nullptr;
   SceneObject *load = nullptr, *heap = nullptr;
@@ -289,7 +289,7 @@ class Dumper : public Chain {
   }
 };
 
-TEST_F(Dumper, UnloadsOnlyWithBothSlidersUpAndEnoughLoad) {
+TEST_F(DumperUnload, UnloadsOnlyWithBothSlidersUpAndEnoughLoad) {
   bootDumper(false, Vec3(60.0f, 60.0f, 50.0f), Vec3(10.0f));
   contacts->enter(*a.collider, *dt);
   steps(1);
@@ -321,7 +321,7 @@ TEST_F(Dumper, UnloadsOnlyWithBothSlidersUpAndEnoughLoad) {
   EXPECT_FALSE(handedOver());
 }
 
-TEST_F(Dumper, AHeapOf250EndsTheUnloadingAndHandsOver) {
+TEST_F(DumperUnload, AHeapOf250EndsTheUnloadingAndHandsOver) {
   bootDumper(false, Vec3(80.0f), Vec3(244.0f));
   UIHandler::isIn = false;
   contacts->enter(*a.collider, *dt);
@@ -344,7 +344,7 @@ TEST_F(Dumper, AHeapOf250EndsTheUnloadingAndHandsOver) {
   EXPECT_EQ(GameController::instance.get(), b.controller);
 }
 
-TEST_F(Dumper, TheLastDumperCompletesTheLevelInsteadOfHandingOver) {
+TEST_F(DumperUnload, TheLastDumperCompletesTheLevelInsteadOfHandingOver) {
   bootDumper(true, Vec3(80.0f), Vec3(248.0f));
   hud.ui->OK();
   contacts->enter(*a.collider, *dt);
@@ -362,7 +362,7 @@ TEST_F(Dumper, TheLastDumperCompletesTheLevelInsteadOfHandingOver) {
 
 // --- Hazards -----------------------------------------------------------------------------
 
-class Hazards : public Chain {
+class HazardHits : public VehicleChain {
  protected:
   Collider* rock = nullptr;
   Collider* fence = nullptr;
@@ -383,7 +383,7 @@ class Hazards : public Chain {
   }
 };
 
-TEST_F(Hazards, TheFirstAndTenthHitFreezeTheVehicleAndTheClockForTwoSeconds) {
+TEST_F(HazardHits, TheFirstAndTenthHitFreezeTheVehicleAndTheClockForTwoSeconds) {
   bootHazards();
   for (int n = 1; n <= 12; ++n) {
     health->setFillAmount(1.0f);
@@ -404,7 +404,7 @@ TEST_F(Hazards, TheFirstAndTenthHitFreezeTheVehicleAndTheClockForTwoSeconds) {
   }
 }
 
-TEST_F(Hazards, EachHitTakesBetweenOneAndTenPercentAndOtherTagsNothing) {
+TEST_F(HazardHits, EachHitTakesBetweenOneAndTenPercentAndOtherTagsNothing) {
   bootHazards();
   contacts->hit(*a.collider, *fence);
   steps(1);
@@ -418,7 +418,7 @@ TEST_F(Hazards, EachHitTakesBetweenOneAndTenPercentAndOtherTagsNothing) {
   }
 }
 
-TEST_F(Hazards, HealthFailsAtOrBelowFifteenPercent) {
+TEST_F(HazardHits, HealthFailsAtOrBelowFifteenPercent) {
   bootHazards();
   // 0.16 less any hit is at most 0.15: always a failure; 0.26 less any hit is at least
   // 0.16: never one. In between the outcome follows the bar's new value.
@@ -442,7 +442,7 @@ TEST_F(Hazards, HealthFailsAtOrBelowFifteenPercent) {
   }
 }
 
-TEST_F(Hazards, EveryHitAtLowHealthReportsTheFailureAgain) {
+TEST_F(HazardHits, EveryHitAtLowHealthReportsTheFailureAgain) {
   bootHazards();
   health->setFillAmount(0.12f);
   hitRock();
@@ -455,7 +455,7 @@ TEST_F(Hazards, EveryHitAtLowHealthReportsTheFailureAgain) {
   EXPECT_EQ(health->fillAmount(), 0.0f);
 }
 
-TEST_F(Hazards, AWarningEndingBehindAHealthFailureRestartsTheCountdown) {
+TEST_F(HazardHits, AWarningEndingBehindAHealthFailureRestartsTheCountdown) {
   bootHazards();
   health->setFillAmount(0.16f);
   hitRock();  // first hit: warning, and health fails at once
@@ -471,7 +471,7 @@ TEST_F(Hazards, AWarningEndingBehindAHealthFailureRestartsTheCountdown) {
 
 // --- Repair --------------------------------------------------------------------------------
 
-TEST_F(Chain, RepairRunsTheDamageRoutineOfItsOwnVehicle) {
+TEST_F(VehicleChain, RepairRunsTheDamageRoutineOfItsOwnVehicle) {
   bootChain(3, 3);
   a.driver->requestRepair();
   b.driver->requestRepair();
@@ -482,7 +482,7 @@ TEST_F(Chain, RepairRunsTheDamageRoutineOfItsOwnVehicle) {
 
 // --- Missing references ------------------------------------------------------------------
 
-TEST_F(Chain, WithoutAHudTheOutcomeCallsAreLoggedAndSkipped) {
+TEST_F(VehicleChain, WithoutAHudTheOutcomeCallsAreLoggedAndSkipped) {
   withHud = false;
   Collider *w1 = nullptr, *h = nullptr;
   bootChain(3, 3, [&](World& w) {
@@ -498,7 +498,7 @@ TEST_F(Chain, WithoutAHudTheOutcomeCallsAreLoggedAndSkipped) {
   EXPECT_TRUE(UIHandler::otherFail);
 }
 
-TEST_F(Chain, AHandOverWithoutCameraOrDriverStillActivatesTheNextVehicle) {
+TEST_F(VehicleChain, AHandOverWithoutCameraOrDriverStillActivatesTheNextVehicle) {
   Collider* h = nullptr;
   bootChain(3, 3, [&](World& w) {
     h = &zone(w, "HandOver", "H");
@@ -514,7 +514,7 @@ TEST_F(Chain, AHandOverWithoutCameraOrDriverStillActivatesTheNextVehicle) {
   EXPECT_TRUE(logged("GameController.NextCar: no Loader vehicle controller, step skipped"));
 }
 
-TEST_F(Chain, RepairWithoutADriverIsLogged) {
+TEST_F(VehicleChain, RepairWithoutADriverIsLogged) {
   bootChain(3, 3);
   destroy(*a.driver);
   tick();

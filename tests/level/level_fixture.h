@@ -10,11 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "ads/ads_manager.h"
 #include "level/game_controller.h"
 #include "level/game_play.h"
 #include "level/ui_handler.h"
 #include "platform/minimap.h"
+#include "runtime/ads/ads_simulated.h"
 #include "runtime/audio/audio_state.h"
+#include "runtime/os/os_services.h"
 #include "state/game_constants.h"
 #include "state/pref_keys.h"
 #include "support/world_fixture.h"
@@ -115,6 +118,8 @@ class LevelTest : public WorldTest {
   std::function<void(World&)> extra;
   /// When false the gameplay scene has no HUD (no UIHandler).
   bool withHud = true;
+  /// When false the run has no ads manager: every interstitial request is an error line.
+  bool withAds = true;
 
   /// Sets CurrentLevel, "Levels" and "Sound", and boots the gameplay scene (build 2)
   /// after an empty main menu (0) and level selection (1).
@@ -126,6 +131,8 @@ class LevelTest : public WorldTest {
     world.addScene("MainMenu", [](World&) {});
     world.addScene("LevelSelection", [](World&) {});
     world.addScene("Gameplay", [this](World& w) {
+      // Later copies of the ads manager destroy themselves; the first survives loads.
+      if (withAds) w.createObject("AdsManager").addComponent<AdsManager>();
       if (withHud) buildHud(w);
       if (extra) extra(w);
     });
@@ -246,10 +253,18 @@ class LevelTest : public WorldTest {
     }
   }
 
-  /// Interstitial requests made while the run has no ads manager: each is one error line.
+  /// Interstitial requests so far. With the ads manager: every ShowInterstitial asks
+  /// exactly one network whether an ad is ready. Without it: each request of `op` is one
+  /// error line.
   std::size_t interstitialsAsked(const std::string& op) const {
+    if (withAds) {
+      const auto& ads = adsim::SimulatedAds::current();
+      return ads.count(adsim::Network::Primary, "InterstitialAd.isLoaded") +
+             ads.count(adsim::Network::Secondary, "isReady");
+    }
     return const_cast<World&>(world).log().count(op + ": no AdsManager.instance, step skipped");
   }
+  OsServices& os() { return OsServices::current(); }
   std::uint64_t soundsStarted() const { return const_cast<World&>(world).audio().voicesStarted(); }
   float volume() const { return audio::listenerVolume(); }
   float scale() const { return world.timeScale(); }

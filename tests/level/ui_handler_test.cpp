@@ -8,7 +8,7 @@
 namespace quarry::test {
 namespace {
 
-TEST(TimeFormat, MinutesFlooredSecondsTruncatedEachTwoDigits) {
+TEST(HudTimeFormat, MinutesFlooredSecondsTruncatedEachTwoDigits) {
   struct Case {
     float t;
     const char* text;
@@ -24,9 +24,9 @@ TEST(TimeFormat, MinutesFlooredSecondsTruncatedEachTwoDigits) {
 
 class Hud_ : public LevelTest {};
 using HudSetup = Hud_;
-using Countdown = Hud_;
-using Outcome = Hud_;
-using SceneStatics = Hud_;
+using HudCountdown = Hud_;
+using LevelOutcome = Hud_;
+using HudStatics = Hud_;
 
 // --- Creation and start -------------------------------------------------------------------
 
@@ -37,6 +37,8 @@ TEST_F(HudSetup, EachLevelGetsItsCountdownStatementAndControlPanel) {
     reload(level, 3);
     SCOPED_TRACE(testing::Message() << "level " << level);
     EXPECT_EQ(UIHandler::manager.get(), hud.ui);
+    EXPECT_EQ(hud.ui->rewardedVideo, ads1::RewardedVideoAd::instance());
+    EXPECT_NE(hud.ui->rewardedVideo, nullptr);
     EXPECT_EQ(GameConstants::StoneCount, 0);
     EXPECT_EQ(UIHandler::time, static_cast<float>(GameConstants::Timer[static_cast<std::size_t>(level)]));
     // Written plainly until the first countdown step formats it.
@@ -133,7 +135,7 @@ TEST_F(HudSetup, LevelThirteenHidesTheDrillImagesAndOffersTheBucketPage) {
 
 // --- Countdown -------------------------------------------------------------------------
 
-TEST_F(Countdown, AFreshInstallationWaitsForOkThenCountsFrom240) {
+TEST_F(HudCountdown, AFreshInstallationWaitsForOkThenCountsFrom240) {
   bootLevel(0, 0);
   tick(60);
   EXPECT_EQ(UIHandler::time, 240.0f);
@@ -149,7 +151,7 @@ TEST_F(Countdown, AFreshInstallationWaitsForOkThenCountsFrom240) {
   EXPECT_NEAR(UIHandler::time, 240.0f - 59.0f / 60.0f, 1e-3f);
 }
 
-TEST_F(Countdown, NothingMovesAtTimeScaleZero) {
+TEST_F(HudCountdown, NothingMovesAtTimeScaleZero) {
   bootLevel(3, 3);
   hud.ui->OK();
   tick(10);
@@ -164,7 +166,7 @@ TEST_F(Countdown, NothingMovesAtTimeScaleZero) {
   for (Image* ring : {hud.timeFill, hud.healthFill, hud.renchFill}) EXPECT_EQ(ring->fillAmount(), 1.0f);
 }
 
-TEST_F(Countdown, CrossingZeroShowsTheNegativeRemainderThenOpensTheTimeOutOffer) {
+TEST_F(HudCountdown, CrossingZeroShowsTheNegativeRemainderThenOpensTheTimeOutOffer) {
   bootLevel(3, 3);
   hud.ui->OK();
   tick();
@@ -196,7 +198,7 @@ int ringFrames(float rate) {
   return n;
 }
 
-TEST_F(Countdown, TheTimeOutRingLastsAboutSixPointSevenSecondsThenFails) {
+TEST_F(HudCountdown, TheTimeOutRingLastsAboutSixPointSevenSecondsThenFails) {
   bootLevel(3, 3);
   ASSERT_EQ(ringFrames(0.15f), 401);
   hud.ui->OK();
@@ -219,7 +221,7 @@ TEST_F(Countdown, TheTimeOutRingLastsAboutSixPointSevenSecondsThenFails) {
   EXPECT_TRUE(hud.failSound->isPlaying());
 }
 
-TEST_F(Countdown, TheHealthRingLastsAboutEightPointThreeSeconds) {
+TEST_F(HudCountdown, TheHealthRingLastsAboutEightPointThreeSeconds) {
   bootLevel(3, 3);
   ASSERT_EQ(ringFrames(0.12f), 501);
   hud.ui->OK();
@@ -238,7 +240,7 @@ TEST_F(Countdown, TheHealthRingLastsAboutEightPointThreeSeconds) {
   EXPECT_TRUE(hud.healthFail->activeSelf());  // Func_Fail leaves the health panel as it is
 }
 
-TEST_F(Countdown, AnUnansweredSkipOfferEndsWithASecondAdAndSound) {
+TEST_F(HudCountdown, AnUnansweredSkipOfferEndsWithASecondAdAndSound) {
   bootLevel(4, 4);
   hud.ui->OK();
   tick();
@@ -264,7 +266,7 @@ TEST_F(Countdown, AnUnansweredSkipOfferEndsWithASecondAdAndSound) {
 
 // --- Outcomes -------------------------------------------------------------------------------
 
-TEST_F(Outcome, CompletingUnlocksOnlyFromTheHighestLevelAndAsksForAdsFromTwo) {
+TEST_F(LevelOutcome, CompletingUnlocksOnlyFromTheHighestLevelAndAsksForAdsFromTwo) {
   struct Case {
     int level, levels, stored;
     bool ad, rating;
@@ -296,7 +298,7 @@ TEST_F(Outcome, CompletingUnlocksOnlyFromTheHighestLevelAndAsksForAdsFromTwo) {
   }
 }
 
-TEST_F(Outcome, ASecondCompletionRepeatsAdAndSoundButUnlocksOnce) {
+TEST_F(LevelOutcome, ASecondCompletionRepeatsAdAndSoundButUnlocksOnce) {
   bootLevel(3, 3);
   tick();
   const auto sounds = soundsStarted();
@@ -307,7 +309,7 @@ TEST_F(Outcome, ASecondCompletionRepeatsAdAndSoundButUnlocksOnce) {
   EXPECT_EQ(soundsStarted() - sounds, 2u);
 }
 
-TEST_F(Outcome, AnAccidentOffersTheSkipOnlyOnTheHighestLevelBetweenTwoAndTwelve) {
+TEST_F(LevelOutcome, AnAccidentOffersTheSkipOnlyOnTheHighestLevelBetweenTwoAndTwelve) {
   struct Case {
     int level, levels;
     bool timeFail;
@@ -348,7 +350,20 @@ TEST_F(Outcome, AnAccidentOffersTheSkipOnlyOnTheHighestLevelBetweenTwoAndTwelve)
   }
 }
 
-TEST_F(Outcome, MissingJinglesAreLoggedAndTheOutcomeStillShows) {
+TEST_F(LevelOutcome, WithoutAnAdsManagerTheRequestIsLoggedAndTheOutcomeStillShows) {
+  withAds = false;
+  bootLevel(3, 3);
+  tick();
+  hud.ui->Func_Complete();
+  EXPECT_TRUE(hud.complete->activeSelf());
+  EXPECT_TRUE(hud.completeSound->isPlaying());
+  EXPECT_EQ(interstitialsAsked("UIHandler.Func_Complete"), 1u);
+  hud.ui->Func_Fail();
+  EXPECT_EQ(hud.failPage(), 0);
+  EXPECT_EQ(interstitialsAsked("UIHandler.Func_Fail"), 1u);
+}
+
+TEST_F(LevelOutcome, MissingJinglesAreLoggedAndTheOutcomeStillShows) {
   bootLevel(3, 3);
   tick();
   destroy(*hud.completeSound);
@@ -364,7 +379,7 @@ TEST_F(Outcome, MissingJinglesAreLoggedAndTheOutcomeStillShows) {
 
 // --- Unloading instruction --------------------------------------------------------------
 
-TEST_F(Outcome, TheUnloadingInstructionShowsOnceForFourSeconds) {
+TEST_F(LevelOutcome, TheUnloadingInstructionShowsOnceForFourSeconds) {
   bootLevel(6, 6);
   tick();
   hud.ui->Ins();
@@ -383,7 +398,7 @@ TEST_F(Outcome, TheUnloadingInstructionShowsOnceForFourSeconds) {
 
 // --- Statics across scenes -------------------------------------------------------------------
 
-TEST_F(SceneStatics, TimeCheckAndIsInSurviveAReloadTheFailureFlagsDoNot) {
+TEST_F(HudStatics, TimeCheckAndIsInSurviveAReloadTheFailureFlagsDoNot) {
   Vehicle v;
   bootLevel(3, 3, [&](World& w) { v = vehicle(w, "Excavator"); });
   tick();
@@ -410,7 +425,7 @@ TEST_F(SceneStatics, TimeCheckAndIsInSurviveAReloadTheFailureFlagsDoNot) {
   EXPECT_EQ(firstVehicle.get(), nullptr);
 }
 
-TEST_F(SceneStatics, ReferencesIntoAnUnloadedSceneReadEmpty) {
+TEST_F(HudStatics, ReferencesIntoAnUnloadedSceneReadEmpty) {
   Vehicle v;
   bootLevel(3, 3, [&](World& w) { v = vehicle(w, "Excavator"); });
   tick();

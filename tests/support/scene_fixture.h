@@ -17,8 +17,10 @@
 //
 // The world's Assets service is opened on the game's own assets folder, so the real
 // build.json tags, templates, animator controllers and audio clips are there too;
-// inline templates stand in for (or add to) the template files. A scene that does not
-// load throws LoadError out of bootJson: the test fails with the file's one message.
+// inline templates stand in for (or add to) the template files, and so may other files
+// (`assets.setFileText("audio.json", ...)`). A scene that does not load throws LoadError
+// out of bootJson: the test fails with the file's one message. Scenes to switch to are
+// added with addSceneJson (it returns the build number for scenes::load).
 
 #include <stdexcept>
 #include <string>
@@ -34,17 +36,23 @@ class SceneTest : public WorldTest {
   SceneTest() {
     assets.open(QUARRY_SOURCE_DIR "/assets");
     assets.loadBuildOrder();  // the game's tags
+    for (const auto& t : assets.tags()) world.declareTag(t);
   }
 
   Assets& assets = world.service<Assets>();
 
   /// Text standing in for the template file `name` ("templates/test/crate").
   void addTemplate(const std::string& name, std::string json) { assets.addTemplateText(name, std::move(json)); }
-  /// Reads `json` as a scene file called `file`, adds it as scene 0 and boots it:
-  /// created hooks have run, started hooks run at the first tick.
-  void bootJson(const std::string& json, const std::string& file = "inline.json") {
+  /// Reads `json` as a scene file called `file` and appends it to the build order;
+  /// returns its build number (for scenes::load). Throws LoadError when refused.
+  int addSceneJson(const std::string& json, const std::string& file = "inline.json") {
     auto scene = assets.sceneFromText(file, json);
-    bootScene([scene](World& w) { Assets::build(w, *scene); });
+    return world.addScene(file, [scene](World& w) { Assets::build(w, *scene); });
+  }
+  /// addSceneJson, then boots that scene (once per test): created hooks have run,
+  /// started hooks run at the first tick.
+  void bootJson(const std::string& json, const std::string& file = "inline.json") {
+    world.boot(addSceneJson(json, file));
   }
   /// The message `json` is refused with, or "" when it loads (nothing is built).
   std::string loadError(const std::string& json, const std::string& file = "inline.json") {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ class DrillSite : public PhysicsWorldTest {
   Image* bar = nullptr;
   SceneObject* tool = nullptr;
   Drilling* drilling = nullptr;
+  std::map<std::string, SceneObject*> coals;  // each rock's material, by rock name
 
   void SetUp() override {
     watch = &tasks::makeHud(world, 3);
@@ -53,8 +55,10 @@ class DrillSite : public PhysicsWorldTest {
     volume.size = Vec3(2.0f);
     volume.setTrigger(true);
     r.addComponent<MeshRenderer>();
-    auto& coal = make(name + " Coal", &r);
+    // The material lies beside the rock: it stays when the rock goes.
+    auto& coal = make(name + " Coal");
     coal.setActive(false);
+    coals[name] = &coal;
     auto& cam = make(name + " RevealCam");
     cam.setActive(false);
     auto& image = make(name + " RevealImage");
@@ -98,7 +102,7 @@ TEST_F(DrillSite, SixDrillHolesCompleteTheLevelTwoSecondsAfterTheSixth) {
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
     const std::string name = "Rock" + std::to_string(i);
-    Transform& coal = rocks[static_cast<std::size_t>(i)]->transform().child(0);
+    Transform& coal = coals[name]->transform();
     moveToolTo(*rocks[static_cast<std::size_t>(i)]);
     // 4 s of drilling: 200 physics steps after the enter, 240 frames.
     const int took = tickUntil([&] { return GameConstants::HoleCount == i + 1; }, 400);
@@ -260,7 +264,7 @@ TEST_F(DrillSite, ADrillInARockWithoutTheButtonShowsTheBarAndDebrisStartsWithThe
   EXPECT_TRUE(Stone::isTriggered);
   EXPECT_TRUE(bar->object().activeSelf());
   EXPECT_EQ(bar->fillAmount(), 0.0f);
-  EXPECT_FALSE(r.transform().child(0).object().activeSelf());
+  EXPECT_FALSE(coals["Rock"]->activeSelf());
   EXPECT_EQ(tasks::countNamed(world, "Debris"), 0);
   drilling->DrillDown();
   tick();

@@ -38,9 +38,14 @@ def u(op, arg=None):
 
 
 def arm_slider(name, title, pos):
-    return ui(name, pos=pos, size=(70, 300),
+    return ui(name, pos=pos, size=(64, 180),
               comps=[image("#2C3A49", radius=12), comp("Slider", direction=2, minValue=0, maxValue=1)],
-              children=[label("Title", title, pos=(0, -175), size=(120, 30), font=20)])
+              children=[label("Title", title, pos=(0, -108), size=(120, 30), font=18)])
+
+
+def machine_panel(name, children, height=380):
+    return ui(name, anchor=(1, 0), pos=(-20, 20), size=(300, height), pivot=(1, 0), active=False,
+              comps=[image("#1F2A36B0", radius=20)], children=children)
 
 
 def hud():
@@ -51,7 +56,7 @@ def hud():
                     ui("Fill", stretch=True, comps=[image(SUCCESS, fill="h", radius=8)]),
                     label("Title", "HEALTH", pos=(0, 0), size=(300, 30), font=18, bold=True)]))
     C.append(ui("Scheme", anchor=(0, 1), pos=(30, -70), size=(120, 40), pivot=(0, 1), children=[
-        ui("Touch", pos=(-30, 0), size=(40, 40), comps=[image(ACCENT, sprite="arrows")]),
+        ui("Touch", pos=(-30, 0), size=(40, 40), comps=[image(ACCENT, sprite="arrow_left")]),
         ui("Wheel", pos=(30, 0), size=(40, 40), comps=[image(ACCENT, sprite="wheel")]),
     ]))
     C.append(button("PauseButton", None, on_click=[u("OnPause")], anchor=(1, 1), pos=(-20, -20),
@@ -66,59 +71,54 @@ def hud():
                 comps=[image(PANEL, radius=18)],
                 children=[label("Text", "Raw coal found!", size=(500, 80), font=44, bold=True,
                                 color=ACCENT)]))
-    C.append(ui("Minimap", anchor=(1, 0), pos=(-20, 20), size=(220, 220), pivot=(1, 0),
-                comps=[image("#0F1720C0", sprite="minimap", radius=16, raycast=False)]))
     # Driving controls: touch buttons and the steering wheel with pedals.
     C.append(ui("Drive", stretch=True, children=[ui("Touch", stretch=True, children=[
         button("Left", None, anchor=(0, 0), pos=(40, 40), size=(120, 120), sprite="arrow_left",
                color="#FFFFFFB0"),
         button("Right", None, anchor=(0, 0), pos=(190, 40), size=(120, 120), sprite="arrow_right",
                color="#FFFFFFB0"),
-        button("Brake", None, anchor=(1, 0), pos=(-420, 40), size=(110, 140), sprite="brake",
+        button("Brake", None, anchor=(1, 0), pos=(-560, 40), size=(110, 140), sprite="brake",
                color="#FFFFFFB0"),
-        button("Accelerate", None, anchor=(1, 0), pos=(-290, 40), size=(110, 160), sprite="pedal",
+        button("Accelerate", None, anchor=(1, 0), pos=(-430, 40), size=(110, 160), sprite="pedal",
                color="#FFFFFFB0"),
     ]),
     ui("WheelControls", stretch=True, active=False, children=[
         ui("Wheel", anchor=(0, 0), pos=(40, 40), size=(240, 240), comps=[
             image("#FFFFFFB0", sprite="wheel"),
             comp("Slider", direction=0, minValue=-1, maxValue=1, value=0)]),
-        button("Brake", None, anchor=(1, 0), pos=(-420, 40), size=(110, 140), sprite="brake",
+        button("Brake", None, anchor=(1, 0), pos=(-560, 40), size=(110, 140), sprite="brake",
                color="#FFFFFFB0"),
-        button("Accelerate", None, anchor=(1, 0), pos=(-290, 40), size=(110, 160), sprite="pedal",
+        button("Accelerate", None, anchor=(1, 0), pos=(-430, 40), size=(110, 160), sprite="pedal",
                color="#FFFFFFB0"),
     ])]))
     # Machine panels on the right.
-    C.append(ui("Excav", anchor=(1, 0.5), pos=(-20, 0), size=(330, 560), pivot=(1, 0.5),
-                active=False, comps=[image("#1F2A36B0", radius=20)], children=[
+    C.append(machine_panel("Excav", [
         ui("Arms", stretch=True, children=[
-            arm_slider("ExcavMain", "BOOM", (-110, 60)),
-            arm_slider("Driller", "STICK", (-15, 60)),
-            arm_slider("Panja", "CLAW", (80, 60)),
+            arm_slider("ExcavMain", "BOOM", (-95, 45)),
+            arm_slider("Driller", "STICK", (0, 45)),
+            arm_slider("Panja", "CLAW", (95, 45)),
         ]),
         ui("Tools", stretch=True, children=[
             button("DrillButton", "DRILL", on_press=[call(H + "/DrillSwitch", "Drilling.DrillDown")],
-                   on_release=[call(H + "/DrillSwitch", "Drilling.DrillUp")], pos=(-60, -200),
-                   size=(130, 130), sprite="drill", font=22),
-            ui("DrillImage", pos=(80, -200), size=(90, 90), comps=[image(ACCENT, sprite="drill")]),
-            button("BucketButton", "BUCKET", on_click=[u("BucketCase")], pos=(80, -260),
-                   size=(120, 46), font=18, color="#3A4756", text_color=WHITE),
+                   on_release=[call(H + "/DrillSwitch", "Drilling.DrillUp")], pos=(-75, -130),
+                   size=(100, 100), sprite="drill", font=20),
+            ui("DrillImage", pos=(20, -110), size=(56, 56), comps=[image(ACCENT, sprite="drill")]),
+            button("BucketButton", "BUCKET", on_click=[u("BucketCase")], pos=(90, -160),
+                   size=(100, 40), font=16, color="#3A4756", text_color=WHITE),
         ]),
-        ui("BucketPage", pos=(0, 250), size=(320, 60), active=False, comps=[image(PANEL, radius=12)],
-           children=[label("Hint", "Scoop a stone, drop it in the dumper", size=(310, 50),
-                           font=17)]),
+        ui("BucketPage", pos=(0, 165), size=(280, 44), active=False, comps=[image(PANEL, radius=12)],
+           children=[label("Hint", "Scoop a stone, drop it in the dumper", size=(270, 40),
+                           font=15)]),
     ]))
-    C.append(ui("RadLoader", anchor=(1, 0.5), pos=(-20, 0), size=(240, 420), pivot=(1, 0.5),
-                active=False, comps=[image("#1F2A36B0", radius=20)], children=[
-        arm_slider("Base", "ARM", (-50, 20)),
-        arm_slider("Collector", "SCOOP", (50, 20)),
-    ]))
-    C.append(ui("Damper", anchor=(1, 0.5), pos=(-20, 0), size=(240, 420), pivot=(1, 0.5),
-                active=False, comps=[image("#1F2A36B0", radius=20)], children=[
-        arm_slider("DumperBase", "BASE", (-50, 20)),
-        arm_slider("DumperMain", "BODY", (50, 20)),
-    ]))
-    C.append(ui("DumperInst", anchor=(1, 0.5), pos=(-280, 240), size=(360, 60), active=False,
+    C.append(machine_panel("RadLoader", [
+        arm_slider("Base", "ARM", (-55, 25)),
+        arm_slider("Collector", "SCOOP", (55, 25)),
+    ], height=300))
+    C.append(machine_panel("Damper", [
+        arm_slider("DumperBase", "BASE", (-55, 25)),
+        arm_slider("DumperMain", "BODY", (55, 25)),
+    ], height=300))
+    C.append(ui("DumperInst", anchor=(0.5, 1), pos=(0, -140), size=(420, 60), active=False,
                 comps=[image(PANEL, radius=12)],
                 children=[label("Text", "Raise the body to unload", size=(350, 50), font=22)]))
     C.append(ui("Warning", pos=(0, 200), size=(520, 70), active=False,

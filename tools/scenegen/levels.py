@@ -50,9 +50,23 @@ def hold(button, until, timeout=30):
     return {"do": "hold", "button": button, "until": until, "timeout": timeout}
 
 
-def level_file(index, children, steps, active_children=None):
+def level_file(index, children, steps, route=None, target=None):
+    route, target = MAPS.get(index, (route, target))
+    if route:
+        children = list(children) + [minimap(route, target)]
     return {"root": obj("Level%d" % index, active=False, children=children),
             "walkthrough": steps}
+
+
+def minimap(route, target=None, margin=80):
+    """What the minimap shows of a level: its road, its bounds and the next target."""
+    xs = [p[0] for p in route]
+    zs = [p[1] for p in route]
+    return obj("Map", children=[obj("Road", children=[
+        obj("Point%d" % i, pos=(p[0], 0, p[1])) for i, p in enumerate(route)])], comps=[
+        comp("MinimapInfo", boundsMin=[min(xs) - margin, min(zs) - margin],
+             boundsMax=[max(xs) + margin, max(zs) + margin], roads=["./Road"],
+             target=("../" + target) if target else None)])
 
 
 def camera_for(vehicle_name):
@@ -93,7 +107,8 @@ def level0_section(name, first):
         zone("GateZone", "H", 860, -500, active=False),
         strip("River", "W", (414, 380), (414, -80), 8),
     ] + hazards_along("Barrel", (400, 350), (400, -60), 6, -1) + \
-        hazards_along("Rock", (400, -520), (840, -500), 4, 1, "rock")
+        hazards_along("Rock", (400, -520), (840, -500), 4, 1, "rock") + \
+        [minimap(L0_ROUTE, "PickUp")]
     if first:
         kids += [
             obj("Intro", comps=[comp("Misc", scene1="../Overview", scene2="../DrivingView",
@@ -214,7 +229,7 @@ def coal_truck(i, x, z, head):
         prop_box("Cab", 0, 3.3, (2.8, 2.4, 1.6), ACCENT, y=1.8, collide=False),
         prop_box("Tub", 0, -0.8, (3.0, 1.6, 5.0), ACCENT, y=1.6, collide=False),
         obj("Volume", pos=(0, 3.5, -0.8), comps=[
-            box_collider((3.0, 4.0, 5.0), trigger=True),
+            box_collider((5.0, 4.0, 6.0), trigger=True),
             comp("RadTruck", myMud="../Load", radMud="/Level4/Loader/LiftArm/Scoop/ScoopLoad")]),
         obj("Load", active=False, pos=(0, 2.3, -0.8), scale=(60, 60, 60),
             comps=[mesh("box", (0.018, 0.006, 0.03), COAL)]),
@@ -225,25 +240,25 @@ def coal_truck(i, x, z, head):
 
 def level4():
     x = -300
-    piles = [obj("Pile%d" % i, pos=(x, 0.8, -180 - 10 * i), scale=(120, 120, 120), comps=[
+    pile_z = [-172 - 4 * i for i in range(4)]
+    piles = [obj("Pile%d" % i, pos=(x, 0.8, z), scale=(120, 120, 120), comps=[
         box_collider((0.03, 0.02, 0.03), trigger=True),
         mesh("sphere", (0.035, 0.014, 0.03), COAL),
-        comp("RadMaterial", Mud="/Level4/Loader/LiftArm/Scoop/ScoopLoad")]) for i in range(4)]
-    trucks = [coal_truck(0, x, -238, 90)] + [coal_truck(i, x + 14 * i, -238, 90) for i in range(1, 4)]
+        comp("RadMaterial", Mud="/Level4/Loader/LiftArm/Scoop/ScoopLoad")]) for i, z in enumerate(pile_z)]
+    trucks = [coal_truck(0, x, -200, 90)] + [coal_truck(i, x + 14 * i, -200, 90) for i in range(1, 4)]
     kids = [vehicle_at(MACHINE["loader"], "Loader", x, -160, 180, override=gc(isLastVehicle=True)),
             camera_for("Loader")] + piles + trucks
     steps = [OK]
-    for i in range(4):
+    for i, z in enumerate(pile_z):
         steps += [{"do": "slider", "slider": "/HUD/RadLoader/Base", "value": 0.0},
-                  wait(2.5),
-                  drive([(x, -176 - 10 * i - 3)], "active:Loader/LiftArm/Scoop/ScoopLoad",
-                        speed=3, timeout=25),
-                  {"do": "let_go", "slider": "/HUD/RadLoader/Base"}, wait(3),
-                  drive([(x, -232.5)], "inactive:Loader/LiftArm/Scoop/ScoopLoad", speed=3,
+                  wait(2.5 if i == 0 else 1.0),
+                  drive([(x, z + 3.0)], "active:Loader/LiftArm/Scoop/ScoopLoad", speed=4, timeout=25),
+                  {"do": "let_go", "slider": "/HUD/RadLoader/Base"}, wait(2.5),
+                  drive([(x, -195.5)], "inactive:Loader/LiftArm/Scoop/ScoopLoad", speed=4,
                         timeout=30)]
         if i < 3:
-            steps.append(drive([(x, -160)], "arrive", speed=4, reverse=True, timeout=30))
-    steps.append(drive([(x, -232.5)], "complete", timeout=10))
+            steps.append(drive([(x, -163)], "arrive", speed=5, reverse=True, timeout=30))
+    steps.append(drive([(x, -195.5)], "complete", timeout=10))
     return level_file(4, kids, steps)
 
 
@@ -481,8 +496,9 @@ def level13():
                   drive([(x, z0 + 20)], "inactive:GroundStone%d" % i, speed=2, timeout=30),
                   {"do": "slider", "slider": "/HUD/Excav/Arms/ExcavMain", "value": 0.2},
                   wait(2),
-                  drive([(x, z0 + 34)], "seconds:1" if i < 2 else "complete", speed=2.5,
-                        timeout=40)]
+                  drive([(x, z0 + 34)], "arrive" if i < 2 else "complete", speed=2.5, timeout=40)]
+        if i < 2:
+            steps.append(wait(1.5))
     return level_file(13, kids, steps)
 
 
@@ -501,6 +517,16 @@ def level14():
         hazards_along("Rock", (200, 540), (200, 860), 5, 1, "rock")
     return level_file(14, kids, [OK, drive([(200, 900)], "complete", speed=4.5)])
 
+
+# The minimap of each level: the road it follows and the target it points at.
+MAPS = {
+    1: (L1_ROUTE, "TrailerZone"), 2: (L2_ROUTE, "PitEntrance"), 3: (L3_ROUTE, "CoalFace"),
+    4: ([(-300, -160), (-300, -200)], "CoalTruck0"), 5: (L5_ROUTE, "CaveMouth"),
+    6: (L6_ROUTE, "Hopper"), 7: (L7_ROUTE, "Drive/PlantDoor"), 8: (L8_ROUTE, "Market"),
+    9: ([(-455, 590), (-455, 200)], None), 10: (L10_ROUTE, "BigStone1"),
+    11: (L11_ROUTE, "RoadStone0"), 12: (L12_ROUTE, "DumperPark"),
+    13: ([(195, 300), (205, 340)], "ParkedDumper"), 14: (L14_ROUTE, "MineGate"),
+}
 
 LEVELS = [level0, level1, level2, level3, level4, level5, level6, level7, level8, level9,
           level10, level11, level12, level13, level14]

@@ -9,7 +9,8 @@ from dsl import *
 TYRE = "#151515"
 
 
-def vehicle(top_speed, engine, brake, steer, wheels, radius, suspension=0.35, awd=False):
+def vehicle(top_speed, engine, brake, steer, wheels, radius, suspension=0.35, awd=False,
+            body=None):
     """The driving controller's tuning (field names of VehicleController); `wheels` gives
     the four wheel centres, front pair first."""
     front_z = wheels[0][2]
@@ -18,7 +19,8 @@ def vehicle(top_speed, engine, brake, steer, wheels, radius, suspension=0.35, aw
     return comp("VehicleController", topSpeed=top_speed, engineForce=engine, brakeForce=brake,
                 maxSteerAngle=steer, frontAxle=front_z, rearAxle=rear_z, track=track,
                 wheelHeight=wheels[0][1] + suspension, wheelRadius=radius,
-                suspensionRestLength=suspension, allWheelDrive=awd or None)
+                suspensionRestLength=suspension, allWheelDrive=awd or None,
+                bodyMesh="./" + body if body else None)
 
 
 def wheels4(half_track, front_z, rear_z, y):
@@ -52,7 +54,7 @@ def arm_part(name, state, controller_type, slider, animator, pos, children=(), c
 def worker_truck():
     w = wheels4(1.05, 1.9, -1.9, 0.55)
     return {"root": obj("WorkerTruck", comps=root_components(
-        3200, (2.3, 1.6, 6), (0, 1.3, 0), vehicle(18, 7000, 7000, 32, w, 0.5)), children=[
+        3200, (2.3, 1.6, 6), (0, 1.3, 0), vehicle(18, 7000, 7000, 32, w, 0.5, body="Cab")), children=[
         obj("Worker", active=False, pos=(0, 2.35, -1.4), children=[
             obj("Body", comps=[mesh("capsule", (0.6, 1.7, 0.6), "#2D7FF9")]),
             obj("Helmet", pos=(0, 0.95, 0), comps=[mesh("sphere", (0.45, 0.3, 0.45), ACCENT)])]),
@@ -68,7 +70,7 @@ def transporter():
     w = [(-1.2, 0.55, 5.0), (1.2, 0.55, 5.0), (-1.2, 0.55, 3.2), (1.2, 0.55, 3.2),
          (-1.2, 0.55, -4.5), (1.2, 0.55, -4.5)]
     return {"root": obj("Transporter", comps=root_components(
-        14000, (2.6, 1.6, 14), (0, 1.4, 0), vehicle(12, 24000, 28000, 28, w, 0.55)), children=[
+        14000, (2.6, 1.6, 14), (0, 1.4, 0), vehicle(12, 24000, 28000, 28, w, 0.55, body="Cab")), children=[
         obj("Extras", active=False),
         obj("Cab", pos=(0, 2.0, 5.3), comps=[mesh("box", (2.6, 2.4, 2.4), ACCENT)]),
         obj("Trailer", pos=(0, 1.2, -1.5), comps=[mesh("box", (2.6, 0.4, 10), GREY)]),
@@ -121,7 +123,7 @@ def excavator(tool="Drill"):
         ]),
     ])
     return {"root": obj("Excavator", comps=root_components(
-        9000, (3, 2.6, 4.6), (0, 1.5, 0), vehicle(4.5, 9000, 18000, 30, w, 0.45, awd=True)), children=[
+        9000, (3, 2.6, 4.6), (0, 1.5, 0), vehicle(4.5, 9000, 18000, 30, w, 0.45, awd=True, body="House")), children=[
         obj("Extras", active=False),
         obj("Tracks", pos=(-1.25, 0.5, 0), comps=[mesh("box", (0.7, 1.0, 4.6), "#222222")]),
         obj("Tracks2", pos=(1.25, 0.5, 0), comps=[mesh("box", (0.7, 1.0, 4.6), "#222222")]),
@@ -132,7 +134,8 @@ def excavator(tool="Drill"):
 
 
 def bucket_stone(name):
-    return obj(name, active=False, pos=(0, 0.1, 0), comps=[
+    # Carried on top of the bucket, clear of its collider.
+    return obj(name, active=False, pos=(0, 0.8, 0), comps=[
         comp("Rigidbody", mass=80, isKinematic=True, useGravity=False),
         comp("Collider", shape=3, size=[0.6, 0.5, 0.6]),
         mesh("sphere", (0.6, 0.5, 0.6), "#7A746B"),
@@ -153,7 +156,7 @@ def wheel_loader():
         ]),
     ])
     return {"root": obj("WheelLoader", comps=root_components(
-        8000, (2.8, 2.2, 5.5), (0, 1.6, -0.5), vehicle(8, 8000, 16000, 32, w, 0.7, awd=True)), children=[
+        8000, (2.8, 2.2, 5.5), (0, 1.6, -0.5), vehicle(8, 8000, 16000, 32, w, 0.7, awd=True, body="Body")), children=[
         obj("Extras", active=False),
         obj("Body", pos=(0, 1.5, -1.0), comps=[mesh("box", (2.6, 1.6, 3.6), ACCENT)]),
         obj("Cabin", pos=(0, 2.9, -0.6), comps=[mesh("box", (1.6, 1.2, 1.6), "#9CC9E8")]),
@@ -177,7 +180,7 @@ def dumper(loaded=True):
         ]),
     ])
     return {"root": obj("Dumper", comps=root_components(
-        12000, (3, 2.2, 8), (0, 1.7, 0), vehicle(14, 18000, 24000, 30, w, 0.7)), children=[
+        12000, (3, 2.2, 8), (0, 1.7, 0), vehicle(14, 18000, 24000, 30, w, 0.7, body="Cab")), children=[
         obj("Extras", active=False),
         obj("Cab", pos=(0, 2.3, 3.2), comps=[mesh("box", (2.8, 1.8, 1.6), ACCENT)]),
         obj("Chassis", pos=(0, 1.1, 0), comps=[mesh("box", (2.4, 0.5, 7.6), "#222222")]),

@@ -1,24 +1,22 @@
 """The main menu and the level selection."""
 
+import os
+import re
+
 from dsl import *
 
-MISSIONS = [
-    "Pick The Worker And Drop To The Mining Site.",
-    "Load The Machinery In The Truck Trailer.",
-    "Take The Machinery Truck To The Mining Site.",
-    "Drill The Cave And Get The Important Raw Coal For Dimond.",
-    "Load Raw Coal Into The Four Dumper Truck.",
-    "Take The Dumper Truck Out Of The Cave.",
-    "Take The Dumper Truck To The Factory Area.",
-    "Diamond Formation And Packing From Coal And Other Raw Material.",
-    "Take The Diamond Boxes To City Market.",
-    "Drive Back To The Mining Sites.",
-    "There Are Some Large Stones On The Road. Cut Them Out With The Help Of Blade.",
-    "Some Stones Are Still On The Road. Drill Them Out Into Small Pieces.",
-    "Drive The Dumper Truck To The Blocked Area.",
-    "Lift Small Stone Through Excavator Bucket And Drop Into Dumper Truck.",
-    "All roads clear Go and Discover new Mines",
-]
+def _missions():
+    """The mission statements, read from the game's level table (one place for them)."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "..", "..", "src", "state", "game_constants.cpp")) as f:
+        text = f.read()
+    table = text[text.index("MissionStatement = {"):]
+    table = table[:table.index("};")]
+    return re.findall(r'"((?:[^"\\]|\\.)*)"', table)
+
+
+MISSIONS = _missions()
+assert len(MISSIONS) == 15, "the level table holds fifteen mission statements"
 
 
 def backdrop(orbit):

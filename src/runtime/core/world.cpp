@@ -856,7 +856,11 @@ void World::runTick(TimeUnits raw) {
   }
   startFlush();                                      // T3
   phase_ = Phase::Input;                             // T4
-  for (auto& stage : inputStages_) stage();
+  // A stage may add stages (a service made on first use): call copies, by index.
+  for (std::size_t i = 0; i < inputStages_.size(); ++i) {
+    const std::function<void()> stage = inputStages_[i];
+    stage();
+  }
   frameStep();                                       // T5
   sequencePass();                                    // T6
   delayedCallPass();                                 // T7
@@ -866,7 +870,10 @@ void World::runTick(TimeUnits raw) {
   lateStep();                                        // T10
   destroyFlush();                                    // T11
   prefs_->flush();
-  for (auto& stage : endStages_) stage();            // T12
+  for (std::size_t i = 0; i < endStages_.size(); ++i) {  // T12
+    const std::function<void()> stage = endStages_[i];
+    stage();
+  }
   sceneLoadFlush();                                  // T13
 }
 

@@ -88,6 +88,7 @@ std::uint64_t chainHash(const Transform& t) {
 /// What a collider's Bullet shape is built from; a change rebuilds the shape.
 struct ShapeKey {
   Collider::Shape shape = Collider::Shape::Box;
+  Vec3 center{0.0f};  // not part of the shape, but a change must re-place the object
   Vec3 size{0.0f};
   float radius = 0.0f;
   float height = 0.0f;
@@ -99,6 +100,7 @@ struct ShapeKey {
 ShapeKey keyOf(const Collider& c, Vec3 scale) {
   ShapeKey k;
   k.shape = c.shape;
+  k.center = c.center;
   k.size = c.size;
   k.radius = c.radius;
   k.height = c.height;
@@ -192,6 +194,11 @@ struct BodyEntry {
   Quat lastRot{1.0f, 0.0f, 0.0f, 0.0f};
   btVector3 preLinear{0, 0, 0}, preAngular{0, 0, 0}, preCenter{0, 0, 0};
   std::vector<btActionInterface*> actions;
+  // The nearest body above this one (a stone carried in a bucket): the two never push
+  // each other, as parts of one machine.
+  BodyEntry* carrier = nullptr;
+  std::uint64_t carrierHash = 0;
+  std::uint64_t carrierEpoch = ~0ull;
 };
 
 using PairKey = std::pair<std::uint64_t, std::uint64_t>;
@@ -254,6 +261,9 @@ struct BulletPhysics::Impl {
     if (b->inWorld) world.removeRigidBody(b->body.get());
     for (auto& [c, e] : colliders)
       if (e->body == b) e->body = nullptr;
+    setCarrier(*b, nullptr);
+    for (BodyEntry* other : bodyOrder)
+      if (other->carrier == b) setCarrier(*other, nullptr);
     bodyOrder.erase(std::remove(bodyOrder.begin(), bodyOrder.end(), b), bodyOrder.end());
     bodies.erase(it);
     ++bodyEpoch;
@@ -299,6 +309,34 @@ struct BulletPhysics::Impl {
         it = (it->first.first == e.serial || it->first.second == e.serial) ? map->erase(it) : std::next(it);
   }
 
+  static void setCarrier(BodyEntry& b, BodyEntry* carrier) {
+    if (b.carrier == carrier) return;
+    if (b.carrier) {
+      b.body->setIgnoreCollisionCheck(b.carrier->body.get(), false);
+      b.carrier->body->setIgnoreCollisionCheck(b.body.get(), false);
+    }
+    b.carrier = carrier;
+    if (carrier) {
+      b.body->setIgnoreCollisionCheck(carrier->body.get(), true);
+      carrier->body->setIgnoreCollisionCheck(b.body.get(), true);
+    }
+  }
+
+  void updateCarrier(BodyEntry& b) {
+    const Transform& t = b.rb->transform();
+    const std::uint64_t h = chainHash(t);
+    if (h == b.carrierHash && b.carrierEpoch == bodyEpoch) return;
+    b.carrierHash = h;
+    b.carrierEpoch = bodyEpoch;
+    BodyEntry* found = nullptr;
+    for (const Transform* p = t.parent(); p && !found; p = p->parent())
+      if (Rigidbody* r = p->object().getComponent<Rigidbody>()) {
+        auto it = bodies.find(r);
+        if (it != bodies.end()) found = it->second.get();
+      }
+    setCarrier(b, found);
+  }
+
   Rigidbody* attachedOf(ColliderEntry& e) {
     const std::uint64_t h = chainHash(e.collider->transform());
     if (h != e.attachHash || e.attachEpoch != bodyEpoch) {
@@ -322,7 +360,10 @@ struct BulletPhysics::Impl {
     }
     for (ColliderEntry* e : colliderOrder) syncCollider(*e);
     for (BodyEntry* b : bodyOrder)
-      if (b->rb->object().activeInHierarchy()) syncBody(*b);
+      if (b->rb->object().activeInHierarchy()) {
+        updateCarrier(*b);
+        syncBody(*b);
+      }
   }
 
   void syncCollider(ColliderEntry& e) {

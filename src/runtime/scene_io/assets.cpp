@@ -21,6 +21,7 @@ void Assets::open(std::filesystem::path root) {
   root_ = std::move(root);
   buildOrder_.clear();
   buildOrderRead_ = false;
+  anyTag_ = false;
   tags_ = {"Untagged", "Player", "MainCamera", "EditorOnly"};
   texts_.clear();
   loading_.clear();
@@ -39,10 +40,26 @@ void Assets::retireAll() {
 }
 
 bool Assets::tagDeclared(const std::string& tag) const {
-  return std::find(tags_.begin(), tags_.end(), tag) != tags_.end();
+  return anyTag_ || std::find(tags_.begin(), tags_.end(), tag) != tags_.end();
 }
 
+namespace {
+/// Data files name other files relative to the assets folder and never leave it.
+bool insideFolder(const std::string& file) {
+  const std::filesystem::path p(file);
+  if (p.is_absolute() || file.empty()) return false;
+  for (const auto& part : p)
+    if (part == "..") return false;
+  return true;
+}
+}  // namespace
+
 JsonValue Assets::readJson(const std::string& file, const Where* from, const std::string& missing) {
+  if (!insideFolder(file)) {
+    const std::string what = "\"" + file + "\" is not a file inside the assets folder (no \"..\", no leading \"/\")";
+    if (from) fail(*from, what);
+    throw LoadError(file + ":1:1: $: " + what);
+  }
   std::string text;
   if (auto it = texts_.find(file); it != texts_.end()) {
     text = it->second;
@@ -58,7 +75,7 @@ JsonValue Assets::readJson(const std::string& file, const Where* from, const std
   }
   JsonValue doc;
   scene_io::JsonSyntaxError error;
-  if (!scene_io::parseJson(text, doc, error)) fail({file, error.pos, "$"}, error.what);
+  if (!scene_io::parseJson(text, doc, error)) fail({file, error.pos, error.path}, error.what);
   return doc;
 }
 
@@ -231,7 +248,12 @@ Assets::CheckReport Assets::checkAll(const std::filesystem::path& dir) {
   };
   auto fresh = [&](Assets& a) {
     a.open(dir);
-    attempt([&] { a.loadBuildOrder(); });
+    try {
+      a.loadBuildOrder();
+    } catch (const LoadError& e) {
+      report.errors.push_back(e.what());
+      a.anyTag_ = true;
+    }
   };
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) {

@@ -69,6 +69,8 @@ class Assets {
   const AudioClip& clip(const std::string& name);
 
   /// Tags allowed in files: Untagged, Player, MainCamera and those of build.json.
+  /// (Any tag passes while checking a folder whose build.json was refused: that one
+  /// error is reported, not one per tagged object.)
   bool tagDeclared(const std::string& tag) const;
   void declareTag(std::string tag) { tags_.push_back(std::move(tag)); }
   const std::vector<std::string>& tags() const { return tags_; }
@@ -106,6 +108,7 @@ class Assets {
   std::filesystem::path root_;
   std::vector<SceneEntry> buildOrder_;
   bool buildOrderRead_ = false;
+  bool anyTag_ = false;
   std::vector<std::string> tags_;
   std::map<std::string, std::string, std::less<>> texts_;  ///< stand-in files
   std::map<std::string, std::unique_ptr<TemplateEntry>, std::less<>> templates_;

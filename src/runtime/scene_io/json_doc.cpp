@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "runtime/scene_io/load_error.h"
+
 namespace quarry::scene_io {
 
 const JsonValue* JsonValue::get(std::string_view key) const {
@@ -50,7 +52,7 @@ class Reader {
  private:
   TextPos here() const { return {line_, col_}; }
   bool fail(std::string what) {
-    error_ = {here(), "bad JSON: expected " + std::move(what)};
+    error_ = {here(), "bad JSON: expected " + std::move(what), path_.back()};
     return false;
   }
   bool atEnd() const { return i_ >= s_.size(); }
@@ -106,15 +108,17 @@ class Reader {
       if (!string(m.key)) return false;
       for (const auto& [other, v] : out.members)
         if (other.key == m.key) {
-          error_ = {m.keyPos, "bad JSON: member \"" + m.key + "\" appears twice"};
+          error_ = {m.keyPos, "bad JSON: member \"" + m.key + "\" appears twice", path_.back()};
           return false;
         }
       skipSpace();
       if (peek() != ':') return fail("':' after the member name");
       advance();
       skipSpace();
+      path_.push_back(memberPath(path_.back(), m.key));
       out.members.emplace_back(std::move(m), JsonValue{});
       if (!value(out.members.back().second, depth + 1)) return false;
+      path_.pop_back();
       skipSpace();
       if (peek() == ',') {
         advance();
@@ -139,8 +143,10 @@ class Reader {
     }
     for (;;) {
       skipSpace();
+      path_.push_back(itemPath(path_.back(), out.items.size()));
       out.items.emplace_back();
       if (!value(out.items.back(), depth + 1)) return false;
+      path_.pop_back();
       skipSpace();
       if (peek() == ',') {
         advance();
@@ -277,6 +283,7 @@ class Reader {
   std::size_t i_ = 0;
   int line_ = 1;
   int col_ = 1;
+  std::vector<std::string> path_{"$"};  ///< of the value being read, innermost last
 };
 
 }  // namespace

@@ -51,6 +51,7 @@ struct JsonValue {
 struct JsonSyntaxError {
   TextPos pos;
   std::string what;
+  std::string path = "$";  ///< JSON path of the value being read when it went wrong
 };
 
 /// Parses `text`; on a syntax error returns false and fills `error`.

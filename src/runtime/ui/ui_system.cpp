@@ -1,7 +1,6 @@
 #include "runtime/ui/ui_system.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "runtime/core/access.h"
 #include "runtime/core/world.h"
@@ -10,183 +9,199 @@ namespace quarry {
 
 namespace {
 
-const Canvas* canvasOf(const SceneObject& o) {
-  for (const Transform* t = &o.transform(); t; t = t->parent())
-    if (const auto* c = t->object().getComponent<Canvas>()) return c;
-  return nullptr;
+bool acceptsInput(const Button& b) { return b.interactable() && b.isActiveAndEnabled(); }
+bool acceptsInput(const Slider& s) { return s.interactable && s.isActiveAndEnabled(); }
+
+// The widget that handles a hit on `o`: the nearest Button or Slider at or above it.
+struct Handler {
+  Button* button = nullptr;
+  Slider* slider = nullptr;
+};
+Handler handlerOf(SceneObject* o) {
+  for (Transform* t = o ? &o->transform() : nullptr; t; t = t->parent()) {
+    SceneObject& at = t->object();
+    Handler h{at.getComponent<Button>(), at.getComponent<Slider>()};
+    if (h.button || h.slider) return h;
+    if (at.getComponent<Canvas>()) break;
+  }
+  return {};
 }
 
-bool catchesHits(const SceneObject& o) {
-  if (const auto* img = o.getComponent<Image>(); img && img->enabled() && img->raycastTarget) return true;
-  if (const auto* b = o.getComponent<Button>(); b && b->enabled()) return true;
-  if (const auto* s = o.getComponent<Slider>(); s && s->enabled()) return true;
-  return false;
-}
-
-template <class T>
-T* nearest(SceneObject* o) {
-  for (Transform* t = o ? &o->transform() : nullptr; t; t = t->parent())
-    if (auto* c = t->object().getComponent<T>()) return c;
-  return nullptr;
+ui::Rect canvasRect(const SceneObject& o) {
+  return ui::layoutOf(o).value_or(ui::Rect{});
 }
 
 }  // namespace
 
-void UiSystem::install(World& world) {
-  if (installed_) return;
-  installed_ = true;
-  world.addInputStage([this] { dispatch(); });
+UiSystem::UiSystem() : world_(World::current()) {
+  if (world_) world_->addInputStage([this] { dispatch(); });
 }
 
-UiRect UiSystem::rectOf(const SceneObject& o) const {
-  const UiRect canvas{{0.0f, 0.0f}, {kWidth, kHeight}};
-  const UIRect* r = o.getComponent<UIRect>();
-  if (!r || o.getComponent<Canvas>()) return canvas;
-  const Transform* p = o.transform().parent();
-  const UiRect parent = p ? rectOf(p->object()) : canvas;
-  const Vec2 ps = parent.size();
-  const Vec2 aMin = parent.min + r->anchorMin * ps;
-  const Vec2 aMax = parent.min + r->anchorMax * ps;
-  const Vec2 size = (aMax - aMin) + r->size;
-  const Vec2 pivot = aMin + (aMax - aMin) * r->pivot + r->position;
-  UiRect out;
-  out.min = pivot - size * r->pivot;
-  out.max = out.min + size;
-  return out;
-}
-
-std::vector<SceneObject*> UiSystem::drawOrder() const {
-  std::vector<SceneObject*> roots;
-  World* w = World::current();
-  if (!w) return roots;
-  for (SceneObject* o : w->objects())
-    if (o->activeInHierarchy() && o->getComponent<Canvas>() &&
-        !(o->transform().parent() && canvasOf(o->transform().parent()->object())))
-      roots.push_back(o);
-  std::stable_sort(roots.begin(), roots.end(), [](SceneObject* a, SceneObject* b) {
-    return a->getComponent<Canvas>()->sortOrder < b->getComponent<Canvas>()->sortOrder;
-  });
-  std::vector<SceneObject*> out;
-  std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
-    if (!o.activeInHierarchy()) return;
-    out.push_back(&o);
-    for (int i = 0; i < o.transform().childCount(); ++i) walk(o.transform().child(i).object());
-  };
-  for (SceneObject* r : roots) walk(*r);
-  return out;
-}
-
-SceneObject* UiSystem::hitTest(Vec2 p) const {
-  const auto order = drawOrder();
-  for (auto it = order.rbegin(); it != order.rend(); ++it)
-    if ((*it)->getComponent<UIRect>() && catchesHits(**it) && rectOf(**it).contains(p)) return *it;
-  return nullptr;
-}
-
-void UiSystem::pointerDown(int id, Vec2 p) { queue_.push_back({Event::Kind::Down, id, p}); }
-void UiSystem::pointerMove(int id, Vec2 p) { queue_.push_back({Event::Kind::Move, id, p}); }
-void UiSystem::pointerUp(int id, Vec2 p) { queue_.push_back({Event::Kind::Up, id, p}); }
-
-void UiSystem::dragTo(Slider& s, Vec2 p) const {
-  const UiRect r = rectOf(s.object());
-  const Vec2 size = glm::max(r.size(), Vec2(1.0f));
-  float n = 0.0f;
-  switch (s.direction) {
-    case Slider::Direction::LeftToRight: n = (p.x - r.min.x) / size.x; break;
-    case Slider::Direction::RightToLeft: n = (r.max.x - p.x) / size.x; break;
-    case Slider::Direction::BottomToTop: n = (p.y - r.min.y) / size.y; break;
-    case Slider::Direction::TopToBottom: n = (r.max.y - p.y) / size.y; break;
-  }
-  s.setNormalizedValue(std::clamp(n, 0.0f, 1.0f));
-}
+UiSystem& UiSystem::current() { return World::current()->service<UiSystem>(); }
 
 void UiSystem::dispatch() {
-  auto events = std::move(queue_);
-  queue_.clear();
-  for (const Event& e : events) {
-    Pointer& ptr = pointers_[e.id];
-    ptr.pos = e.pos;
+  dropLostPresses();
+  // Handlers may queue more (a helper called from a click): those wait for the next frame.
+  std::vector<PointerEvent> events;
+  events.swap(queue_);
+  for (const PointerEvent& e : events) {
     switch (e.kind) {
-      case Event::Kind::Down: {
-        SceneObject* hit = hitTest(e.pos);
-        if (Slider* s = nearest<Slider>(hit); s && s->interactable && s->isActiveAndEnabled()) {
-          ptr.slider = s;
-          dragTo(*s, e.pos);
-        } else if (Button* b = nearest<Button>(hit); b && b->interactable() && b->isActiveAndEnabled()) {
-          ptr.button = b;
-          detail::Access::setHeld(*b, true);
-          b->onPress.invoke();
-        }
-        break;
-      }
-      case Event::Kind::Move:
-        if (Slider* s = ptr.slider.get(); s && s->isActiveAndEnabled()) dragTo(*s, e.pos);
-        break;
-      case Event::Kind::Up: {
-        if (Button* b = ptr.button.get()) {
-          detail::Access::setHeld(*b, false);
-          b->onRelease.invoke();
-          if (b->interactable() && b->isActiveAndEnabled() && nearest<Button>(hitTest(e.pos)) == b)
-            b->onClick.invoke();
-        }
-        pointers_.erase(e.id);
-        break;
-      }
+      case PointerEvent::Kind::Down: down(e.pointer, e.position); break;
+      case PointerEvent::Kind::Move: move(e.pointer, e.position); break;
+      case PointerEvent::Kind::Up: up(e.pointer, e.position); break;
     }
   }
 }
 
-int UiSystem::fingerFor(const SceneObject& widget) {
-  auto [it, fresh] = fingers_.try_emplace(widget.creationNumber(), nextFinger_);
-  if (fresh) ++nextFinger_;
-  return it->second;
+void UiSystem::down(int pointer, Vec2 p) {
+  // A second down without an up: the first one ends where the finger went down again.
+  if (isDown(pointer)) up(pointer, p);
+  PointerState& st = pointers_[pointer];
+  const Handler h = handlerOf(ui::hitTest(*world_, p));
+  if (h.button) {
+    if (!acceptsInput(*h.button)) return;
+    st.button = Ref<Button>(h.button);
+    detail::Access::setHeld(*h.button, true);
+    h.button->onPress.invoke();
+  } else if (h.slider) {
+    if (!acceptsInput(*h.slider)) return;
+    st.slider = Ref<Slider>(h.slider);
+    h.slider->setNormalizedValue(ui::sliderValueAt(*h.slider, p));
+  }
 }
 
-void UiSystem::click(const SceneObject& widget) {
-  if (World* w = World::current()) install(*w);
-  const int id = nextFinger_++;
-  const Vec2 c = rectOf(widget).center();
+void UiSystem::move(int pointer, Vec2 p) {
+  auto it = pointers_.find(pointer);
+  if (it == pointers_.end()) return;
+  if (Slider* s = it->second.slider.get(); s && acceptsInput(*s))
+    s->setNormalizedValue(ui::sliderValueAt(*s, p));
+}
+
+void UiSystem::up(int pointer, Vec2 p) {
+  auto it = pointers_.find(pointer);
+  if (it == pointers_.end()) return;
+  const PointerState st = it->second;
+  pointers_.erase(it);
+  if (Slider* s = st.slider.get(); s && acceptsInput(*s))
+    s->setNormalizedValue(ui::sliderValueAt(*s, p));
+  Button* b = st.button.get();
+  if (!b) return;
+  releaseHeld(*b, pointer);
+  if (!acceptsInput(*b)) return;
+  b->onRelease.invoke();
+  // The release handlers may have changed the scene: look again, and ask again.
+  b = st.button.get();
+  if (b && acceptsInput(*b) && handlerOf(ui::hitTest(*world_, p)).button == b) b->onClick.invoke();
+}
+
+bool UiSystem::heldByAnother(const Button& b, int pointer) const {
+  for (const auto& [id, st] : pointers_)
+    if (id != pointer && st.button.get() == &b) return true;
+  return false;
+}
+
+void UiSystem::releaseHeld(Button& b, int pointer) {
+  if (!heldByAnother(b, pointer)) detail::Access::setHeld(b, false);
+}
+
+void UiSystem::dropLostPresses() {
+  // A held button that was switched off or hidden lets go (no events: it cannot hear).
+  for (auto& [id, st] : pointers_) {
+    Button* b = st.button.get();
+    if (!b || b->isActiveAndEnabled()) continue;
+    st.button = {};
+    if (!heldByAnother(*b, id)) detail::Access::setHeld(*b, false);
+  }
+}
+
+// --- Helpers ----------------------------------------------------------------------------
+
+Vec2 UiSystem::centreOf(SceneObject& widget, const char* helper) const {
+  if (!widget.activeInHierarchy())
+    log::warning(std::string("ui: ") + helper + " on the inactive \"" + widget.name() +
+                 "\": nothing there to hit");
+  return ui::rectOf(widget).center();
+}
+
+void UiSystem::click(SceneObject& widget) {
+  const Vec2 c = centreOf(widget, "click");
+  const int id = nextHelperPointer_++;
   pointerDown(id, c);
   pointerUp(id, c);
 }
 
-void UiSystem::press(const SceneObject& widget) {
-  if (World* w = World::current()) install(*w);
-  pointerDown(fingerFor(widget), rectOf(widget).center());
+void UiSystem::press(SceneObject& widget) {
+  const Vec2 c = centreOf(widget, "press");
+  const int id = nextHelperPointer_++;
+  helperPresses_[widget.creationNumber()] = id;
+  pointerDown(id, c);
 }
 
-void UiSystem::release(const SceneObject& widget) {
-  auto it = fingers_.find(widget.creationNumber());
-  if (it == fingers_.end()) return;
-  pointerUp(it->second, rectOf(widget).center());
-  fingers_.erase(it);
-}
-
-Vec2 UiSystem::sliderPoint(const Slider& s, float n) const {
-  const UiRect r = rectOf(s.object());
-  n = std::clamp(n, 0.0f, 1.0f);
-  switch (s.direction) {
-    case Slider::Direction::LeftToRight: return {r.min.x + n * r.size().x, r.center().y};
-    case Slider::Direction::RightToLeft: return {r.max.x - n * r.size().x, r.center().y};
-    case Slider::Direction::BottomToTop: return {r.center().x, r.min.y + n * r.size().y};
-    case Slider::Direction::TopToBottom: return {r.center().x, r.max.y - n * r.size().y};
+void UiSystem::release(SceneObject& widget) {
+  auto it = helperPresses_.find(widget.creationNumber());
+  if (it == helperPresses_.end()) {
+    log::warning("ui: release of \"" + widget.name() + "\", which no press() holds");
+    return;
   }
-  return r.center();
+  const int id = it->second;
+  helperPresses_.erase(it);
+  pointerUp(id, ui::rectOf(widget).center());
 }
 
-void UiSystem::dragSlider(const Slider& s, float normalized) {
-  if (World* w = World::current()) install(*w);
-  const bool held = fingers_.count(s.object().creationNumber()) > 0;
-  const int id = fingerFor(s.object());
-  if (held) pointerMove(id, sliderPoint(s, normalized));
-  else pointerDown(id, sliderPoint(s, normalized));
+void UiSystem::dragSlider(Slider& slider, float normalizedValue) {
+  if (!slider.object().activeInHierarchy())
+    log::warning("ui: dragSlider on the inactive \"" + slider.object().name() + "\"");
+  const int id = nextHelperPointer_++;
+  // Taken where the handle is now, so the value does not jump before the drag.
+  pointerDown(id, ui::sliderPoint(slider, slider.normalizedValue()));
+  const Vec2 to = ui::sliderPoint(slider, std::clamp(normalizedValue, 0.0f, 1.0f));
+  pointerMove(id, to);
+  pointerUp(id, to);
 }
 
-void UiSystem::releaseSlider(const Slider& s) {
-  auto it = fingers_.find(s.object().creationNumber());
-  if (it == fingers_.end()) return;
-  pointerUp(it->second, sliderPoint(s, s.normalizedValue()));
-  fingers_.erase(it);
+// --- Free functions -----------------------------------------------------------------------
+
+namespace ui {
+
+Rect rectOf(SceneObject& o) {
+  const std::optional<Rect> r = layoutOf(o);
+  if (!r) log::warning("ui: \"" + o.name() + "\" is under no canvas; it has no rect");
+  return r.value_or(Rect{});
 }
+
+void click(SceneObject& widget) { UiSystem::current().click(widget); }
+void press(SceneObject& widget) { UiSystem::current().press(widget); }
+void release(SceneObject& widget) { UiSystem::current().release(widget); }
+void dragSlider(Slider& slider, float normalizedValue) {
+  UiSystem::current().dragSlider(slider, normalizedValue);
+}
+
+Vec2 sliderPoint(const Slider& slider, float n) {
+  const Rect r = canvasRect(slider.object());
+  const Vec2 c = r.center();
+  const Vec2 size = r.size();
+  switch (slider.direction) {
+    case Slider::Direction::LeftToRight: return {r.min.x + n * size.x, c.y};
+    case Slider::Direction::RightToLeft: return {r.max.x - n * size.x, c.y};
+    case Slider::Direction::BottomToTop: return {c.x, r.min.y + n * size.y};
+    case Slider::Direction::TopToBottom: return {c.x, r.max.y - n * size.y};
+  }
+  return c;
+}
+
+float sliderValueAt(const Slider& slider, Vec2 p) {
+  const Rect r = canvasRect(slider.object());
+  const Vec2 size = r.size();
+  float n = 0.0f;
+  switch (slider.direction) {
+    case Slider::Direction::LeftToRight: n = size.x > 0 ? (p.x - r.min.x) / size.x : 0.0f; break;
+    case Slider::Direction::RightToLeft: n = size.x > 0 ? (r.max.x - p.x) / size.x : 0.0f; break;
+    case Slider::Direction::BottomToTop: n = size.y > 0 ? (p.y - r.min.y) / size.y : 0.0f; break;
+    case Slider::Direction::TopToBottom: n = size.y > 0 ? (r.max.y - p.y) / size.y : 0.0f; break;
+  }
+  return std::clamp(n, 0.0f, 1.0f);
+}
+
+}  // namespace ui
 
 }  // namespace quarry

@@ -1,78 +1,105 @@
 #pragma once
-// The UI system: lays widgets out on the 1280 x 720 reference canvas and turns pointer
-// events (mouse, touch, the autopilot) into button presses, clicks and slider drags.
-// Pointer events are queued and dispatched at the input stage of the frame (T4).
+// Pointer input for the UI: one UiSystem per run, a World service (UiSystem::current()).
+// The frontend (mouse, touch), the autopilot and tests queue pointer events in canvas
+// pixels; the world's input stage (T4, before the frame steps) delivers them in order:
+//   down  - the front-most hit decides; the nearest Button or Slider at or above the hit
+//           object takes it. A Button that accepts input (interactable, enabled, active)
+//           is held and gets onPress; a Slider that is interactable jumps to the pointer
+//           and follows it until up. Whatever else is hit swallows the pointer.
+//   move  - a dragged Slider follows (value along its direction, clamped).
+//   up    - the held Button gets onRelease, and onClick when the pointer is still over
+//           it, each only while it accepts input; the Slider takes the last position.
+// A Button stays held across frames until its pointer goes up, or until it is disabled,
+// deactivated or destroyed. Each pointer id is one finger; several can hold at once.
+//
+// The helpers click / press / release / dragSlider put events at a widget's centre (or
+// along a slider), so the autopilot and tests go through the same path as a mouse. What
+// they queue is delivered at the next input stage: call, then tick.
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
 #include "platform/engine.h"
+#include "runtime/ui/ui_layout.h"
 
 namespace quarry {
 
-class World;
-
-/// A rectangle on the reference canvas, (0, 0) bottom left.
-struct UiRect {
-  Vec2 min{0.0f}, max{0.0f};
-  Vec2 center() const { return (min + max) * 0.5f; }
-  Vec2 size() const { return max - min; }
-  bool contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+struct PointerEvent {
+  enum class Kind : std::uint8_t { Down, Move, Up };
+  Kind kind = Kind::Down;
+  int pointer = 0;  ///< 0 the mouse; touches their own ids
+  Vec2 position{0.0f};  ///< canvas pixels, (0,0) bottom left
 };
 
 class UiSystem {
  public:
-  static constexpr float kWidth = 1280.0f;
-  static constexpr float kHeight = 720.0f;
+  /// Pointer ids from here on belong to the helpers.
+  static constexpr int kHelperPointers = 1 << 20;
 
-  /// Hooks the dispatch into the world's input stage (once; later calls do nothing).
-  void install(World& world);
+  UiSystem();
+  UiSystem(const UiSystem&) = delete;
+  UiSystem& operator=(const UiSystem&) = delete;
 
-  /// The object's rectangle: its UIRect inside its parent's rectangle (the whole canvas
-  /// for a canvas root or an object without a UIRect parent).
-  UiRect rectOf(const SceneObject& object) const;
-  /// Active widgets under canvases, back to front (the drawing order).
-  std::vector<SceneObject*> drawOrder() const;
-  /// The front-most widget that catches pointer hits at `p`, or nullptr.
-  SceneObject* hitTest(Vec2 p) const;
+  /// The running world's UI system (made on first use; registers its input stage).
+  static UiSystem& current();
 
-  // --- Pointer events (canvas coordinates) -----------------------------------------------
-  void pointerDown(int id, Vec2 p);
-  void pointerMove(int id, Vec2 p);
-  void pointerUp(int id, Vec2 p);
+  // --- Events -------------------------------------------------------------------
+  void post(PointerEvent e) { queue_.push_back(e); }
+  void pointerDown(int pointer, Vec2 p) { post({PointerEvent::Kind::Down, pointer, p}); }
+  void pointerMove(int pointer, Vec2 p) { post({PointerEvent::Kind::Move, pointer, p}); }
+  void pointerUp(int pointer, Vec2 p) { post({PointerEvent::Kind::Up, pointer, p}); }
+  std::size_t pendingEvents() const { return queue_.size(); }
+  /// Delivers the queued events (the input stage runs it every frame).
+  void dispatch();
+  /// The pointer is down now.
+  bool isDown(int pointer) const { return pointers_.count(pointer) != 0; }
 
-  // --- Helpers that press where a finger would (the autopilot and tests) --------------------
-  /// Press and release at the widget's centre: a click in the next dispatch.
-  void click(const SceneObject& widget);
-  /// Press and keep holding the widget (a held button or pedal).
-  void press(const SceneObject& widget);
-  void release(const SceneObject& widget);
-  /// Put a finger on the slider at `normalized` (or move the finger holding it there).
-  void dragSlider(const Slider& slider, float normalized);
-  void releaseSlider(const Slider& slider);
+  // --- Helpers (autopilot, tests) -------------------------------------------------
+  /// Down and up at the centre of `widget`'s rect.
+  void click(SceneObject& widget);
+  /// Down at the centre of `widget`; it stays down until release(widget).
+  void press(SceneObject& widget);
+  /// Up, at the centre of `widget`, of the pointer that press(widget) put down.
+  void release(SceneObject& widget);
+  /// Down on the slider at its current value, moves to `normalizedValue` (0..1) and up.
+  void dragSlider(Slider& slider, float normalizedValue);
 
  private:
-  struct Event {
-    enum class Kind { Down, Move, Up } kind;
-    int id;
-    Vec2 pos;
-  };
-  struct Pointer {
+  struct PointerState {
     Ref<Button> button;
     Ref<Slider> slider;
-    Vec2 pos{0.0f};
   };
+  void down(int pointer, Vec2 p);
+  void move(int pointer, Vec2 p);
+  void up(int pointer, Vec2 p);
+  void releaseHeld(Button& b, int pointer);
+  bool heldByAnother(const Button& b, int pointer) const;
+  void dropLostPresses();
+  Vec2 centreOf(SceneObject& widget, const char* helper) const;
 
-  void dispatch();
-  void dragTo(Slider& s, Vec2 p) const;
-  int fingerFor(const SceneObject& widget);
-  Vec2 sliderPoint(const Slider& s, float normalized) const;
-
-  bool installed_ = false;
-  std::vector<Event> queue_;
-  std::map<int, Pointer> pointers_;
-  std::map<std::uint64_t, int> fingers_;  // widget creation number -> helper pointer id
-  int nextFinger_ = 100;
+  World* world_ = nullptr;
+  std::vector<PointerEvent> queue_;
+  std::map<int, PointerState> pointers_;
+  std::map<std::uint64_t, int> helperPresses_;  ///< widget creation number -> pointer
+  int nextHelperPointer_ = kHelperPointers;
 };
+
+namespace ui {
+
+/// The canvas rect of `o` (a zero rect, with a warning, when it is under no canvas).
+Rect rectOf(SceneObject& o);
+/// UiSystem::current() helpers.
+void click(SceneObject& widget);
+void press(SceneObject& widget);
+void release(SceneObject& widget);
+void dragSlider(Slider& slider, float normalizedValue);
+
+/// The point of `slider`'s rect for a normalized value (along its direction, mid-height).
+Vec2 sliderPoint(const Slider& slider, float normalizedValue);
+/// The normalized value a pointer at `p` gives `slider` (clamped to 0..1).
+float sliderValueAt(const Slider& slider, Vec2 p);
+
+}  // namespace ui
 
 }  // namespace quarry

@@ -50,6 +50,22 @@ void MobileDrivingControls::showChosenSet() {
   if (SceneObject* s = steeringControls.get()) s->setActive(wheel);
 }
 
+void MobileDrivingControls::onFrame() {
+  showChosenSet();
+  recentreWheel();
+}
+
+// Unscaled: a paused game's wheel still lets go.
+void MobileDrivingControls::recentreWheel() {
+  Slider* wheel = steeringWheel.get();
+  const Button* grip = wheelGrip.get();
+  if (!wheel || !grip || grip->isHeld()) return;
+  const float centre = 0.5f * (wheel->minValue() + wheel->maxValue());
+  const float step = wheelReturnSpeed * 0.5f * (wheel->maxValue() - wheel->minValue()) * time::unscaledDeltaTime();
+  const float v = wheel->value();
+  if (v != centre) wheel->setValue(v > centre ? std::max(centre, v - step) : std::min(centre, v + step));
+}
+
 void MobileDrivingControls::onEnabled() {
   auto& reg = object().world().service<ControlsRegistry>().all;
   std::erase_if(reg, [](const Ref<MobileDrivingControls>& r) { return !r; });
@@ -88,6 +104,8 @@ QUARRY_DESCRIBE(MobileDrivingControls) {
   d.field("steeringWheel", &MobileDrivingControls::steeringWheel);
   d.field("gasPedal", &MobileDrivingControls::gasPedal);
   d.field("brakePedal", &MobileDrivingControls::brakePedal);
+  d.field("wheelGrip", &MobileDrivingControls::wheelGrip);
+  d.field("wheelReturnSpeed", &MobileDrivingControls::wheelReturnSpeed);
 }
 
 }  // namespace quarry

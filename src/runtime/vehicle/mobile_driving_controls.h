@@ -19,6 +19,10 @@ class MobileDrivingControls : public Component {
   /// Steering wheel: its whole range maps to -1 (full left) .. 1 (full right).
   Ref<Slider> steeringWheel;
   Ref<Button> gasPedal, brakePedal;
+  /// Optional: a button over the wheel. While it is not held the wheel springs back
+  /// to its centre at `wheelReturnSpeed` (share of the half range per second).
+  Ref<Button> wheelGrip;
+  float wheelReturnSpeed = 3.0f;
 
   /// The axes the controls give now, for the scheme chosen now. Brake buttons ask for
   /// throttle -1: the vehicle brakes while rolling forward, then reverses.
@@ -30,11 +34,12 @@ class MobileDrivingControls : public Component {
 
   void onEnabled() override;
   void onStarted() override { showChosenSet(); }
-  void onFrame() override { showChosenSet(); }
+  void onFrame() override;
   void onLateFrame() override { showChosenSet(); }
 
  private:
   void showChosenSet();
+  void recentreWheel();
 };
 
 /// The player's driving axes: keyboard / gamepad (InputState) and the on-screen

@@ -25,12 +25,15 @@ void VehicleController::ensureRig() {
   Rigidbody* rb = object().getComponent<Rigidbody>();
   if (rig_ && rig_->boundTo(rb)) return;
   rig_.reset();
-  BulletPhysics* physics = BulletPhysics::of(object().world());
-  if (!rb || !physics) {
-    log::error("VehicleController on \"" + object().name() +
-               "\": needs a Rigidbody on its object and the physics world; it will not drive");
+  if (!rb) {
+    if (reportedNoBody_) return;
+    reportedNoBody_ = true;
+    log::error("VehicleController on \"" + object().name() + "\": no Rigidbody on its object; it will not drive");
     return;
   }
+  // Without the Bullet world (tests that script their contacts) there are no wheels.
+  BulletPhysics* physics = BulletPhysics::of(object().world());
+  if (!physics) return;
   rig_ = std::make_unique<detail::VehicleRig>(*this, *physics, *rb);
 }
 
@@ -136,7 +139,7 @@ void AIDrivingController::onPhysicsStep() {
   Vec3 to = wp->position() - pos;
   to.y = 0.0f;
   const Quat rot = me.rotation();
-  const Vec3 forward = rot * Vec3(0, 0, 1), right = rot * Vec3(1, 0, 0);
+  const Vec3 forward = rot * Vec3(0, 0, 1), right = rot * Vec3(-1, 0, 0);
   const float angle = std::atan2(glm::dot(to, right), glm::dot(to, forward));
   const auto* vc = object().getComponent<VehicleController>();
   const float lock = glm::radians(vc ? std::max(vc->maxSteerAngle, 1.0f) : 30.0f);

@@ -44,7 +44,7 @@ void VehicleRig::applyLayout(btRigidBody& body) {
     chassis = &body;
     raycaster = std::make_unique<Raycaster>(physics, chassis);
     vehicle = std::make_unique<btRaycastVehicle>(tuning, chassis, raycaster.get());
-    vehicle->setCoordinateSystem(0, 1, 2);  // right x, up y, forward z
+    vehicle->setCoordinateSystem(0, 1, 2);  // axle along x, up y, forward z
     const btVector3 down(0, -1, 0), axle(-1, 0, 0);
     for (int i = 0; i < 4; ++i)
       vehicle->addWheel(btVector3(0, 0, 0), down, axle, owner.suspensionRestLength, owner.wheelRadius, tuning,
@@ -120,7 +120,8 @@ void VehicleRig::drive(const DrivingInput& in, bool eligible, float h) {
     const float stepDeg = c.steerSpeed * h;
     owner.steeringDeg_ += std::clamp(target - owner.steeringDeg_, -stepDeg, stepDeg);
   }
-  const float steer = owner.steeringDeg_ * 3.14159265f / 180.0f;
+  // Bullet turns a positive steering value towards +x; our right is -x.
+  const float steer = -owner.steeringDeg_ * 3.14159265f / 180.0f;
   for (int i = 0; i < 4; ++i) {
     const bool front = i < 2;
     vehicle->setSteeringValue(front ? steer : 0.0f, i);

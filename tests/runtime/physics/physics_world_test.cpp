@@ -285,6 +285,24 @@ TEST_F(Physics, ADetachedCarriedBodyKeepsItsWorldPoseAndFallsFree) {
   EXPECT_NEAR(stone.transform().position().y, 0.25f, 0.03f);
 }
 
+TEST_F(Physics, ACarriedBodyDoesNotPushItsCarrier) {
+  ground();
+  auto& truck = box("Truck", {0.0f, 0.5f, 0.0f}, 1.0f);
+  auto& load = make("Load", &truck);  // kinematic, half inside the truck's box
+  load.transform().setLocalPosition({0.0f, 0.5f, 0.0f});
+  load.addComponent<Rigidbody>().setKinematic(true);
+  load.addComponent<Collider>().size = Vec3(0.8f);
+  auto& heard = record(truck);
+  tick(frames(2.0));
+  EXPECT_NEAR(truck.transform().position().y, 0.5f, 0.03f);
+  EXPECT_NEAR(truck.transform().position().x, 0.0f, 0.01f);
+  EXPECT_EQ(heard.count("begin"), 1);  // the ground only
+  // Released from the truck, it is an obstacle like any other.
+  load.transform().setParent(nullptr);
+  tick(3);
+  EXPECT_EQ(heard.count("begin"), 2);
+}
+
 TEST_F(Physics, AnAnimatedChildCarriesItsColliderWithTheBody) {
   auto& z = zone("Zone", "Stone", {0.0f, 5.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
   auto& heard = record(z);

@@ -208,7 +208,7 @@ TEST_F(CheckScenes, EachBrokenFileIsReportedOnceOnOneLine) {
   // The debris is used by several machines too: the same message, reported once.
   EXPECT_THAT(r.errors,
               ::testing::UnorderedElementsAre(
-                  "scenes/levels/level07.json:1:39: $: bad JSON: expected a value",
+                  "scenes/levels/level07.json:1:39: $.root.active: bad JSON: expected a value",
                   "templates/fx/debris.json:1:53: $.root.components[0].type: unknown component type \"Imag\""));
   EXPECT_EQ(app::checkScenes(dir), 1);
   EXPECT_EQ(app::checkScenes(kAssets), 0);
@@ -223,6 +223,12 @@ TEST_F(CheckScenes, ASceneMissingFromTheBuildOrderIsReported) {
   EXPECT_FALSE(app::registerScenes(world, dir, error));
   EXPECT_EQ(error, r.errors.at(0));
   EXPECT_EQ(world.sceneCount(), 0);
+}
+
+TEST_F(CheckScenes, ABrokenBuildOrderIsOneErrorNotOnePerTaggedObject) {
+  write("build.json", R"({"scenes": [], "tags": ["W", 3]})");
+  const Assets::CheckReport r = Assets::checkAll(dir);
+  EXPECT_THAT(r.errors, ElementsAre("build.json:1:30: $.tags[1]: expected a string, found a number"));
 }
 
 TEST(AssetsFolder, TheFlagWinsOverTheSourceTree) {

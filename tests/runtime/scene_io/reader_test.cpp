@@ -74,13 +74,15 @@ class SceneFiles : public SceneTest {
 
 TEST_F(SceneFiles, EveryFieldKindLandsInItsMember) {
   addTemplate("templates/test/puff", R"({"root": {"name": "Puff"}})");
+  assets.setFileText("audio.json", R"({"clips": [{"name": "drill", "length": 0.6, "synth": "drill"}]})");
+  assets.setFileText("animators/test_arm.json", R"({"layers": [{"name": "Base", "states": [{"name": "ExcavMain"}]}]})");
   bootJson(R"({"objects": [
     {"name": "Holder", "tag": "Stone", "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2],
      "components": [{"type": "AllKinds",
        "flag": true, "count": -7, "ratio": 0.25, "label": "hello", "v2": [1.5, -2], "v3": [1, 2, 3],
        "tint": "#FF800040", "mode": 2,
        "object": "./Arm", "transform": "./Arm/Tip", "image": "/HUD/Fill",
-       "prefab": "templates/test/puff", "clip": "drill", "controller": "excavator_boom",
+       "prefab": "templates/test/puff", "clip": "drill", "controller": "test_arm",
        "counts": [3, 1, 2], "points": ["./Arm", "./Arm/Tip", null], "images": ["/HUD/Fill"],
        "words": ["a", "b"]}],
      "children": [{"name": "Arm", "children": [{"name": "Tip"}]}]},
@@ -104,7 +106,7 @@ TEST_F(SceneFiles, EveryFieldKindLandsInItsMember) {
   EXPECT_EQ(k.clip->name, "drill");
   EXPECT_EQ(k.clip, &assets.clip("drill"));
   ASSERT_NE(k.controller, nullptr);
-  EXPECT_EQ(k.controller, &assets.controller("excavator_boom"));
+  EXPECT_EQ(k.controller, &assets.controller("test_arm"));
   EXPECT_THAT(k.counts, ElementsAre(3, 1, 2));
   ASSERT_EQ(k.points.size(), 3u);
   EXPECT_EQ(k.points[0].get(), &at("/Holder/Arm").transform());
@@ -187,6 +189,19 @@ TEST_F(SceneFiles, ABindingWhoseTargetIsGoneLogsAnErrorAndTheOthersStillRun) {
   get<Button>("/Go").onClick.invoke();
   EXPECT_EQ(kept.pings, 1);
   EXPECT_TRUE(logged("button: no target for Probe.Ping on \"/Doomed\""));
+}
+
+TEST_F(SceneFiles, AButtonCanLoadAnotherInlineScene) {
+  bootJson(R"({"objects": [{"name": "Menu"}]})", "menu.json");
+  const int next = addSceneJson(R"({"objects": [{"name": "Level", "tag": "Drill",
+    "components": [{"type": "Probe", "label": "level"}]}]})", "level.json");
+  EXPECT_EQ(next, 1);
+  scenes::load(next);
+  tick();
+  EXPECT_THROW(at("/Menu"), std::runtime_error);
+  EXPECT_EQ(findAllWithTag("Drill").size(), 1u);
+  EXPECT_EQ(scenes::activeName(), "level.json");
+  EXPECT_FALSE(logged("undeclared tag"));
 }
 
 TEST_F(SceneFiles, ADelayedCallByNameReachesTheNamedOperation) {
@@ -328,6 +343,9 @@ const std::vector<Broken>& brokenFiles() {
       {"template missing",
        {{"inline.json", R"({"objects": [{"template": @"templates/test/absent"}]})"}},
        "$.objects[0].template: no template \"templates/test/absent\" (no file templates/test/absent.json)"},
+      {"template outside the assets folder",
+       {{"inline.json", R"({"objects": [{"template": @"../../etc/passwd"}]})"}},
+       "$.objects[0].template: \"../../etc/passwd.json\" is not a file inside the assets folder (no \"..\", no leading \"/\")"},
       {"template field naming a missing template",
        {{"inline.json", R"({"objects": [{"name": "A", "components": [{"type": "AllKinds", "prefab": @"templates/test/absent"}]}]})"}},
        "$.objects[0].components[0].prefab: no template \"templates/test/absent\" (no file templates/test/absent.json)"},
@@ -351,11 +369,11 @@ const std::vector<Broken>& brokenFiles() {
        "$.objects[0].override.Lid.components.Probe: no Probe on \"T/Lid\" of template \"templates/test/t\" (use addComponents)"},
       {"bad JSON syntax",
        {{"inline.json", "{\"objects\": [\n  {\"name\": \"A\",\n  @}\n]}"}},
-       "$: bad JSON: expected a member name in double quotes"},
+       "$.objects[0]: bad JSON: expected a member name in double quotes"},
       {"duplicate key",
-       {{"inline.json", R"({"objects": [{"name": "A", @"name": "B"}]})"}}, "$: bad JSON: member \"name\" appears twice"},
+       {{"inline.json", R"({"objects": [{"name": "A", @"name": "B"}]})"}}, "$.objects[0]: bad JSON: member \"name\" appears twice"},
       {"unterminated file",
-       {{"inline.json", "{\"objects\": [\n@"}}, "$: bad JSON: expected a value before the end of file"},
+       {{"inline.json", "{\"objects\": [\n@"}}, "$.objects[0]: bad JSON: expected a value before the end of file"},
       {"unknown operation in a binding",
        {{"inline.json", R"({"objects": [{"name": "T", "components": [{"type": "Probe"}]},
           {"name": "B", "components": [{"type": "Button", "onClick": [{"target": "/T", "call": @"Probe.Pong"}]}]}]})"}},

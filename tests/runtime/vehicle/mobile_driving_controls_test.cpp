@@ -94,6 +94,22 @@ TEST_F(OnScreenControls, OnlyTheChosenSchemeCountsAndIsShown) {
   EXPECT_EQ(controls->read().steering, 1.0f);  // the wheel, not the hidden right button
 }
 
+TEST_F(OnScreenControls, ALetGoWheelSpringsBackToTheCentre) {
+  setType(2);
+  auto* grip = &make("Grip", wheelSet).addComponent<Button>();
+  controls->wheelGrip = grip;
+  hold(grip);
+  wheel->setValue(1.0f);
+  tick(30);
+  EXPECT_EQ(wheel->value(), 1.0f);  // held: stays turned
+  hold(grip, false);
+  tick(10);  // 3 half ranges a second: a third of the way back
+  EXPECT_NEAR(wheel->value(), 0.5f, 0.02f);
+  tick(30);
+  EXPECT_EQ(wheel->value(), 0.0f);
+  EXPECT_EQ(controls->read().steering, 0.0f);
+}
+
 TEST_F(OnScreenControls, KeyboardAndScreenCombineTakingTheLargerOfEachAxis) {
   setType(0);
   tick();

@@ -83,8 +83,8 @@ TEST_F(Vehicle, SteeringTurnsItTowardsTheSideAsked) {
     const Vec3 p = t.transform().position();
     const Vec3 heading = t.transform().rotation() * Vec3(0, 0, 1);
     EXPECT_GT(p.z, 5.0f);
-    EXPECT_GT(p.x * steer, 3.0f);        // right is +x
-    EXPECT_GT(heading.x * steer, 0.3f);  // and it points that way
+    EXPECT_LT(p.x * steer, -3.0f);        // right is -x
+    EXPECT_LT(heading.x * steer, -0.3f);  // and it points that way
     EXPECT_NEAR(controller(t).steeringAngle(), steer * controller(t).maxSteerAngle, 0.01f);
     world.destroy(t);
     tick();
@@ -228,9 +228,7 @@ TEST_F(Vehicle, AControllerWithoutABodyLogsAndDoesNothing) {
   auto& o = make("NoBody");
   o.addComponent<VehicleController>();
   tick(frames(0.5));
-  EXPECT_TRUE(logged(
-      "VehicleController on \"NoBody\": needs a Rigidbody on its object and the physics world; it will not "
-      "drive"));
+  EXPECT_EQ(world.log().count("VehicleController on \"NoBody\": no Rigidbody on its object; it will not drive"), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,103 @@
+#include "runtime/ui/ui_layout.h"
+
+#include <algorithm>
+
+#include "runtime/core/world.h"
+
+namespace quarry::ui {
+
+namespace {
+
+// Where an object's own coordinates land on the canvas: canvas = origin + scale * local.
+// `local` is the object's rect in its own coordinates (its pivot at 0).
+struct Frame {
+  Vec2 origin{0.0f};
+  Vec2 scale{1.0f};
+  Rect local{{0.0f, 0.0f}, {kCanvasWidth, kCanvasHeight}};
+
+  Rect onCanvas() const {
+    const Vec2 a = origin + scale * local.min;
+    const Vec2 b = origin + scale * local.max;
+    return {glm::min(a, b), glm::max(a, b)};
+  }
+};
+
+Frame childFrame(const Frame& parent, const SceneObject& child) {
+  const UIRect* r = child.getComponent<UIRect>();
+  if (!r) return parent;
+  const Rect& p = parent.local;
+  const Vec2 anchorMin = p.min + r->anchorMin * p.size();
+  const Vec2 span = (p.min + r->anchorMax * p.size()) - anchorMin;
+  const Vec2 size = span + r->size;
+  const Vec2 pivotPoint = anchorMin + span * r->pivot + r->position;
+  const Vec3 s = child.transform().localScale();
+  Frame f;
+  f.origin = parent.origin + parent.scale * pivotPoint;
+  f.scale = parent.scale * Vec2(s.x, s.y);
+  f.local = {-r->pivot * size, (Vec2(1.0f) - r->pivot) * size};
+  return f;
+}
+
+bool isCanvas(const SceneObject& o) { return o.getComponent<Canvas>() != nullptr; }
+
+void collect(SceneObject& o, const Frame& f, const Canvas* canvas, std::vector<Element>& out) {
+  out.push_back({&o, f.onCanvas(), canvas});
+  const Transform& t = o.transform();
+  for (int i = 0; i < t.childCount(); ++i) {
+    SceneObject& c = t.child(i).object();
+    // A canvas further down is a root of its own, drawn in its own turn.
+    if (!c.activeInHierarchy() || isCanvas(c)) continue;
+    collect(c, childFrame(f, c), canvas, out);
+  }
+}
+
+}  // namespace
+
+const Canvas* canvasOf(const SceneObject& o) {
+  for (const Transform* t = &o.transform(); t; t = t->parent())
+    if (const Canvas* c = t->object().getComponent<Canvas>()) return c;
+  return nullptr;
+}
+
+std::optional<Rect> layoutOf(const SceneObject& o) {
+  std::vector<const SceneObject*> chain;  // o up to its canvas
+  const SceneObject* at = &o;
+  while (!isCanvas(*at)) {
+    chain.push_back(at);
+    const Transform* parent = at->transform().parent();
+    if (!parent) return std::nullopt;
+    at = &parent->object();
+  }
+  Frame f;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) f = childFrame(f, **it);
+  return f.onCanvas();
+}
+
+std::vector<Element> drawOrder(World& world) {
+  std::vector<std::pair<const Canvas*, SceneObject*>> roots;
+  for (SceneObject* o : world.objects())  // creation order
+    if (const Canvas* c = o->getComponent<Canvas>(); c && o->activeInHierarchy())
+      roots.emplace_back(c, o);
+  std::stable_sort(roots.begin(), roots.end(),
+                   [](const auto& a, const auto& b) { return a.first->sortOrder < b.first->sortOrder; });
+  std::vector<Element> out;
+  for (const auto& [canvas, root] : roots) collect(*root, Frame{}, canvas, out);
+  return out;
+}
+
+bool catchesHits(const SceneObject& o) {
+  if (!o.activeInHierarchy()) return false;
+  if (const Image* img = o.getComponent<Image>()) return img->enabled() && img->raycastTarget;
+  const Button* b = o.getComponent<Button>();
+  const Slider* s = o.getComponent<Slider>();
+  return (b && b->enabled()) || (s && s->enabled());
+}
+
+SceneObject* hitTest(World& world, Vec2 p) {
+  const std::vector<Element> order = drawOrder(world);
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    if (it->rect.contains(p) && catchesHits(*it->object)) return it->object;
+  return nullptr;
+}
+
+}  // namespace quarry::ui

@@ -1,0 +1,112 @@
+// The level flow in the game's own gameplay scene file: every level's HUD and first
+// vehicle are wired (no reference the level flow needs is missing), and the HUD's
+// buttons reach UIHandler through their bindings.
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "ads/ads_manager.h"
+#include "level/game_controller.h"
+#include "level/ui_handler.h"
+#include "runtime/physics/physics_world.h"
+#include "runtime/scene_io/assets.h"
+#include "state/game_constants.h"
+#include "state/pref_keys.h"
+#include "support/world_fixture.h"
+
+namespace quarry::test {
+namespace {
+
+std::string assetsDir() {
+  const char* other = std::getenv("QUARRY_TEST_ASSETS");
+  return other && *other ? other : QUARRY_SOURCE_DIR "/assets";
+}
+
+class GameplayScene : public WorldTest {
+ protected:
+  static constexpr int kGameplay = 2;
+
+  GameplayScene() {
+    installPhysics(world);
+    auto& assets = world.service<Assets>();
+    assets.open(assetsDir());
+    assets.registerScenes(world);
+  }
+  void load(int level, int levels) {
+    GameConstants::CurrentLevel = level;
+    world.prefs().setInt(keys::kLevels, levels);
+    if (world.activeSceneBuildNumber() < 0) world.boot(kGameplay);
+    else {
+      world.requestSceneLoad(kGameplay);
+      tick();
+    }
+  }
+  /// Lines of the level flow's guards: a reference it needed was missing.
+  std::vector<std::string> skipped() {
+    std::vector<std::string> out;
+    for (const auto& l : world.log().lines())
+      if (l.text.ends_with(", step skipped")) out.push_back(l.text);
+    return out;
+  }
+  SceneObject& hud(const std::string& path) {
+    Transform* t = UIHandler::manager->object().transform().findChild(path);
+    if (!t) throw std::runtime_error("no HUD/" + path);
+    return t->object();
+  }
+  void click(const std::string& path) {
+    Button* b = hud(path).getComponent<Button>();
+    ASSERT_NE(b, nullptr) << path;
+    b->onClick.invoke();
+  }
+};
+
+TEST_F(GameplayScene, EveryLevelStartsWithItsHudAndVehicleWired) {
+  ASSERT_GT(world.sceneCount(), kGameplay);
+  for (int level = 0; level < GameConstants::kLevelCount; ++level) {
+    load(level, level);
+    tick(3);
+    SCOPED_TRACE(testing::Message() << "level " << level);
+    ASSERT_TRUE(UIHandler::manager);
+    EXPECT_EQ(world.activeSceneName(), "Gameplay");
+    EXPECT_TRUE(hud("Objective").activeSelf());
+    EXPECT_EQ(UIHandler::time, static_cast<float>(GameConstants::Timer[static_cast<std::size_t>(level)]));
+    EXPECT_TRUE(GameController::instance) << "the level's first vehicle carries a GameController";
+    for (const auto& line : skipped()) ADD_FAILURE() << line;
+    world.log().clear();
+  }
+}
+
+TEST_F(GameplayScene, TheHudButtonsReachUIHandler) {
+  // The main menu would have left the surviving ads manager.
+  world.beginConstruction();
+  world.createObject("AdsManager").addComponent<AdsManager>();
+  world.endConstruction();
+  load(3, 3);
+  tick();
+  EXPECT_TRUE(hud("Excav").activeSelf());
+  click("Objective/OK");
+  EXPECT_FALSE(hud("Objective").activeSelf());
+  tick(60);
+  ASSERT_TRUE(UIHandler::manager->timerVal);
+  EXPECT_EQ(UIHandler::manager->timerVal->text(), "02:59");
+  click("PauseButton");
+  EXPECT_TRUE(hud("Pause").activeSelf());
+  EXPECT_EQ(world.timeScale(), 0.0f);
+  click("Pause/WheelChoice");
+  EXPECT_EQ(world.prefs().getInt(keys::kControls), 1);
+  EXPECT_EQ(VehicleSettings::instance()->mobileControllerType, 2);
+  click("Pause/Resume");
+  EXPECT_FALSE(hud("Pause").activeSelf());
+  EXPECT_EQ(world.timeScale(), 1.0f);
+  UIHandler::manager->Func_Complete();
+  EXPECT_TRUE(hud("Complete").activeSelf());
+  EXPECT_EQ(world.prefs().getInt(keys::kLevels), 4);
+  click("Complete/Next");
+  tick();
+  EXPECT_EQ(world.activeSceneName(), "LevelSelection");
+  for (const auto& line : skipped()) ADD_FAILURE() << line;
+}
+
+}  // namespace
+}  // namespace quarry::test

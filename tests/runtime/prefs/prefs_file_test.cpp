@@ -1,0 +1,271 @@
+// The preference file: types survive a round trip, a save killed before its rename loses
+// nothing, a broken file is kept aside and reported while play goes on from the previous
+// copy, and a folder that cannot be written keeps the values in memory and tries again.
+
+#include "runtime/prefs/prefs_file.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/world_fixture.h"
+
+namespace quarry::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+class PrefsFile : public WorldTest {
+ protected:
+  fs::path dir;
+  fs::path file;
+
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = fs::temp_directory_path() /
+          ("quarry-prefs-" + std::to_string(::getpid()) + "-" + info->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    file = dir / "prefs.json";
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  static std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static void write(const fs::path& p, std::string_view text) {
+    std::ofstream(p, std::ios::binary) << text;
+  }
+  /// Files in the folder whose name starts with `prefix`.
+  std::vector<fs::path> filesStarting(const std::string& prefix) const {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path());
+    return out;
+  }
+  /// A store on `path` with these values, saved and closed.
+  static void saveStore(const fs::path& path, const PrefMap& values) {
+    FilePrefsBackend b(path);
+    b.load();
+    ASSERT_TRUE(b.save(values));
+  }
+  std::size_t errors() const { return const_cast<World&>(world).log().errorCount(); }
+};
+
+TEST_F(PrefsFile, IntsFloatsAndStringsComeBackWithTheirTypes) {
+  {
+    PrefsStore store(std::make_unique<FilePrefsBackend>(file));
+    store.setInt("Levels", 4);
+    store.setInt("One", 1);
+    store.setFloat("OneFloat", 1.0f);
+    store.setFloat("Sound", 0.1f);
+    store.setFloat("Tiny", 1e-40f);  // a subnormal
+    store.setFloat("Big", std::numeric_limits<float>::max());
+    store.setFloat("NegZero", -0.0f);
+    store.setFloat("Inf", -std::numeric_limits<float>::infinity());
+    store.setFloat("NaN", std::numeric_limits<float>::quiet_NaN());
+    store.setInt("Min", std::numeric_limits<int>::min());
+    store.setString("Name", "quote \" backslash \\ newline \n tab \t \xc3\xbc");
+    store.setString("Empty", "");
+    store.setString("1", "a key that looks like a number");
+  }  // flushed by the destructor
+  ASSERT_TRUE(fs::exists(file));
+  PrefsStore again(std::make_unique<FilePrefsBackend>(file));
+  EXPECT_EQ(again.getInt("Levels"), 4);
+  EXPECT_EQ(again.getInt("One"), 1);
+  EXPECT_EQ(again.getFloat("One", -1.0f), -1.0f);     // an int stays an int
+  EXPECT_EQ(again.getFloat("OneFloat"), 1.0f);
+  EXPECT_EQ(again.getInt("OneFloat", -1), -1);        // a float stays a float
+  EXPECT_EQ(again.getFloat("Sound"), 0.1f);           // bit for bit
+  EXPECT_EQ(again.getFloat("Tiny"), 1e-40f);
+  EXPECT_EQ(again.getFloat("Big"), std::numeric_limits<float>::max());
+  EXPECT_TRUE(std::signbit(again.getFloat("NegZero")));
+  EXPECT_EQ(again.getFloat("Inf"), -std::numeric_limits<float>::infinity());
+  EXPECT_TRUE(std::isnan(again.getFloat("NaN")));
+  EXPECT_EQ(again.getInt("Min"), std::numeric_limits<int>::min());
+  EXPECT_EQ(again.getString("Name"), "quote \" backslash \\ newline \n tab \t \xc3\xbc");
+  EXPECT_TRUE(again.hasKey("Empty"));
+  EXPECT_EQ(again.getString("1"), "a key that looks like a number");
+  EXPECT_EQ(again.values().size(), 13u);
+  EXPECT_EQ(errors(), 0u);
+  // The types are there to read in the file itself.
+  EXPECT_THAT(read(file), HasSubstr("\"Levels\": {\n      \"int\": 4"));
+  EXPECT_THAT(read(file), HasSubstr("\"OneFloat\": {\n      \"float\": 1.0"));
+}
+
+TEST_F(PrefsFile, ASaveKilledBeforeItsRenameLosesNothing) {
+  for (const char* point : {"before-rename", "before-backup-rename"}) {
+    SCOPED_TRACE(point);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    saveStore(file, {{"Levels", 3}});
+    {
+      FilePrefsBackend b(file);
+      b.load();
+      ASSERT_TRUE(b.save({{"Levels", 4}}));  // the file has 4, the previous copy 3
+      b.killAt = [&](std::string_view at) { return at == point; };
+      EXPECT_FALSE(b.save({{"Levels", 5}, {"Sound", 1.0f}}));
+    }
+    EXPECT_FALSE(filesStarting("prefs.json").empty());
+    PrefsStore after(std::make_unique<FilePrefsBackend>(file));
+    EXPECT_EQ(after.getInt("Levels"), 4);
+    EXPECT_FALSE(after.hasKey("Sound"));
+    EXPECT_EQ(errors(), 0u);
+    // A later save goes through and leaves no temp file behind.
+    after.setInt("Levels", 6);
+    after.flush();
+    EXPECT_FALSE(after.dirty());
+    EXPECT_TRUE(filesStarting("prefs.json.tmp").empty());
+    EXPECT_EQ(FilePrefsBackend(file).load().at("Levels"), PrefValue(6));
+    EXPECT_EQ(FilePrefsBackend(file.string() + ".bak").load().at("Levels"), PrefValue(4));
+  }
+}
+
+TEST_F(PrefsFile, AHalfWrittenTempFileIsIgnored) {
+  saveStore(file, {{"Levels", 7}});
+  // Another process's save, cut short.
+  write(dir / "prefs.json.tmp-99999", "{\"quarryPrefs\": 1, \"values\": {\"Levels\": {\"in");
+  PrefsStore store(std::make_unique<FilePrefsBackend>(file));
+  EXPECT_EQ(store.getInt("Levels"), 7);
+  EXPECT_TRUE(world.log().contains("prefs: " + (dir / "prefs.json.tmp-99999").string() +
+                                   " is left over from an interrupted save",
+                                   true));
+  // With no process 99999 alive, its temp file is cleared away.
+  if (::kill(99999, 0) != 0) {
+    EXPECT_TRUE(filesStarting("prefs.json.tmp").empty());
+  }
+}
+
+TEST_F(PrefsFile, ABrokenFileIsSetAsideReportedAndThePreviousCopyUsed) {
+  const char* broken[] = {
+      "",                                                       // empty
+      "\x00\x01garbage",                                        // not text
+      "{\"quarryPrefs\": 1, \"values\": {\"Levels\": {\"int\": 4}",  // cut short
+      "[1, 2, 3]",
+      "{\"values\": {}}",                                       // no format
+      "{\"quarryPrefs\": 2, \"values\": {}}",                   // a format we don't know
+      "{\"quarryPrefs\": 1, \"values\": {\"Levels\": 4}}",      // no type
+      "{\"quarryPrefs\": 1, \"values\": {\"Levels\": {\"int\": \"4\"}}}",
+      "{\"quarryPrefs\": 1, \"values\": {\"Levels\": {\"int\": 4.5}}}",
+      "{\"quarryPrefs\": 1, \"values\": {\"Levels\": {\"int\": 3000000000}}}",
+      "{\"quarryPrefs\": 1, \"values\": {\"Levels\": {\"int\": 4, \"float\": 4}}}",
+      "{\"quarryPrefs\": 1, \"values\": {\"Sound\": {\"float\": \"loud\"}}}",
+      "{\"quarryPrefs\": 1, \"values\": {\"Name\": {\"string\": 5}}}",
+      "{\"quarryPrefs\": 1, \"values\": {\"Name\": {\"bytes\": \"x\"}}}",
+  };
+  for (std::string_view text : broken) {
+    SCOPED_TRACE(std::string(text));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    saveStore(file, {{"Levels", 3}});
+    saveStore(file, {{"Levels", 4}, {"Sound", 0.5f}});  // previous copy: Levels 3
+    const std::string previous = read(dir / "prefs.json.bak");
+    write(file, text);
+    world.log().clear();
+    const std::size_t before = errors();
+
+    PrefsStore store(std::make_unique<FilePrefsBackend>(file));
+    EXPECT_EQ(store.getInt("Levels"), 3);
+    EXPECT_FALSE(store.hasKey("Sound"));
+    EXPECT_EQ(errors(), before + 1);
+    // The broken file is kept under a new name, byte for byte, and the line names both.
+    const auto aside = filesStarting("prefs.json.corrupt-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(read(aside[0]), text);
+    ASSERT_FALSE(world.log().lines().empty());
+    const std::string& line = world.log().lines().back().text;
+    EXPECT_THAT(line, HasSubstr(file.string() + " is unusable"));
+    EXPECT_THAT(line, HasSubstr("moved it to " + aside[0].string()));
+    EXPECT_THAT(line, HasSubstr("going on from the previous copy " + file.string() + ".bak"));
+    // The good copy is the file again, for the next run.
+    EXPECT_EQ(read(file), previous);
+  }
+}
+
+TEST_F(PrefsFile, WithNoGoodCopyPlayStartsFromTheDefaults) {
+  write(file, "not json");
+  write(dir / "prefs.json.bak", "not json either");
+  {
+    PrefsStore store(std::make_unique<FilePrefsBackend>(file));
+    EXPECT_TRUE(store.values().empty());
+    EXPECT_EQ(errors(), 1u);
+    EXPECT_THAT(world.log().lines().back().text, HasSubstr("starting from the defaults"));
+    EXPECT_THAT(world.log().lines().back().text, HasSubstr("is unusable too"));
+    store.setInt("Levels", 1);
+  }
+  // Both broken files are still there to look at; the new values are saved.
+  EXPECT_EQ(filesStarting("prefs.json.corrupt-").size(), 1u);
+  EXPECT_EQ(filesStarting("prefs.json.bak.corrupt-").size(), 1u);
+  EXPECT_EQ(FilePrefsBackend(file).load().at("Levels"), PrefValue(1));
+
+  // A second broken file in the same second gets a name of its own.
+  write(file, "garbage again");
+  FilePrefsBackend(file).load();
+  EXPECT_EQ(filesStarting("prefs.json.corrupt-").size(), 2u);
+}
+
+TEST_F(PrefsFile, AMissingFileIsAFreshStartWithoutAnError) {
+  PrefsStore store(std::make_unique<FilePrefsBackend>(dir / "new" / "deeper" / "prefs.json"));
+  EXPECT_TRUE(store.values().empty());
+  store.setInt("Levels", 2);
+  store.flush();
+  EXPECT_FALSE(store.dirty());
+  EXPECT_TRUE(fs::exists(dir / "new" / "deeper" / "prefs.json"));  // folders made
+  EXPECT_EQ(errors(), 0u);
+}
+
+TEST_F(PrefsFile, AnUnwritableFolderKeepsTheValuesAndTriesAgainEveryFrame) {
+  // A plain file where the folder should be: no one can create the folder, root neither.
+  write(dir / "blocker", "x");
+  const fs::path blocked = dir / "blocker" / "prefs.json";
+  world.setPrefs(std::make_unique<PrefsStore>(std::make_unique<FilePrefsBackend>(blocked)));
+  prefs::setInt("Levels", 5);
+  tick();
+  EXPECT_EQ(errors(), 1u);
+  EXPECT_TRUE(world.log().contains("prefs: cannot save to " + blocked.string() + ": ", true));
+  EXPECT_TRUE(world.prefs().dirty());
+  EXPECT_EQ(prefs::getInt("Levels"), 5);
+  tick(10);
+  EXPECT_EQ(errors(), 1u);  // one line for the whole outage, not one a frame
+  prefs::setFloat("Sound", 0.25f);
+  tick();
+  // The way clears: the next frame saves everything that was kept.
+  fs::remove(dir / "blocker");
+  tick();
+  EXPECT_FALSE(world.prefs().dirty());
+  const PrefMap saved = FilePrefsBackend(blocked).load();
+  EXPECT_EQ(saved.at("Levels"), PrefValue(5));
+  EXPECT_EQ(saved.at("Sound"), PrefValue(0.25f));
+  EXPECT_EQ(errors(), 1u);
+}
+
+TEST(PrefsPath, FollowsXdgDataHomeThenHome) {
+  const char* oldXdg = std::getenv("XDG_DATA_HOME");
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedXdg = oldXdg ? oldXdg : "", savedHome = oldHome ? oldHome : "";
+  ::setenv("HOME", "/home/player", 1);
+  ::setenv("XDG_DATA_HOME", "/data/player", 1);
+  EXPECT_EQ(defaultPrefsPath(), fs::path("/data/player/quarry/prefs.json"));
+  ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
+  EXPECT_EQ(defaultPrefsPath(), fs::path("/home/player/.local/share/quarry/prefs.json"));
+  ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(defaultPrefsPath(), fs::path("/home/player/.local/share/quarry/prefs.json"));
+  if (oldXdg) ::setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+  if (oldHome) ::setenv("HOME", savedHome.c_str(), 1); else ::unsetenv("HOME");
+}
+
+}  // namespace
+}  // namespace quarry::test
