@@ -37,6 +37,11 @@ def u(op, arg=None):
     return call(H, "UIHandler." + op, arg)
 
 
+def paced_fail():
+    """Leaving a failed level also counts towards the paced failure interstitial."""
+    return call("/PrimaryAds", "PrimaryAds.LevelFailedAdsCall")
+
+
 def arm_slider(name, title, pos):
     return ui(name, pos=pos, size=(64, 180),
               comps=[image("#2C3A49", radius=12), comp("Slider", direction=2, minValue=0, maxValue=1)],
@@ -59,8 +64,9 @@ def hud():
         ui("Touch", pos=(-30, 0), size=(40, 40), comps=[image(ACCENT, sprite="arrow_left")]),
         ui("Wheel", pos=(30, 0), size=(40, 40), comps=[image(ACCENT, sprite="wheel")]),
     ]))
-    C.append(button("PauseButton", None, on_click=[u("OnPause")], anchor=(1, 1), pos=(-20, -20),
-                    size=(72, 72), sprite="pause"))
+    C.append(button("PauseButton", None,
+                    on_click=[u("OnPause"), call("/PrimaryAds", "PrimaryAds.LevelCompleteOrPauseAdsCall")],
+                    anchor=(1, 1), pos=(-20, -20), size=(72, 72), sprite="pause"))
     C.append(ui("ZoneFill", anchor=(0.5, 0), pos=(0, 200), size=(420, 26), active=False,
                 comps=[image(SUCCESS, fill="h", radius=10)]))
     C.append(ui("DrillBar", anchor=(0.5, 0), pos=(0, 240), size=(420, 26), active=False,
@@ -135,7 +141,9 @@ def hud():
     C.append(panel("Complete", children=[
         label("Heading", "LEVEL COMPLETE", pos=(0, 150), font=46, bold=True, color=SUCCESS),
         ui("Check", pos=(0, 40), size=(120, 120), comps=[image(SUCCESS, sprite="check")]),
-        button("Next", "NEXT", on_click=[u("OnNext")], pos=(0, -110)),
+        button("Next", "NEXT", on_click=[u("OnNext"),
+                                         call("/PrimaryAds", "PrimaryAds.LevelCompleteOrPauseAdsCall")],
+               pos=(0, -110)),
         button("Home", "HOME", on_click=[u("OnHome")], pos=(-250, -110), size=(180, 72),
                color="#3A4756", text_color=WHITE),
         button("Restart", "RESTART", on_click=[u("Restart")], pos=(250, -110), size=(180, 72),
@@ -151,9 +159,12 @@ def hud():
     C.append(panel("Fail", children=[
         ui("FinalPage", stretch=True, children=[
             label("Heading", "LEVEL FAILED", pos=(0, 150), font=46, bold=True, color=DANGER),
-            button("Home", "HOME", on_click=[u("OnHome")], pos=(-250, -110), size=(180, 72)),
-            button("Restart", "RESTART", on_click=[u("Restart")], pos=(0, -110), size=(180, 72)),
-            button("Levels", "LEVELS", on_click=[u("OnNext")], pos=(250, -110), size=(180, 72)),
+            button("Home", "HOME", on_click=[u("OnHome"), paced_fail()], pos=(-250, -110),
+                   size=(180, 72)),
+            button("Restart", "RESTART", on_click=[u("Restart"), paced_fail()], pos=(0, -110),
+                   size=(180, 72)),
+            button("Levels", "LEVELS", on_click=[u("OnNext"), paced_fail()], pos=(250, -110),
+                   size=(180, 72)),
         ]),
         ui("SkipOffer", stretch=True, active=False, children=[
             label("Heading", "Accident! Watch a video to skip this level", pos=(0, 170),
