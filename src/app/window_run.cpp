@@ -107,9 +107,10 @@ class Injector {
     }
     while (next_ < steps_.size() && steps_[next_].frame + delay_ <= frame && releaseAt_ < 0) {
       const InjectStep& s = steps_[next_];
-      // A full-screen ad takes the pointer: clicks wait until it has ended by itself.
+      // A full-screen ad covers the game and takes the pointer: clicks, and waits for a
+      // widget to be shown, hold until it has ended by itself.
       const bool clicks = s.action == InjectStep::Action::Click || s.action == InjectStep::Action::ClickOn ||
-                          s.action == InjectStep::Action::ClickIf;
+                          s.action == InjectStep::Action::ClickIf || s.action == InjectStep::Action::WaitFor;
       if (clicks && adShowing()) {
         if (++waited_ > kMaxWait) {
           std::cerr << "quarry: inject line " << s.line << ": a full-screen ad stayed up for " << kMaxWait
