@@ -7,6 +7,9 @@
 #include <sstream>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
+#include "app/game_run.h"
 #include "runtime/core/world.h"
 #include "state/game_constants.h"
 
@@ -87,6 +90,24 @@ bool centreOf(World& world, const std::string& name, Vec2& centre) {
     found = true;
   });
   return found;
+}
+
+/// The game's clips from audio.json, to synthesize before the first frame (a file the
+/// scene loader has already checked; anything unreadable here just means no preload).
+std::vector<AudioClip> clipList(const Options& options) {
+  std::vector<AudioClip> out;
+  std::ifstream in(assetsDir(options) / "audio.json");
+  const auto doc = nlohmann::json::parse(in, nullptr, false);
+  if (!doc.is_object() || !doc.contains("clips") || !doc["clips"].is_array()) return out;
+  for (const auto& c : doc["clips"]) {
+    if (!c.is_object()) continue;
+    AudioClip clip;
+    clip.name = c.value("name", std::string());
+    clip.length = c.value("length", 1.0f);
+    clip.synth = c.value("synth", std::string());
+    out.push_back(std::move(clip));
+  }
+  return out;
 }
 
 bool adShowing() {
@@ -211,6 +232,7 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
     std::cerr << "quarry: " << error << "; run with --headless to play without a window\n";
     return 1;
   }
+  if (!scripted) front->preloadClips(clipList(options));
   if (options.level >= 0) {
     GameConstants::CurrentLevel = options.level;
     world.boot(2);
