@@ -215,6 +215,21 @@ TEST_F(FrontendWindow, F3TogglesTheDebugOverlayWithFrameFigures) {
   EXPECT_EQ(pixels, before) << "a second F3 hides it";
 }
 
+TEST_F(FrontendWindow, F11GoesFullscreenAndBackAndKeepsDrawing) {
+  for (int i = 0; i < 2; ++i) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_F11;
+    SDL_PushEvent(&e);
+    frame(3);
+    int w = 0, h = 0;
+    front->drawSize(w, h);
+    EXPECT_GT(w, 0);
+    EXPECT_GT(h, 0);
+    EXPECT_GE(front->figures().meshes, 45) << "still drawing after toggle " << i;
+  }
+}
+
 class FrontendAds : public FrontendWindow {
  protected:
   adsim::SimulatedAds& ads = adsim::SimulatedAds::current();
