@@ -7,6 +7,9 @@
 #include <sstream>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
+#include "app/game_run.h"
 #include "runtime/core/world.h"
 #include "state/game_constants.h"
 
@@ -89,6 +92,24 @@ bool centreOf(World& world, const std::string& name, Vec2& centre) {
   return found;
 }
 
+/// The game's clips from audio.json, to synthesize before the first frame (a file the
+/// scene loader has already checked; anything unreadable here just means no preload).
+std::vector<AudioClip> clipList(const Options& options) {
+  std::vector<AudioClip> out;
+  std::ifstream in(assetsDir(options) / "audio.json");
+  const auto doc = nlohmann::json::parse(in, nullptr, false);
+  if (!doc.is_object() || !doc.contains("clips") || !doc["clips"].is_array()) return out;
+  for (const auto& c : doc["clips"]) {
+    if (!c.is_object()) continue;
+    AudioClip clip;
+    clip.name = c.value("name", std::string());
+    clip.length = c.value("length", 1.0f);
+    clip.synth = c.value("synth", std::string());
+    out.push_back(std::move(clip));
+  }
+  return out;
+}
+
 bool adShowing() {
   const adsim::SimulatedAds* ads = adsim::SimulatedAds::active();
   return ads && !ads->fullScreen().empty();
@@ -107,9 +128,10 @@ class Injector {
     }
     while (next_ < steps_.size() && steps_[next_].frame + delay_ <= frame && releaseAt_ < 0) {
       const InjectStep& s = steps_[next_];
-      // A full-screen ad takes the pointer: clicks wait until it has ended by itself.
+      // A full-screen ad covers the game and takes the pointer: clicks, and waits for a
+      // widget to be shown, hold until it has ended by itself.
       const bool clicks = s.action == InjectStep::Action::Click || s.action == InjectStep::Action::ClickOn ||
-                          s.action == InjectStep::Action::ClickIf;
+                          s.action == InjectStep::Action::ClickIf || s.action == InjectStep::Action::WaitFor;
       if (clicks && adShowing()) {
         if (++waited_ > kMaxWait) {
           std::cerr << "quarry: inject line " << s.line << ": a full-screen ad stayed up for " << kMaxWait
@@ -210,6 +232,7 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
     std::cerr << "quarry: " << error << "; run with --headless to play without a window\n";
     return 1;
   }
+  if (!scripted) front->preloadClips(clipList(options));
   if (options.level >= 0) {
     GameConstants::CurrentLevel = options.level;
     world.boot(2);
