@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/autopilot.h"
 #include "app/game_run.h"
 #include "runtime/core/world.h"
 #include "state/game_constants.h"
@@ -212,10 +213,12 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
     }
   }
   const bool scripted = !options.screenshot.empty() || !options.inject.empty();
+  // The autopilot counts in frames of 1/60 s and lets the simulated ads answer themselves.
+  const bool fixedClock = scripted || options.autoplay;
 
   World::Options wo;
   wo.verboseLog = options.verbose;
-  wo.fixedClock = scripted;  // pictures for tests come out the same on a slow machine
+  wo.fixedClock = fixedClock;  // pictures for tests come out the same on a slow machine
   World world(wo);
   std::string error;
   if (!prepare(world, error)) {
@@ -226,14 +229,22 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
   frontend::FrontendOptions fo;
   fo.audio = !scripted;
   fo.window.vsync = !scripted;
-  fo.answerAds = !scripted;
+  fo.answerAds = !fixedClock;
   auto front = frontend::Frontend::open(world, fo, error);
   if (!front) {
     std::cerr << "quarry: " << error << "; run with --headless to play without a window\n";
     return 1;
   }
   if (!scripted) front->preloadClips(clipList(options));
-  if (options.level >= 0) {
+  std::unique_ptr<Autopilot> pilot;
+  if (options.autoplay) {
+    // Watching the autopilot play the campaign from the main menu.
+    if (options.firstLevel > 0 && prefs::getInt("Levels") < options.firstLevel)
+      prefs::setInt("Levels", options.firstLevel);
+    world.boot(0);
+    pilot = std::make_unique<Autopilot>(world, assetsDir(options).string(), options.firstLevel,
+                                        options.lastLevel);
+  } else if (options.level >= 0) {
     GameConstants::CurrentLevel = options.level;
     world.boot(2);
   } else {
@@ -249,7 +260,11 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
     const auto frameStart = Clock::now();
     if (!front->pollEvents()) break;
     const auto tickStart = Clock::now();
-    if (scripted) {
+    if (pilot) {
+      if (pilot->finished()) break;
+      pilot->beforeFrame();
+    }
+    if (fixedClock) {
       world.tick();
     } else {
       const double raw = std::chrono::duration<double>(tickStart - last).count();
@@ -278,10 +293,16 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
     }
     front->present();
     // Where vsync does not hold the loop back (a virtual display), keep to 120 frames a second.
-    if (!scripted) std::this_thread::sleep_until(frameStart + std::chrono::microseconds(8333));
+    if (!scripted) std::this_thread::sleep_until(frameStart + std::chrono::microseconds(fixedClock ? 16667 : 8333));
     front->setFrameMs(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
     if (lastFrame) break;
-    if (scripted && frames < 0 && injector.done()) break;
+    if (scripted && frames < 0 && injector.done() && !pilot) break;
+  }
+  if (pilot) {
+    std::cout << pilot->report();
+    int completed = 0;
+    for (const auto& r : pilot->results()) completed += r.completed ? 1 : 0;
+    if (code == 0 && completed != options.lastLevel - options.firstLevel + 1) code = 1;
   }
   return code;
 }

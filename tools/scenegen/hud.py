@@ -55,18 +55,19 @@ def machine_panel(name, children, height=380):
 
 def hud():
     C = []
-    C.append(label("Timer", "", anchor=(0.5, 1), pos=(0, -50), size=(260, 70), font=56, bold=True))
-    C.append(ui("HealthBar", anchor=(0, 1), pos=(30, -30), size=(300, 30), pivot=(0, 1),
+    # The top row sits below the banner strip the main menu leaves on screen.
+    C.append(label("Timer", "", anchor=(0.5, 1), pos=(0, -125), size=(260, 70), font=56, bold=True))
+    C.append(ui("HealthBar", anchor=(0, 1), pos=(30, -100), size=(300, 30), pivot=(0, 1),
                 comps=[image("#00000080", radius=8)], children=[
                     ui("Fill", stretch=True, comps=[image(SUCCESS, fill="h", radius=8)]),
                     label("Title", "HEALTH", pos=(0, 0), size=(300, 30), font=18, bold=True)]))
-    C.append(ui("Scheme", anchor=(0, 1), pos=(30, -70), size=(120, 40), pivot=(0, 1), children=[
+    C.append(ui("Scheme", anchor=(0, 1), pos=(30, -140), size=(120, 40), pivot=(0, 1), children=[
         ui("Touch", pos=(-30, 0), size=(40, 40), comps=[image(ACCENT, sprite="arrow_left")]),
         ui("Wheel", pos=(30, 0), size=(40, 40), comps=[image(ACCENT, sprite="wheel")]),
     ]))
     C.append(button("PauseButton", None,
                     on_click=[u("OnPause"), call("/PrimaryAds", "PrimaryAds.LevelCompleteOrPauseAdsCall")],
-                    anchor=(1, 1), pos=(-20, -20), size=(72, 72), sprite="pause"))
+                    anchor=(1, 1), pos=(-200, -100), size=(72, 72), sprite="pause"))
     C.append(ui("ZoneFill", anchor=(0.5, 0), pos=(0, 200), size=(420, 26), active=False,
                 comps=[image(SUCCESS, fill="h", radius=10)]))
     C.append(ui("DrillBar", anchor=(0.5, 0), pos=(0, 240), size=(420, 26), active=False,
@@ -124,7 +125,7 @@ def hud():
         arm_slider("DumperBase", "BASE", (-55, 25)),
         arm_slider("DumperMain", "BODY", (55, 25)),
     ], height=300))
-    C.append(ui("DumperInst", anchor=(0.5, 1), pos=(0, -140), size=(420, 60), active=False,
+    C.append(ui("DumperInst", anchor=(0.5, 1), pos=(0, -200), size=(420, 60), active=False,
                 comps=[image(PANEL, radius=12)],
                 children=[label("Text", "Raise the body to unload", size=(350, 50), font=22)]))
     C.append(ui("Warning", pos=(0, 200), size=(520, 70), active=False,
