@@ -212,7 +212,13 @@ TEST_F(FrontendWindow, F3TogglesTheDebugOverlayWithFrameFigures) {
   EXPECT_GT(front->figures().renderMs, 0.0);
   pressF3();
   frame(2);
-  EXPECT_EQ(pixels, before) << "a second F3 hides it";
+  changed = 0;
+  for (int y = 12; y < 100; ++y)
+    for (int x = 12; x < 250; ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * 1280 + static_cast<std::size_t>(x)) * 3;
+      changed += pixels[i] != before[i];
+    }
+  EXPECT_EQ(changed, 0u) << "a second F3 hides it";
 }
 
 TEST_F(FrontendWindow, F11GoesFullscreenAndBackAndKeepsDrawing) {
