@@ -34,7 +34,6 @@ struct Autopilot::Steps {
   std::vector<Ref<Slider>> heldSliders;
   std::vector<float> heldValues;
   Ref<SceneObject> heldButton;
-  bool started = false;
 };
 
 Autopilot::Autopilot(World& world, std::string assetsDir, int first, int last)

@@ -5,7 +5,12 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
+#include <nlohmann/json.hpp>
+
+#include "app/autopilot.h"
+#include "app/game_run.h"
 #include "runtime/core/world.h"
 #include "state/game_constants.h"
 
@@ -88,6 +93,24 @@ bool centreOf(World& world, const std::string& name, Vec2& centre) {
   return found;
 }
 
+/// The game's clips from audio.json, to synthesize before the first frame (a file the
+/// scene loader has already checked; anything unreadable here just means no preload).
+std::vector<AudioClip> clipList(const Options& options) {
+  std::vector<AudioClip> out;
+  std::ifstream in(assetsDir(options) / "audio.json");
+  const auto doc = nlohmann::json::parse(in, nullptr, false);
+  if (!doc.is_object() || !doc.contains("clips") || !doc["clips"].is_array()) return out;
+  for (const auto& c : doc["clips"]) {
+    if (!c.is_object()) continue;
+    AudioClip clip;
+    clip.name = c.value("name", std::string());
+    clip.length = c.value("length", 1.0f);
+    clip.synth = c.value("synth", std::string());
+    out.push_back(std::move(clip));
+  }
+  return out;
+}
+
 bool adShowing() {
   const adsim::SimulatedAds* ads = adsim::SimulatedAds::active();
   return ads && !ads->fullScreen().empty();
@@ -106,9 +129,10 @@ class Injector {
     }
     while (next_ < steps_.size() && steps_[next_].frame + delay_ <= frame && releaseAt_ < 0) {
       const InjectStep& s = steps_[next_];
-      // A full-screen ad takes the pointer: clicks wait until it has ended by itself.
+      // A full-screen ad covers the game and takes the pointer: clicks, and waits for a
+      // widget to be shown, hold until it has ended by itself.
       const bool clicks = s.action == InjectStep::Action::Click || s.action == InjectStep::Action::ClickOn ||
-                          s.action == InjectStep::Action::ClickIf;
+                          s.action == InjectStep::Action::ClickIf || s.action == InjectStep::Action::WaitFor;
       if (clicks && adShowing()) {
         if (++waited_ > kMaxWait) {
           std::cerr << "quarry: inject line " << s.line << ": a full-screen ad stayed up for " << kMaxWait
@@ -189,10 +213,12 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
     }
   }
   const bool scripted = !options.screenshot.empty() || !options.inject.empty();
+  // The autopilot counts in frames of 1/60 s and lets the simulated ads answer themselves.
+  const bool fixedClock = scripted || options.autoplay;
 
   World::Options wo;
   wo.verboseLog = options.verbose;
-  wo.fixedClock = scripted;  // pictures for tests come out the same on a slow machine
+  wo.fixedClock = fixedClock;  // pictures for tests come out the same on a slow machine
   World world(wo);
   std::string error;
   if (!prepare(world, error)) {
@@ -203,13 +229,22 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
   frontend::FrontendOptions fo;
   fo.audio = !scripted;
   fo.window.vsync = !scripted;
-  fo.answerAds = !scripted;
+  fo.answerAds = !fixedClock;
   auto front = frontend::Frontend::open(world, fo, error);
   if (!front) {
     std::cerr << "quarry: " << error << "; run with --headless to play without a window\n";
     return 1;
   }
-  if (options.level >= 0) {
+  if (!scripted) front->preloadClips(clipList(options));
+  std::unique_ptr<Autopilot> pilot;
+  if (options.autoplay) {
+    // Watching the autopilot play the campaign from the main menu.
+    if (options.firstLevel > 0 && prefs::getInt("Levels") < options.firstLevel)
+      prefs::setInt("Levels", options.firstLevel);
+    world.boot(0);
+    pilot = std::make_unique<Autopilot>(world, assetsDir(options).string(), options.firstLevel,
+                                        options.lastLevel);
+  } else if (options.level >= 0) {
     GameConstants::CurrentLevel = options.level;
     world.boot(2);
   } else {
@@ -225,7 +260,11 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
     const auto frameStart = Clock::now();
     if (!front->pollEvents()) break;
     const auto tickStart = Clock::now();
-    if (scripted) {
+    if (pilot) {
+      if (pilot->finished()) break;
+      pilot->beforeFrame();
+    }
+    if (fixedClock) {
       world.tick();
     } else {
       const double raw = std::chrono::duration<double>(tickStart - last).count();
@@ -253,9 +292,17 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
       return 1;
     }
     front->present();
+    // Where vsync does not hold the loop back (a virtual display), keep to 120 frames a second.
+    if (!scripted) std::this_thread::sleep_until(frameStart + std::chrono::microseconds(fixedClock ? 16667 : 8333));
     front->setFrameMs(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
     if (lastFrame) break;
-    if (scripted && frames < 0 && injector.done()) break;
+    if (scripted && frames < 0 && injector.done() && !pilot) break;
+  }
+  if (pilot) {
+    std::cout << pilot->report();
+    int completed = 0;
+    for (const auto& r : pilot->results()) completed += r.completed ? 1 : 0;
+    if (code == 0 && completed != options.lastLevel - options.firstLevel + 1) code = 1;
   }
   return code;
 }

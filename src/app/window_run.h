@@ -26,7 +26,8 @@ struct InjectStep {
 /// Parses a script: one step a line, "FRAME click X Y" (canvas pixels), "FRAME click-on
 /// NAME" (waits for the widget, then clicks its centre), "FRAME click-if NAME" (clicks it
 /// only if it is shown now), "FRAME wait-for NAME", "FRAME key escape|p", "FRAME
-/// screenshot FILE", "FRAME quit"; '#' starts a comment. Waiting shifts the later steps.
+/// screenshot FILE", "FRAME quit"; '#' starts a comment. Clicks and waits also hold while
+/// a full-screen ad is up. Waiting shifts the later steps.
 /// Frames must not go backwards. On a bad line: false, `error` names the file and line.
 bool parseInjectScript(const std::string& text, const std::string& file, std::vector<InjectStep>& steps,
                        std::string& error);

@@ -29,6 +29,7 @@ struct Frontend::Impl {
   std::unique_ptr<InputSdl> input;
   AudioOutSdl audio;
   AdsOverlay ads;
+  std::size_t unknownReported = 0;
   bool imgui = false, imguiSdl = false, imguiGl = false;
   bool debug = false;
 };
@@ -36,7 +37,7 @@ struct Frontend::Impl {
 Frontend::Frontend(World& world) : world_(world), impl_(std::make_unique<Impl>()) {}
 
 Frontend::~Frontend() {
-  *self_ = nullptr;  // the presentation stage outlives us inside the world
+  if (self_) *self_ = nullptr;  // the presentation stage outlives us inside the world
   if (impl_->imguiGl) ImGui_ImplOpenGL3_Shutdown();
   if (impl_->imguiSdl) ImGui_ImplSDL2_Shutdown();
   if (impl_->imgui) ImGui::DestroyContext();
@@ -120,6 +121,10 @@ void Frontend::endFrame() {
   input.pausePressed = false;
   impl_->audio.update(world_.audio());
   figures_.voices = static_cast<int>(impl_->audio.voicesPlaying());
+  const auto& unknown = impl_->audio.clips().unknownRecipes();
+  for (; impl_->unknownReported < unknown.size(); ++impl_->unknownReported)
+    world_.log().add(LogBuffer::Level::Warning,
+                     "no sound recipe \"" + unknown[impl_->unknownReported] + "\"; a plain beep plays instead");
 }
 
 void Frontend::render() {
@@ -146,6 +151,10 @@ void Frontend::render() {
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
   ++framesDrawn_;
   figures_.renderMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void Frontend::preloadClips(const std::vector<AudioClip>& clips) {
+  for (const AudioClip& c : clips) impl_->audio.clips().samplesFor(c);
 }
 
 void Frontend::present() { impl_->window.swap(); }

@@ -13,6 +13,7 @@
 
 namespace quarry {
 class World;
+struct AudioClip;
 }
 
 namespace quarry::frontend {
@@ -44,6 +45,8 @@ class Frontend {
   std::vector<std::uint8_t> capture(int& width, int& height) const;
   /// The last drawn frame as a PNG file.
   bool saveScreenshot(const std::string& path, std::string& error);
+  /// Synthesizes these clips now (start-up) rather than when each first sounds.
+  void preloadClips(const std::vector<AudioClip>& clips);
   /// Pushes a synthetic left click at a canvas position through SDL's event queue.
   void injectClick(float canvasX, float canvasY, bool down);
 

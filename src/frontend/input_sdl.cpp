@@ -103,22 +103,29 @@ void InputSdl::handle(const SDL_Event& e, [[maybe_unused]] World& world, InputSt
   }
 }
 
-void InputSdl::pollAxes(InputState& input) const {
-  const Uint8* keys = SDL_GetKeyboardState(nullptr);
+void drivingAxes(const Uint8* keys, const std::vector<PadAxes>& pads, InputState& input) {
   float throttle = 0.0f, steering = 0.0f, brake = 0.0f;
   if (keys[SDL_SCANCODE_UP] || keys[SDL_SCANCODE_W]) throttle += 1.0f;
   if (keys[SDL_SCANCODE_DOWN] || keys[SDL_SCANCODE_S]) throttle -= 1.0f;
   if (keys[SDL_SCANCODE_RIGHT] || keys[SDL_SCANCODE_D]) steering += 1.0f;
   if (keys[SDL_SCANCODE_LEFT] || keys[SDL_SCANCODE_A]) steering -= 1.0f;
   if (keys[SDL_SCANCODE_SPACE]) brake = 1.0f;
-  for (auto* p : pads_) {
-    steering += deadZone(axis(p, SDL_CONTROLLER_AXIS_LEFTX));
-    throttle += deadZone(axis(p, SDL_CONTROLLER_AXIS_TRIGGERRIGHT), 0.05f);
-    brake = std::max(brake, deadZone(axis(p, SDL_CONTROLLER_AXIS_TRIGGERLEFT), 0.05f));
+  for (const PadAxes& p : pads) {
+    steering += deadZone(p.leftX);
+    throttle += deadZone(p.rightTrigger, 0.05f);
+    brake = std::max(brake, deadZone(p.leftTrigger, 0.05f));
   }
   input.throttle = std::clamp(throttle, -1.0f, 1.0f);
   input.steering = std::clamp(steering, -1.0f, 1.0f);
   input.brake = std::clamp(brake, 0.0f, 1.0f);
+}
+
+void InputSdl::pollAxes(InputState& input) const {
+  std::vector<PadAxes> pads;
+  for (auto* p : pads_)
+    pads.push_back({axis(p, SDL_CONTROLLER_AXIS_LEFTX), axis(p, SDL_CONTROLLER_AXIS_TRIGGERRIGHT),
+                    axis(p, SDL_CONTROLLER_AXIS_TRIGGERLEFT)});
+  drivingAxes(SDL_GetKeyboardState(nullptr), pads, input);
 }
 
 }  // namespace quarry::frontend

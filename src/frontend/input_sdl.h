@@ -14,6 +14,18 @@ struct InputState;
 
 namespace quarry::frontend {
 
+/// One game controller's driving axes as SDL reports them: stick -1..1, triggers 0..1.
+struct PadAxes {
+  float leftX = 0.0f;
+  float rightTrigger = 0.0f;
+  float leftTrigger = 0.0f;
+};
+
+/// The driving axes from the keys held (SDL scancode states) and the controllers: arrows
+/// or WASD throttle and steer, space brakes, the left stick steers (with a dead zone),
+/// the right trigger throttles, the left trigger brakes. Sums are clamped.
+void drivingAxes(const Uint8* keys, const std::vector<PadAxes>& pads, InputState& input);
+
 /// What a frame's events ask of the window itself.
 struct WindowRequests {
   bool quit = false;

@@ -21,9 +21,9 @@ struct ShapeGeometry {
 };
 
 ShapeGeometry makeBox();
-ShapeGeometry makeSphere(int rings = 12, int segments = 20);
-ShapeGeometry makeCylinder(int segments = 20);
-ShapeGeometry makeCone(int segments = 20);
+ShapeGeometry makeSphere(int rings = 8, int segments = 14);
+ShapeGeometry makeCylinder(int segments = 16);
+ShapeGeometry makeCone(int segments = 16);
 ShapeGeometry makePlane();
 
 /// One piece to draw: a unit shape and its model matrix.

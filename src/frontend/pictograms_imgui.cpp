@@ -95,7 +95,11 @@ void star(ImDrawList& dl, const Box& b, ImU32 c) {
     pts[i] = {b.o.x + 0.5f * b.s + std::cos(a) * r, b.o.y + 0.53f * b.s + std::sin(a) * r};
   }
   const ImVec2 centre = b.p(0.5f, 0.53f);
+  // A fan of triangles: without fill anti-aliasing their shared edges leave no seams.
+  const ImDrawListFlags flags = dl.Flags;
+  dl.Flags &= ~ImDrawListFlags_AntiAliasedFill;
   for (int i = 0; i < 10; ++i) dl.AddTriangleFilled(centre, pts[i], pts[(i + 1) % 10], c);
+  dl.Flags = flags;
 }
 
 void speaker(ImDrawList& dl, const Box& b, ImU32 c, bool on) {

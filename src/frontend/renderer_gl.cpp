@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -164,10 +165,11 @@ CameraView activeCameraView(World& world, float aspect) {
 // [SECTION] Renderer
 
 RendererGl::~RendererGl() {
+  if (!meshProgram_) return;  // never set up: there may be no GL context at all
   for (auto& m : shapes_) {
     if (m.vao) glDeleteVertexArrays(1, &m.vao);
-    GLuint bufs[3] = {m.vbo, m.ibo, m.instances};
-    glDeleteBuffers(3, bufs);
+    const GLuint bufs[3] = {m.vbo, m.ibo, m.instances};
+    if (m.vao) glDeleteBuffers(3, bufs);
   }
   if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
   if (meshProgram_) glDeleteProgram(meshProgram_);
@@ -263,6 +265,7 @@ void RendererGl::render(World& world, int width, int height) {
     translucent_[s].clear();
   }
   std::vector<ShapePart> parts;
+  const double pulse = 2.0 * 3.14159265358979 * 0.8 * toSeconds(world.unscaledTime());
   auto add = [&](const ShapePart& p, const Color& c, bool emissive) {
     Instance in{};
     std::copy_n(glm::value_ptr(p.model), 16, in.model);
@@ -292,7 +295,10 @@ void RendererGl::render(World& world, int width, int height) {
       if (!m->enabled()) continue;
       parts.clear();
       partsOf(*m, toWorld, parts);
-      for (const auto& p : parts) add(p, m->color, m->emissive);
+      Color c = m->color;
+      // Zones (glowing and see-through) breathe softly on the real clock.
+      if (m->emissive && c.a < 0.999f) c.a *= 0.8f + 0.2f * std::sin(static_cast<float>(pulse));
+      for (const auto& p : parts) add(p, c, m->emissive);
       ++stats_.meshes;
     }
   }

@@ -154,7 +154,7 @@ const std::map<std::string, Recipe>& recipes() {
   static const std::map<std::string, Recipe> table = {
       {"engine", engine},   {"drill", drill},         {"debris", debris},
       {"click", click},     {"typing", click},        {"complete", complete},
-      {"fail", fail},       {"menu", menu},           {"music", menu},
+      {"fail", fail},       {"menu", menu},           {"music", menu},     {"menu_music", menu},
       {"narration", narration}, {"beep", beep},
   };
   return table;

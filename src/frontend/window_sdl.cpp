@@ -20,10 +20,16 @@ WindowSdl::~WindowSdl() {
 }
 
 bool WindowSdl::open(const WindowOptions& options, std::string& error) {
+  // Only a real display: SDL's fallbacks (offscreen, kmsdrm) would run the game unseen.
+  if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); !chosen || !*chosen) {
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, (w && *w) ? "wayland,x11" : "x11");
+  }
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // touches reach us as touches, mouse as mouse
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
+    error = std::string("cannot open a window on display \"") + (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") +
+            "\": " + SDL_GetError();
     return false;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -120,6 +120,8 @@ class UIHandler : public Component {
   static void showInterstitial(const char* op);
   /// Restores the listener volume from "Sound".
   static void restoreVolume();
+  /// The time-out offer answered: `seconds` more on the countdown, which runs again.
+  void addTimeAndCloseTimeOffer(float seconds, const char* where);
   Sequence dia_Ins();
 };
 

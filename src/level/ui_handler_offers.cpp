@@ -37,13 +37,7 @@ void UIHandler::onRewardedVideoShowSuccess() {
   constexpr const char* where = "UIHandler.onRewardedVideoShowSuccess";
   if (isTimeFail) {
     isTimeFail = otherFail = isHealthFail = false;
-    time += kVideoExtraTime;
-    guard::setText(timerVal, TimeFormat(time), where, "timerVal");
-    quarry::time::setScale(1.0f);
-    timeCheck = true;
-    guard::setFill(timeFill, 1.0f, where, "timeFill");
-    restoreVolume();
-    guard::setActive(TimeFail, false, where, "TimeFail");
+    addTimeAndCloseTimeOffer(kVideoExtraTime, where);
   } else if (otherFail) {
     isTimeFail = otherFail = isHealthFail = false;
     showFailPage(Fail, 0, where);
@@ -69,7 +63,11 @@ void UIHandler::Revive() {
   constexpr const char* where = "UIHandler.Revive";
   isTimeFail = false;
   otherFail = false;
-  time += kReviveExtraTime;
+  addTimeAndCloseTimeOffer(kReviveExtraTime, where);
+}
+
+void UIHandler::addTimeAndCloseTimeOffer(float seconds, const char* where) {
+  time += seconds;
   guard::setText(timerVal, TimeFormat(time), where, "timerVal");
   quarry::time::setScale(1.0f);
   timeCheck = true;

@@ -135,6 +135,33 @@ TEST_F(FrontendWindow, PressedButtonDarkensAndClickReachesIt) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(FrontendWindow, TouchFingersPressLikeTheMouseAndHoldApart) {
+  int clicks = 0;
+  hud.pause->onClick.add([&] { ++clicks; });
+  frame();
+  auto finger = [](Uint32 type, SDL_FingerID id, float cx, float cy) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = cx / 1280.0f;  // the window is the canvas's size: no bars
+    e.tfinger.y = 1.0f - cy / 720.0f;
+    SDL_PushEvent(&e);
+  };
+  finger(SDL_FINGERDOWN, 3, 1220, 660);  // on the pause button
+  finger(SDL_FINGERDOWN, 4, 1200, 300);  // on the arm slider, a second finger
+  finger(SDL_FINGERMOTION, 4, 1200, 450);
+  frame();
+  EXPECT_TRUE(hud.pause->isHeld());
+  EXPECT_GT(hud.slider->value(), 0.6f) << "the second finger drags the slider up";
+  finger(SDL_FINGERUP, 4, 1200, 450);
+  frame();
+  EXPECT_TRUE(hud.pause->isHeld()) << "lifting the other finger leaves the button held";
+  finger(SDL_FINGERUP, 3, 1220, 660);
+  frame();
+  EXPECT_FALSE(hud.pause->isHeld());
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(FrontendWindow, DisabledButtonTakesNoClick) {
   int clicks = 0;
   hud.disabled->onClick.add([&] { ++clicks; });
@@ -185,7 +212,28 @@ TEST_F(FrontendWindow, F3TogglesTheDebugOverlayWithFrameFigures) {
   EXPECT_GT(front->figures().renderMs, 0.0);
   pressF3();
   frame(2);
-  EXPECT_EQ(pixels, before) << "a second F3 hides it";
+  changed = 0;
+  for (int y = 12; y < 100; ++y)
+    for (int x = 12; x < 250; ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * 1280 + static_cast<std::size_t>(x)) * 3;
+      changed += pixels[i] != before[i];
+    }
+  EXPECT_EQ(changed, 0u) << "a second F3 hides it";
+}
+
+TEST_F(FrontendWindow, F11GoesFullscreenAndBackAndKeepsDrawing) {
+  for (int i = 0; i < 2; ++i) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_F11;
+    SDL_PushEvent(&e);
+    frame(3);
+    int w = 0, h = 0;
+    front->drawSize(w, h);
+    EXPECT_GT(w, 0);
+    EXPECT_GT(h, 0);
+    EXPECT_GE(front->figures().meshes, 45) << "still drawing after toggle " << i;
+  }
 }
 
 class FrontendAds : public FrontendWindow {

@@ -48,6 +48,8 @@ def gameplay():
     objects = [
         obj("GamePlay", comps=[comp("GamePlay", Levels=["/Level%d" % i for i in range(15)])]),
         obj("RewardVideo", comps=[comp("RewardVideo")]),
+        # The sixteen banner placements and the paced interstitials (survives loads).
+        obj("PrimaryAds", comps=[comp("PrimaryAds")]),
         obj("LevelCompleteSound", comps=[comp("AudioSource", clip="complete")]),
         obj("LevelFailSound", comps=[comp("AudioSource", clip="fail")]),
         obj("Sun", rot=(50, -30, 0)),

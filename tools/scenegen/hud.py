@@ -37,6 +37,11 @@ def u(op, arg=None):
     return call(H, "UIHandler." + op, arg)
 
 
+def paced_fail():
+    """Leaving a failed level also counts towards the paced failure interstitial."""
+    return call("/PrimaryAds", "PrimaryAds.LevelFailedAdsCall")
+
+
 def arm_slider(name, title, pos):
     return ui(name, pos=pos, size=(64, 180),
               comps=[image("#2C3A49", radius=12), comp("Slider", direction=2, minValue=0, maxValue=1)],
@@ -50,17 +55,19 @@ def machine_panel(name, children, height=380):
 
 def hud():
     C = []
-    C.append(label("Timer", "", anchor=(0.5, 1), pos=(0, -50), size=(260, 70), font=56, bold=True))
-    C.append(ui("HealthBar", anchor=(0, 1), pos=(30, -30), size=(300, 30), pivot=(0, 1),
+    # The top row sits below the banner strip the main menu leaves on screen.
+    C.append(label("Timer", "", anchor=(0.5, 1), pos=(0, -125), size=(260, 70), font=56, bold=True))
+    C.append(ui("HealthBar", anchor=(0, 1), pos=(30, -100), size=(300, 30), pivot=(0, 1),
                 comps=[image("#00000080", radius=8)], children=[
                     ui("Fill", stretch=True, comps=[image(SUCCESS, fill="h", radius=8)]),
                     label("Title", "HEALTH", pos=(0, 0), size=(300, 30), font=18, bold=True)]))
-    C.append(ui("Scheme", anchor=(0, 1), pos=(30, -70), size=(120, 40), pivot=(0, 1), children=[
+    C.append(ui("Scheme", anchor=(0, 1), pos=(30, -140), size=(120, 40), pivot=(0, 1), children=[
         ui("Touch", pos=(-30, 0), size=(40, 40), comps=[image(ACCENT, sprite="arrow_left")]),
         ui("Wheel", pos=(30, 0), size=(40, 40), comps=[image(ACCENT, sprite="wheel")]),
     ]))
-    C.append(button("PauseButton", None, on_click=[u("OnPause")], anchor=(1, 1), pos=(-20, -20),
-                    size=(72, 72), sprite="pause"))
+    C.append(button("PauseButton", None,
+                    on_click=[u("OnPause"), call("/PrimaryAds", "PrimaryAds.LevelCompleteOrPauseAdsCall")],
+                    anchor=(1, 1), pos=(-200, -100), size=(72, 72), sprite="pause"))
     C.append(ui("ZoneFill", anchor=(0.5, 0), pos=(0, 200), size=(420, 26), active=False,
                 comps=[image(SUCCESS, fill="h", radius=10)]))
     C.append(ui("DrillBar", anchor=(0.5, 0), pos=(0, 240), size=(420, 26), active=False,
@@ -118,7 +125,7 @@ def hud():
         arm_slider("DumperBase", "BASE", (-55, 25)),
         arm_slider("DumperMain", "BODY", (55, 25)),
     ], height=300))
-    C.append(ui("DumperInst", anchor=(0.5, 1), pos=(0, -140), size=(420, 60), active=False,
+    C.append(ui("DumperInst", anchor=(0.5, 1), pos=(0, -200), size=(420, 60), active=False,
                 comps=[image(PANEL, radius=12)],
                 children=[label("Text", "Raise the body to unload", size=(350, 50), font=22)]))
     C.append(ui("Warning", pos=(0, 200), size=(520, 70), active=False,
@@ -135,7 +142,9 @@ def hud():
     C.append(panel("Complete", children=[
         label("Heading", "LEVEL COMPLETE", pos=(0, 150), font=46, bold=True, color=SUCCESS),
         ui("Check", pos=(0, 40), size=(120, 120), comps=[image(SUCCESS, sprite="check")]),
-        button("Next", "NEXT", on_click=[u("OnNext")], pos=(0, -110)),
+        button("Next", "NEXT", on_click=[u("OnNext"),
+                                         call("/PrimaryAds", "PrimaryAds.LevelCompleteOrPauseAdsCall")],
+               pos=(0, -110)),
         button("Home", "HOME", on_click=[u("OnHome")], pos=(-250, -110), size=(180, 72),
                color="#3A4756", text_color=WHITE),
         button("Restart", "RESTART", on_click=[u("Restart")], pos=(250, -110), size=(180, 72),
@@ -151,9 +160,12 @@ def hud():
     C.append(panel("Fail", children=[
         ui("FinalPage", stretch=True, children=[
             label("Heading", "LEVEL FAILED", pos=(0, 150), font=46, bold=True, color=DANGER),
-            button("Home", "HOME", on_click=[u("OnHome")], pos=(-250, -110), size=(180, 72)),
-            button("Restart", "RESTART", on_click=[u("Restart")], pos=(0, -110), size=(180, 72)),
-            button("Levels", "LEVELS", on_click=[u("OnNext")], pos=(250, -110), size=(180, 72)),
+            button("Home", "HOME", on_click=[u("OnHome"), paced_fail()], pos=(-250, -110),
+                   size=(180, 72)),
+            button("Restart", "RESTART", on_click=[u("Restart"), paced_fail()], pos=(0, -110),
+                   size=(180, 72)),
+            button("Levels", "LEVELS", on_click=[u("OnNext"), paced_fail()], pos=(250, -110),
+                   size=(180, 72)),
         ]),
         ui("SkipOffer", stretch=True, active=False, children=[
             label("Heading", "Accident! Watch a video to skip this level", pos=(0, 170),

@@ -57,10 +57,11 @@ def main_menu():
                size=(240, 64), color="#3A4756", text_color=WHITE),
         button("Rate", "RATE US", on_click=[call("/Menu", "Main.OnRateUs")], pos=(260, -150),
                size=(200, 64), color="#3A4756", text_color=WHITE),
+        # Below the banner strip at the top of the screen.
         button("SoundOn", "SOUND ON", on_click=[call("/Menu", "Main.SoundOn")], anchor=(1, 1),
-               pos=(-190, -30), size=(160, 56), font=22),
+               pos=(-190, -95), size=(160, 56), font=22),
         button("SoundOff", "SOUND OFF", on_click=[call("/Menu", "Main.SoundOff")], anchor=(1, 1),
-               pos=(-20, -30), size=(160, 56), font=22, color="#3A4756", text_color=WHITE),
+               pos=(-20, -95), size=(160, 56), font=22, color="#3A4756", text_color=WHITE),
         panel("Consent", size=(820, 420), children=[
             label("Heading", "Your privacy", pos=(0, 140), font=40, bold=True),
             label("Body", "We use your data to show ads and improve the game.", pos=(0, 60),
@@ -95,7 +96,7 @@ def level_selection():
         tiles.append(button(
             "Level%d" % k, None,
             on_click=[call("/Selection", "LevelSelection.LoadLevel", k)],
-            anchor=(0.5, 0.5), pos=(-440 + col * 220, 150 - row * 170), size=(196, 150),
+            anchor=(0.5, 0.5), pos=(-440 + col * 220, 120 - row * 165), size=(196, 150),
             interactable=False,
             extra_children=[
                 ui("Lock", size=(196, 150), comps=[image("#000000A0", sprite="lock", radius=14, raycast=False)]),
@@ -104,10 +105,10 @@ def level_selection():
                 label("Words", words, pos=(0, -45), size=(186, 50), font=16, color=DARK),
             ]))
     canvas_children = [
-        label("Title", "SELECT LEVEL", anchor=(0.5, 1), pos=(0, -60), size=(800, 80), font=56,
+        label("Title", "SELECT LEVEL", anchor=(0.5, 1), pos=(0, -85), size=(800, 60), font=44,
               bold=True),
         button("Back", "BACK", on_click=[call("/Selection", "LevelSelection.Back")],
-               anchor=(0, 1), pos=(30, -30), size=(180, 64), color="#3A4756", text_color=WHITE),
+               anchor=(0, 1), pos=(30, -85), size=(160, 56), color="#3A4756", text_color=WHITE),
         ui("Grid", stretch=True, children=tiles),
         ui("Loading", stretch=True, active=False, comps=[image("#10161DF2")], children=[
             label("Text", "Loading…", font=48, bold=True)]),

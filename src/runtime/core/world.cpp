@@ -45,7 +45,6 @@ World::World() : World(Options{}) {}
 
 World::World(Options options) : options_(options), random_(options.randomSeed) {
   assert(gCurrent == nullptr && "only one World may run at a time");
-  previous_ = gCurrent;
   gCurrent = this;
   log_.setVerbose(options.verboseLog);
   log_.setQuiet(options.quietLog);
@@ -69,7 +68,7 @@ World::~World() {
   if (prefs_) prefs_->flush();
   physics_.reset();
   services_.clear();
-  gCurrent = previous_;
+  gCurrent = nullptr;
 }
 
 World* World::current() { return gCurrent; }
@@ -108,7 +107,6 @@ const std::string& World::activeSceneName() const {
 }
 
 void World::loadScene(int buildNumber) {
-  ++loadCounter_;
   beginConstruction();
   if (scenes_[buildNumber].source) scenes_[buildNumber].source(*this);
   endConstruction();
@@ -615,7 +613,6 @@ void World::delayedCallPass() {
   std::sort(due.begin(), due.end(), [](const CallEntry* a, const CallEntry* b) {
     return a->due != b->due ? a->due < b->due : a->order < b->order;
   });
-  inCallPass_ = true;
   for (CallEntry* c : due) {
     if (!c->alive) continue;
     auto* comp = static_cast<Component*>(handles::resolve(c->owner));
@@ -631,7 +628,6 @@ void World::delayedCallPass() {
     const OperationDesc* op = c->op;
     op->call(*comp, {});
   }
-  inCallPass_ = false;
   calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](const auto& c) { return !c->alive; }),
                calls_.end());
   // Timed destroys that fell due become ordinary pending destroys.

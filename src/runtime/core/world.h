@@ -231,7 +231,6 @@ class World {
   std::vector<Scene> scenes_;
   int activeScene_ = -1;
   int pendingLoad_ = -1;
-  int loadCounter_ = 0;
 
   std::map<std::uint64_t, std::unique_ptr<SceneObject>> objects_;
   std::uint64_t nextCreation_ = 1;
@@ -250,7 +249,6 @@ class World {
   std::uint64_t waitCounter_ = 0;
   std::vector<std::unique_ptr<CallEntry>> calls_;
   std::uint64_t callCounter_ = 0;
-  bool inCallPass_ = false;
 
   TimeUnits T_ = 0, F_ = 0, U_ = 0, d_ = 0, u_ = 0;
   std::int64_t frame_ = 0;
@@ -274,7 +272,6 @@ class World {
 
   bool hookLogging_ = false;
   std::vector<HookEvent> hookEvents_;
-  World* previous_ = nullptr;
 };
 
 /// The physics world behind Rigidbody and Collider (runtime/physics implements it).
