@@ -211,7 +211,8 @@ class Scenery:
 def tree_parts(dx, dz, h, kind=0):
     trunk = (h * 0.09, h * 0.35, h * 0.09)
     crown = (h * 0.45, h * 0.75, h * 0.45)
-    return [("cylinder", trunk, (dx, trunk[1] / 2, dz), TRUNK),
+    # A square trunk: at a tree's size it reads as round and costs a tenth of the triangles.
+    return [("box", trunk, (dx, trunk[1] / 2, dz), TRUNK),
             ("cone", crown, (dx, h * 0.25 + crown[1] / 2, dz), LEAF[kind % len(LEAF)])]
 
 
@@ -532,7 +533,7 @@ def river(s):
     reeds = []
     for i in range(40):
         z = 380 - i * 11.5
-        reeds.append(("cylinder", (0.3, 1.6, 0.3), (0, 0.8, z - 150), "#6E8B3D"))
+        reeds.append(("box", (0.3, 1.6, 0.3), (0, 0.8, z - 150), "#6E8B3D"))
     s.add("RiverReeds", 452, 150, reeds, optional=True)
 
 
@@ -623,9 +624,9 @@ def forests(s, rng):
              (-280, 120, 14), (-520, 120, 16), (-520, 450, 16), (-300, 560, 14), (100, 100, 16)]
     for i, (x, z, spread) in enumerate(spots):
         grove(s, "Grove%d" % i, x, z, rng, count=7, spread=spread)
-    for i in range(28):
+    for i in range(16):
         x, z = rng.uniform(-1100, 1100), rng.uniform(-1100, 1100)
-        rock_cluster(s, "Rocks%d" % i, x, z, rng, rng.randint(2, 4), rng.uniform(1.5, 3.5))
+        rock_cluster(s, "Rocks%d" % i, x, z, rng, rng.randint(2, 3), rng.uniform(1.5, 3.5))
 
 
 def roadside_trees(s, rng, prefix, pts, every=34, offset=(15, 22)):
