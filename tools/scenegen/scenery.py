@@ -183,10 +183,10 @@ class Scenery:
         return best
 
     def add(self, name, x, z, parts, yaw=0, y=0, collider=None, children=(), tag=None,
-            optional=False, reserve=None, around_props=False):
+            optional=False, reserve=None, around_props=False, footprint=()):
         """parts: [(shape, size, offset, color[, emissive])]. collider: (size, centre) given
         only when clear enough. Returns False when the piece would stand too near a route."""
-        geo = [(p[0], p[1], p[2]) for p in parts]
+        geo = [(p[0], p[1], p[2]) for p in parts] + list(footprint)
         self.k.ignore_props = around_props
         c = self.clearance(x, z, yaw, geo)
         self.k.ignore_props = False
@@ -238,7 +238,9 @@ def building(s, name, x, z, w, d, h, wall, roof, yaw=0, gable=True, door="#4A3B2
     if awning:
         parts += [("box", (w * 0.9, 0.15, 2.6), (0, 3.2, d / 2 + 1.3), awning),
                   ("box", (w * 0.9, 0.5, 0.1), (0, 2.95, d / 2 + 2.6), awning)]
-    return s.add(name, x, z, parts, yaw=yaw, children=kids,
+    # The roof overhangs the walls: it counts towards the distance from the roads.
+    eaves = [("box", (w * 1.1 + 0.4, h, d + 0.8), (0, h, 0))]
+    return s.add(name, x, z, parts, yaw=yaw, children=kids, footprint=eaves,
                  collider=((w, h, d), (0, h / 2, 0)) if solid else None,
                  reserve=math.hypot(w, d) / 2)
 
