@@ -55,7 +55,7 @@ def gameplay():
         obj("Sun", rot=(50, -30, 0)),
         obj("DefaultCamera", pos=(0, 300, -300), rot=(45, 0, 0),
             comps=[comp("Camera", fieldOfView=60, priority=-10)]),
-        world.terrain(),
+        world.terrain(levels=levels_files),
         hud.hud(),
     ] + roots
     return {"objects": objects}, levels_files

@@ -29,10 +29,19 @@ def road_meshes():
     return out
 
 
-def terrain(extra=()):
+def terrain(extra=(), levels=()):
+    """The ground, every road and the scenery; `levels` (the level files) tell the scenery
+    where the machines drive and stand, so it keeps clear of them."""
+    import scenery
+    # The service road the worker truck takes back from the market (level 9).
+    road([(-455, 600), (-455, 200), (-400, 200)], 10)
+    # The lanes the AI traffic comes back along (levels 2 and 8).
+    road([(690, -760), (-500, -760)], 8)
+    road([(-780, 262), (-420, 262)], 8)
     ground = obj("Ground", pos=(0, -1, 0), comps=[box_collider((2400, 2, 2400)),
                                                    mesh("box", (2400, 2, 2400), SAND)])
-    return obj("World", children=[ground] + road_meshes() + list(extra))
+    return obj("World", children=[ground] + road_meshes() + [scenery.scenery(ROADS, levels)] +
+               list(extra))
 
 
 def zone(name, tag, x, z, size=12, active=True, color=None, height=5):
