@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -266,7 +267,27 @@ void RendererGl::render(World& world, int width, int height) {
   }
   std::vector<ShapePart> parts;
   const double pulse = 2.0 * 3.14159265358979 * 0.8 * toSeconds(world.unscaledTime());
+  // The view frustum's six planes (normals inwards), to leave out what the camera cannot see.
+  std::array<glm::vec4, 6> planes;
+  {
+    const glm::mat4 t = glm::transpose(viewProj);
+    planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (auto& pl : planes) pl /= glm::length(glm::vec3(pl));
+  }
+  auto visible = [&](const Mat4& model) {
+    // Every shape fits the unit cube: its bounding sphere under the model matrix.
+    const Vec3 centre(model[3]);
+    const float radius = 0.87f * std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
+                                           glm::length(Vec3(model[2]))});
+    for (const auto& pl : planes)
+      if (glm::dot(Vec3(pl), centre) + pl.w < -radius) return false;
+    return true;
+  };
   auto add = [&](const ShapePart& p, const Color& c, bool emissive) {
+    if (!visible(p.model)) {
+      ++stats_.culled;
+      return;
+    }
     Instance in{};
     std::copy_n(glm::value_ptr(p.model), 16, in.model);
     const glm::mat3 n = glm::inverseTranspose(glm::mat3(p.model));

@@ -31,6 +31,7 @@ struct RenderStats {
   int drawCalls = 0;
   int meshes = 0;     ///< MeshRenderers drawn
   int instances = 0;  ///< unit shapes drawn (a capsule is three)
+  int culled = 0;     ///< unit shapes left out: outside the view
 };
 
 class RendererGl {

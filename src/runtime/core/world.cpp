@@ -337,13 +337,8 @@ void World::deactivateSubtree(SceneObject& root) {
   }
   std::unordered_set<const SceneObject*> set(nodes.begin(), nodes.end());
   for (auto& e : sequences_)
-    if (e->alive && set.count(e->ownerObject)) {
-      e->alive = false;
-      if (!e->running && e->handle) {
-        e->handle.destroy();
-        e->handle = {};
-      }
-    }
+    if (e->alive && set.count(e->ownerObject))
+      stopEntry(*e);
 }
 
 void World::setEnabled(Component& c, bool on) {
@@ -389,13 +384,8 @@ void World::destroyNow(SceneObject& root) {
     for (auto c = o->components_.rbegin(); c != o->components_.rend(); ++c) becameIneligible(**c);
   std::unordered_set<const SceneObject*> set(post.begin(), post.end());
   for (auto& e : sequences_)
-    if (e->alive && set.count(e->ownerObject)) {
-      e->alive = false;
-      if (!e->running && e->handle) {
-        e->handle.destroy();
-        e->handle = {};
-      }
-    }
+    if (e->alive && set.count(e->ownerObject))
+      stopEntry(*e);
   for (auto& call : calls_)
     if (call->alive) {
       auto* c = static_cast<Component*>(handles::resolve(call->owner));
@@ -427,13 +417,8 @@ void World::destroyComponentNow(Component& c) {
   SceneObject& o = *c.object_;
   becameIneligible(c);
   for (auto& e : sequences_)
-    if (e->alive && e->owner == c.handle_) {
-      e->alive = false;
-      if (!e->running && e->handle) {
-        e->handle.destroy();
-        e->handle = {};
-      }
-    }
+    if (e->alive && e->owner == c.handle_)
+      stopEntry(*e);
   for (auto& call : calls_)
     if (call->owner == c.handle_) call->alive = false;
   if (physics_) physics_->componentRemoved(c);
@@ -481,6 +466,15 @@ SequenceId World::startSequence(Component& owner, Sequence s, std::string_view n
   return {e.id};
 }
 
+void World::stopEntry(SeqEntry& e) {
+  e.alive = false;
+  // A running sequence is freed when it next suspends (resumeSequence sees it dead).
+  if (!e.running && e.handle) {
+    e.handle.destroy();
+    e.handle = {};
+  }
+}
+
 void World::resumeSequence(SeqEntry& e) {
   e.running = true;
   e.handle.resume();
@@ -506,35 +500,21 @@ void World::finishWait(SeqEntry& e) {
 void World::stopSequence(Component& owner, std::string_view name) {
   for (auto& e : sequences_)
     if (e->alive && e->owner == owner.handle_ && e->name == name) {
-      e->alive = false;
-      if (!e->running && e->handle) {
-        e->handle.destroy();
-        e->handle = {};
-      }
+      stopEntry(*e);
       return;
     }
 }
 
 void World::stopSequence(Component& owner, SequenceId id) {
   for (auto& e : sequences_)
-    if (e->alive && e->owner == owner.handle_ && e->id == id.value) {
-      e->alive = false;
-      if (!e->running && e->handle) {
-        e->handle.destroy();
-        e->handle = {};
-      }
-    }
+    if (e->alive && e->owner == owner.handle_ && e->id == id.value)
+      stopEntry(*e);
 }
 
 void World::stopAllSequences(Component& owner) {
   for (auto& e : sequences_)
-    if (e->alive && e->owner == owner.handle_) {
-      e->alive = false;
-      if (!e->running && e->handle) {
-        e->handle.destroy();
-        e->handle = {};
-      }
-    }
+    if (e->alive && e->owner == owner.handle_)
+      stopEntry(*e);
 }
 
 int World::liveSequenceCount() const {

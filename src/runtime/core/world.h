@@ -220,6 +220,7 @@ class World {
   void destroyNow(SceneObject& o);
   void destroyComponentNow(Component& c);
   void markPending(SceneObject& o);
+  void stopEntry(SeqEntry& e);
   void resumeSequence(SeqEntry& e);
   void finishWait(SeqEntry& e);
   void compactSequences();
