@@ -45,13 +45,11 @@ SceneObject* Autopilot::at(const std::string& path) const {
   std::string p = path;
   if (!p.empty() && p[0] != '/') p = "/Level" + std::to_string(current_) + "/" + p;
   const auto second = p.find('/', 1);
-  const std::string rootName = p.substr(1, second == std::string::npos ? std::string::npos : second - 1);
-  for (SceneObject* o : world_.objects()) {
-    if (o->transform().parent() || o->name() != rootName) continue;
-    if (second == std::string::npos) return o;
-    if (Transform* t = o->transform().findChild(p.substr(second + 1))) return &t->object();
-  }
-  return nullptr;
+  // Roots have names of their own; find() sees only active ones, which is all a player sees.
+  SceneObject* root = world_.find(p.substr(1, second == std::string::npos ? std::string::npos : second - 1));
+  if (!root || root->transform().parent() || second == std::string::npos) return root;
+  Transform* t = root->transform().findChild(p.substr(second + 1));
+  return t ? &t->object() : nullptr;
 }
 
 bool Autopilot::shown(const std::string& path) const {

@@ -143,6 +143,7 @@ SceneObject& World::createObject(std::string name, SceneObject* parent) {
     parent->transform_.children_.push_back(&o.transform_);
   }
   objects_.emplace(o.creationNumber_, std::move(owned));
+  if (!orderDirty_) order_.push_back(&o);
   if (constructing_ > 0) {
     o.building_ = true;
     o.activeInHierarchy_ = false;
@@ -201,26 +202,31 @@ SceneObject* World::instantiate(const Template& t, Vec3 position, Quat rotation)
 }
 
 SceneObject* World::find(std::string_view name) const {
-  for (const auto& [cn, o] : objects_)
-    if (o->activeInHierarchy_ && o->name_ == name) return o.get();
+  for (SceneObject* o : order())
+    if (o->activeInHierarchy_ && o->name_ == name) return o;
   return nullptr;
 }
 
 std::vector<SceneObject*> World::findAllWithTag(std::string_view tag) const {
   std::vector<SceneObject*> out;
-  for (const auto& [cn, o] : objects_)
-    if (o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
+  for (SceneObject* o : order())
+    if (o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o);
   if (out.empty() && !tags_.count(std::string(tag)))
     const_cast<LogBuffer&>(log_).add(LogBuffer::Level::Warning,
                                      "find all with tag: undeclared tag \"" + std::string(tag) + "\"");
   return out;
 }
 
-std::vector<SceneObject*> World::objects() const {
-  std::vector<SceneObject*> out;
-  out.reserve(objects_.size());
-  for (const auto& [cn, o] : objects_) out.push_back(o.get());
-  return out;
+std::vector<SceneObject*> World::objects() const { return order(); }
+
+const std::vector<SceneObject*>& World::order() const {
+  if (orderDirty_) {
+    order_.clear();
+    order_.reserve(objects_.size());
+    for (const auto& [cn, o] : objects_) order_.push_back(o.get());
+    orderDirty_ = false;
+  }
+  return order_;
 }
 
 void World::markSurvivor(SceneObject& root) {
@@ -274,6 +280,7 @@ void World::createComponent(Component& c) {
 void World::becameEligible(Component& c) {
   if (c.eligible_) return;
   c.eligible_ = true;
+  changed();
   callHook(c, "enabled", [&] { c.onEnabled(); });
   queueStart(c);
 }
@@ -281,6 +288,7 @@ void World::becameEligible(Component& c) {
 void World::becameIneligible(Component& c) {
   if (!c.eligible_) return;
   c.eligible_ = false;
+  changed();
   callHook(c, "disabled", [&] { c.onDisabled(); });
 }
 
@@ -410,6 +418,7 @@ void World::destroyNow(SceneObject& root) {
     handles::release(o->handle_);
     o->transform_.children_.clear();
     objects_.erase(o->creationNumber_);
+    orderDirty_ = true;
   }
 }
 
@@ -651,14 +660,17 @@ void World::setPhysics(std::unique_ptr<PhysicsBackend> p) {
     for (auto& c : o->components_) physics_->componentAdded(*c);
 }
 
-std::vector<Component*> World::snapshot() const {
-  std::vector<Component*> out;
-  for (const auto& [cn, o] : objects_) {
-    if (!o->activeInHierarchy_) continue;
-    for (const auto& c : o->components_)
-      if (c->started_ && c->eligible_) out.push_back(c.get());
+const std::vector<Component*>& World::snapshot() {
+  if (snapshotOf_ != eligibility_) {
+    snapshot_.clear();
+    for (SceneObject* o : order()) {
+      if (!o->activeInHierarchy_) continue;
+      for (const auto& c : o->components_)
+        if (c->started_ && c->eligible_) snapshot_.push_back(c.get());
+    }
+    snapshotOf_ = eligibility_;
   }
-  return out;
+  return snapshot_;
 }
 
 void World::startFlush() {
@@ -677,6 +689,7 @@ void World::startFlush() {
     }
     c->started_ = true;
     c->queuedForStart_ = false;
+    changed();
     callHook(*c, "started", [&] { c->onStarted(); });
   }
   startQueue_ = std::move(keep);

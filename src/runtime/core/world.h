@@ -226,7 +226,11 @@ class World {
   void compactSequences();
   template <class F>
   void callHook(Component& c, const char* hook, F&& f);
-  std::vector<Component*> snapshot() const;
+  /// Started and eligible components in creation order (cached until that set changes).
+  const std::vector<Component*>& snapshot();
+  /// Live objects in creation order (rebuilt after destroys).
+  const std::vector<SceneObject*>& order() const;
+  void changed() { ++eligibility_; }
 
   Options options_;
   std::vector<Scene> scenes_;
@@ -234,6 +238,10 @@ class World {
   int pendingLoad_ = -1;
 
   std::map<std::uint64_t, std::unique_ptr<SceneObject>> objects_;
+  mutable std::vector<SceneObject*> order_;
+  mutable bool orderDirty_ = false;
+  std::vector<Component*> snapshot_;
+  std::uint64_t eligibility_ = 1, snapshotOf_ = 0;
   std::uint64_t nextCreation_ = 1;
   int constructing_ = 0;
   std::vector<SceneObject*> constructed_;
