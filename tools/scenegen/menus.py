@@ -19,12 +19,21 @@ MISSIONS = _missions()
 assert len(MISSIONS) == 15, "the level table holds fifteen mission statements"
 
 
+def site_scenery():
+    """The mining site of the game's world (depot, quarry pit, stockpiles) for the menus."""
+    import random
+
+    import scenery
+    s = scenery.Scenery(scenery.Keepout())
+    scenery.mining_site(s, random.Random(7))
+    return obj("Site", pos=(-330, 0, 300), children=s.objects)
+
+
 def backdrop(orbit):
     """A small mining site seen from a slowly turning camera."""
-    props = [
+    props = [site_scenery(),
         obj("Ground", pos=(0, -0.05, 0), comps=[mesh("box", (400, 0.1, 400), SAND)]),
         obj("Road", pos=(0, 0.01, 0), comps=[mesh("box", (10, 0.02, 400), ROAD)]),
-        obj("Pit", pos=(30, -0.04, 20), comps=[mesh("box", (40, 0.1, 30), "#A88452")]),
         obj("Truck", pos=(-6, 0, 10), rot=(0, 20, 0), children=[
             obj("Cab", pos=(0, 1.6, 2.2), comps=[mesh("box", (2.4, 2.2, 1.8), ACCENT)]),
             obj("Bed", pos=(0, 1.4, -1.0), comps=[mesh("box", (2.4, 1.2, 4.0), GREY)]),
