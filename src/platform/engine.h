@@ -14,5 +14,6 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/sequence.h"
 #include "platform/engine/services.h"
+#include "platform/engine/text.h"
 #include "platform/engine/time.h"
 #include "platform/engine/ui.h"

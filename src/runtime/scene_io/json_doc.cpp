@@ -1,5 +1,7 @@
 #include "runtime/scene_io/json_doc.h"
 
+#include "platform/engine/text.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -160,23 +162,8 @@ class Reader {
     }
   }
 
-  static void putUtf8(std::string& out, unsigned cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
+  static void putUtf8(std::string& out, unsigned cp) { text::appendUtf8(out, cp); }
+
 
   bool hex4(unsigned& out) {
     out = 0;
