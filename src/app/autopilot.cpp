@@ -11,6 +11,7 @@
 #include "runtime/core/world.h"
 #include "runtime/ui/ui_system.h"
 #include "state/game_constants.h"
+#include "state/pref_keys.h"
 
 namespace quarry::app {
 
@@ -37,7 +38,15 @@ struct Autopilot::Steps {
 };
 
 Autopilot::Autopilot(World& world, std::string assetsDir, int first, int last)
-    : world_(world), assetsDir_(std::move(assetsDir)), first_(first), last_(last), current_(first) {}
+    : world_(world), assetsDir_(std::move(assetsDir)), first_(first), last_(last), current_(first) {
+  if (first > 0 && prefs::getInt(keys::kLevels) < first) prefs::setInt(keys::kLevels, first);
+}
+
+bool Autopilot::allCompleted() const {
+  int done = 0;
+  for (const auto& r : results_) done += r.completed ? 1 : 0;
+  return done == last_ - first_ + 1;
+}
 
 Autopilot::~Autopilot() = default;
 

@@ -28,6 +28,7 @@ class Autopilot {
   };
 
   /// Plays levels `first`..`last`; walkthroughs come from the level files under `assetsDir`.
+  /// Starting mid-campaign, the store records the levels before `first` as completed.
   Autopilot(World& world, std::string assetsDir, int first, int last);
   ~Autopilot();
 
@@ -37,6 +38,8 @@ class Autopilot {
   void beforeFrame();
   bool finished() const { return phase_ == Phase::Done; }
   const std::vector<Result>& results() const { return results_; }
+  /// Every level asked for was completed.
+  bool allCompleted() const;
   /// One line per level and the summary, as printed at the end of the run.
   std::string report() const;
 

@@ -90,10 +90,6 @@ namespace {
 /// The headless campaign: a fresh preference store (unless --prefs), the autopilot at the
 /// controls from the main menu on, one line per level and a summary.
 int runAutoplay(World& world, const Options& options) {
-  if (options.firstLevel > 0 && prefs::getInt("Levels") < options.firstLevel) {
-    // Starting mid-campaign: the store records the levels before as completed.
-    prefs::setInt("Levels", options.firstLevel);
-  }
   world.boot(0);
   Autopilot pilot(world, assetsDir(options).string(), options.firstLevel, options.lastLevel);
   const long limit = 60L * 60 * 60;  // an hour of game time at most
@@ -102,9 +98,7 @@ int runAutoplay(World& world, const Options& options) {
     world.tick();
   }
   std::cout << pilot.report();
-  int completed = 0;
-  for (const auto& r : pilot.results()) completed += r.completed ? 1 : 0;
-  return completed == options.lastLevel - options.firstLevel + 1 ? 0 : 1;
+  return pilot.allCompleted() ? 0 : 1;
 }
 
 int runHeadless(const Options& options) {

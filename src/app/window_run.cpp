@@ -239,8 +239,6 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
   std::unique_ptr<Autopilot> pilot;
   if (options.autoplay) {
     // Watching the autopilot play the campaign from the main menu.
-    if (options.firstLevel > 0 && prefs::getInt("Levels") < options.firstLevel)
-      prefs::setInt("Levels", options.firstLevel);
     world.boot(0);
     pilot = std::make_unique<Autopilot>(world, assetsDir(options).string(), options.firstLevel,
                                         options.lastLevel);
@@ -300,9 +298,7 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
   }
   if (pilot) {
     std::cout << pilot->report();
-    int completed = 0;
-    for (const auto& r : pilot->results()) completed += r.completed ? 1 : 0;
-    if (code == 0 && completed != options.lastLevel - options.firstLevel + 1) code = 1;
+    if (code == 0 && !pilot->allCompleted()) code = 1;
   }
   return code;
 }
