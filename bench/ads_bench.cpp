@@ -27,7 +27,8 @@ struct AdsScene {
 
   AdsScene() {
     std::string error;
-    world.service<OsServices>().settings().loadFile(QUARRY_SOURCE_DIR "/assets/settings.json", error);
+    world.service<OsServices>().settings().loadFile(QUARRY_SOURCE_DIR "/assets/settings.json",
+                                                    error);
     world.addScene("Menu", [this](World& w) {
       w.createObject("Ads").addComponent<AdsManager>();
       placements = &w.createObject("Placements").addComponent<PrimaryAds>();

@@ -1,5 +1,6 @@
 // The window's cost under Xvfb with Mesa's software renderer, 1280 x 720:
-//   xvfb-run -a -s "-screen 0 1280x720x24 -noreset" build/bench/quarry_bench --benchmark_filter=Frontend
+//   xvfb-run -a -s "-screen 0 1280x720x24 -noreset" build/bench/quarry_bench
+//   --benchmark_filter=Frontend
 // Frame time (tick, drawing and buffer swap) on the gameplay scene's level 0 and on a
 // yard of 1000 meshes, as median and 99th percentile; start-up to the first menu frame.
 

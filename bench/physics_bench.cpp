@@ -84,7 +84,8 @@ struct Level {
   }
   void swingArm() {
     const double t = toSeconds(world.gameTime());
-    arm->transform().setRotation(eulerDegrees({0.0f, static_cast<float>(std::sin(t) * 60.0), 0.0f}));
+    arm->transform().setRotation(
+        eulerDegrees({0.0f, static_cast<float>(std::sin(t) * 60.0), 0.0f}));
   }
 };
 
@@ -98,8 +99,8 @@ void PhysicsStepInTheWorld(benchmark::State& state) {
     steps += 5;
   }
   state.counters["colliders"] = level.colliders;
-  state.counters["time_per_step"] =
-      benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["time_per_step"] = benchmark::Counter(
+      static_cast<double>(steps), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(PhysicsStepInTheWorld)->Unit(benchmark::kMicrosecond);
 

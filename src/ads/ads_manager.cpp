@@ -86,10 +86,18 @@ void AdsManager::SetUpTestIds() {
 
 void AdsManager::SetTestDeviceID() {
   switch (device) {
-    case TestingDevice::galaxyE7: deviceID = adsettings::get("testDeviceGalaxyE7"); break;
-    case TestingDevice::J7: deviceID = adsettings::get("testDeviceJ7"); break;
-    case TestingDevice::galaxyTabA: deviceID = adsettings::get("testDeviceGalaxyTabA"); break;
-    default: deviceID = adsettings::get("testDevicePlaceholder"); break;
+    case TestingDevice::galaxyE7:
+      deviceID = adsettings::get("testDeviceGalaxyE7");
+      break;
+    case TestingDevice::J7:
+      deviceID = adsettings::get("testDeviceJ7");
+      break;
+    case TestingDevice::galaxyTabA:
+      deviceID = adsettings::get("testDeviceGalaxyTabA");
+      break;
+    default:
+      deviceID = adsettings::get("testDevicePlaceholder");
+      break;
   }
 }
 

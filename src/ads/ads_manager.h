@@ -47,7 +47,8 @@ class AdsManager : public Component {
   std::string androidPrimaryTestBanner;        ///< SetUpTestIds
   std::string androidPrimaryTestInterstitial;  ///< SetUpTestIds
   std::string iosPrimaryAppId, iosPrimaryBanner, iosPrimaryInterstitial;
-  std::string iosPrimaryTestAppId, iosPrimaryTestBanner, iosPrimaryTestInterstitial;  ///< SetUpTestIds
+  std::string iosPrimaryTestAppId, iosPrimaryTestBanner,
+      iosPrimaryTestInterstitial;  ///< SetUpTestIds
   /// The configured game identifier of network #2.
   std::string androidSecondaryId;
   std::string iosSecondaryId;

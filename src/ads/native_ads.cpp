@@ -7,7 +7,9 @@ namespace quarry {
 
 Ref<NativeAds> NativeAds::instance;
 
-QUARRY_STATIC_RESET(NativeAds) { NativeAds::instance.reset(); }
+QUARRY_STATIC_RESET(NativeAds) {
+  NativeAds::instance.reset();
+}
 
 QUARRY_DESCRIBE(NativeAds) {
   d.field("appID", &NativeAds::appID);
@@ -72,8 +74,7 @@ void NativeAds::ShowNativeLS() {
 
 void NativeAds::ShowNativeGP() {
   if (!ad) return log::error("NativeAds.ShowNativeGP: the native-ad plugin is not initialised");
-  ad->showNativeRelative(300, 40, nativeads::anchor::kTopCentre, 0, nativeBannerID,
-                         kInstanceName);
+  ad->showNativeRelative(300, 40, nativeads::anchor::kTopCentre, 0, nativeBannerID, kInstanceName);
 }
 
 void NativeAds::removeNative() {

@@ -62,23 +62,39 @@ QUARRY_DESCRIBE(PrimaryAds) {
 }
 
 const std::array<PrimaryAds::Placement, 16>& PrimaryAds::placements() {
-  static const std::array<Placement, 16> table{{
-      Placement{&PrimaryAds::bannerViewtopsmallbanner, ads1::AdSize::standard(), ads1::AdPosition::Top},
-      Placement{&PrimaryAds::bannerViewbottomsmallbanner, ads1::AdSize::standard(), ads1::AdPosition::Bottom},
-      Placement{&PrimaryAds::bannerViewtopsmartbanner, ads1::AdSize::smart(), ads1::AdPosition::Top},
-      Placement{&PrimaryAds::bannerViewbottomsmartbanner, ads1::AdSize::smart(), ads1::AdPosition::Bottom},
-      Placement{&PrimaryAds::bannerViewtoprightbanner, ads1::AdSize::standard(), ads1::AdPosition::TopRight},
-      Placement{&PrimaryAds::bannerViewtopleftbanner, ads1::AdSize::standard(), ads1::AdPosition::TopLeft},
-      Placement{&PrimaryAds::bannerViewbottomleftbanner, ads1::AdSize::standard(), ads1::AdPosition::BottomLeft},
-      Placement{&PrimaryAds::bannerViewbottomrightbanner, ads1::AdSize::standard(), ads1::AdPosition::BottomRight},
-      Placement{&PrimaryAds::bannerViewtopleftcubebanner, ads1::AdSize::custom(300, 250), ads1::AdPosition::TopLeft},
-      Placement{&PrimaryAds::bannerViewtoprightcubebanner, ads1::AdSize::custom(300, 250), ads1::AdPosition::TopRight},
-      Placement{&PrimaryAds::bannerViewbottomleftcubebanner, ads1::AdSize::custom(300, 250), ads1::AdPosition::BottomLeft},
-      Placement{&PrimaryAds::bannerViewbottomrightcubebanner, ads1::AdSize::custom(300, 250), ads1::AdPosition::BottomRight},
-      Placement{&PrimaryAds::bannerViewtoplargelandscapebanner, ads1::AdSize::custom(500, 200), ads1::AdPosition::Top},
-      Placement{&PrimaryAds::bannerViewbottomlargelandscapebanner, ads1::AdSize::custom(500, 200), ads1::AdPosition::Bottom},
-      Placement{&PrimaryAds::bannerViewtoplargeportraitbanner, ads1::AdSize::custom(320, 100), ads1::AdPosition::Top},
-      Placement{&PrimaryAds::bannerViewbottomlargeportraitbanner, ads1::AdSize::custom(320, 100), ads1::AdPosition::Bottom}}};
+  static const std::array<Placement, 16> table{
+      {Placement{&PrimaryAds::bannerViewtopsmallbanner, ads1::AdSize::standard(),
+                 ads1::AdPosition::Top},
+       Placement{&PrimaryAds::bannerViewbottomsmallbanner, ads1::AdSize::standard(),
+                 ads1::AdPosition::Bottom},
+       Placement{&PrimaryAds::bannerViewtopsmartbanner, ads1::AdSize::smart(),
+                 ads1::AdPosition::Top},
+       Placement{&PrimaryAds::bannerViewbottomsmartbanner, ads1::AdSize::smart(),
+                 ads1::AdPosition::Bottom},
+       Placement{&PrimaryAds::bannerViewtoprightbanner, ads1::AdSize::standard(),
+                 ads1::AdPosition::TopRight},
+       Placement{&PrimaryAds::bannerViewtopleftbanner, ads1::AdSize::standard(),
+                 ads1::AdPosition::TopLeft},
+       Placement{&PrimaryAds::bannerViewbottomleftbanner, ads1::AdSize::standard(),
+                 ads1::AdPosition::BottomLeft},
+       Placement{&PrimaryAds::bannerViewbottomrightbanner, ads1::AdSize::standard(),
+                 ads1::AdPosition::BottomRight},
+       Placement{&PrimaryAds::bannerViewtopleftcubebanner, ads1::AdSize::custom(300, 250),
+                 ads1::AdPosition::TopLeft},
+       Placement{&PrimaryAds::bannerViewtoprightcubebanner, ads1::AdSize::custom(300, 250),
+                 ads1::AdPosition::TopRight},
+       Placement{&PrimaryAds::bannerViewbottomleftcubebanner, ads1::AdSize::custom(300, 250),
+                 ads1::AdPosition::BottomLeft},
+       Placement{&PrimaryAds::bannerViewbottomrightcubebanner, ads1::AdSize::custom(300, 250),
+                 ads1::AdPosition::BottomRight},
+       Placement{&PrimaryAds::bannerViewtoplargelandscapebanner, ads1::AdSize::custom(500, 200),
+                 ads1::AdPosition::Top},
+       Placement{&PrimaryAds::bannerViewbottomlargelandscapebanner, ads1::AdSize::custom(500, 200),
+                 ads1::AdPosition::Bottom},
+       Placement{&PrimaryAds::bannerViewtoplargeportraitbanner, ads1::AdSize::custom(320, 100),
+                 ads1::AdPosition::Top},
+       Placement{&PrimaryAds::bannerViewbottomlargeportraitbanner, ads1::AdSize::custom(320, 100),
+                 ads1::AdPosition::Bottom}}};
   return table;
 }
 
@@ -142,11 +158,15 @@ void PrimaryAds::RemoveAllBanners() {
   for (const Placement& p : placements()) hidePlacement(p.field);
 }
 
-bool PrimaryAds::IsInterstitialAvailable() { return interstitial && interstitial->isLoaded(); }
+bool PrimaryAds::IsInterstitialAvailable() {
+  return interstitial && interstitial->isLoaded();
+}
 
 void PrimaryAds::tryInterstitial() {
-  if (IsInterstitialAvailable()) interstitial->show();
-  else log::debug("Interstitial is not ready yet.");
+  if (IsInterstitialAvailable())
+    interstitial->show();
+  else
+    log::debug("Interstitial is not ready yet.");
   RequestInterstitial();
 }
 
@@ -165,8 +185,12 @@ void PrimaryAds::pace(int& counter) {
   }
 }
 
-void PrimaryAds::LevelFailedAdsCall() { pace(FailAd); }
-void PrimaryAds::LevelCompleteOrPauseAdsCall() { pace(PauseOrCompleteAd); }
+void PrimaryAds::LevelFailedAdsCall() {
+  pace(FailAd);
+}
+void PrimaryAds::LevelCompleteOrPauseAdsCall() {
+  pace(PauseOrCompleteAd);
+}
 void PrimaryAds::SecondaryCall() {}
 
 void PrimaryAds::showPlacement(std::unique_ptr<ads1::BannerView> PrimaryAds::*field) {
@@ -179,38 +203,102 @@ void PrimaryAds::hidePlacement(std::unique_ptr<ads1::BannerView> PrimaryAds::*fi
   if (auto& banner = this->*field) banner->hide();
 }
 
-void PrimaryAds::ShowTopSmallBanner() { showPlacement(&PrimaryAds::bannerViewtopsmallbanner); }
-void PrimaryAds::RemoveTopSmallBanner() { hidePlacement(&PrimaryAds::bannerViewtopsmallbanner); }
-void PrimaryAds::ShowBottomSmallBanner() { showPlacement(&PrimaryAds::bannerViewbottomsmallbanner); }
-void PrimaryAds::RemoveBottomSmallBanner() { hidePlacement(&PrimaryAds::bannerViewbottomsmallbanner); }
-void PrimaryAds::ShowTopSmartBanner() { showPlacement(&PrimaryAds::bannerViewtopsmartbanner); }
-void PrimaryAds::RemoveTopSmartBanner() { hidePlacement(&PrimaryAds::bannerViewtopsmartbanner); }
-void PrimaryAds::ShowBottomSmartBanner() { showPlacement(&PrimaryAds::bannerViewbottomsmartbanner); }
-void PrimaryAds::RemoveBottomSmartBanner() { hidePlacement(&PrimaryAds::bannerViewbottomsmartbanner); }
-void PrimaryAds::ShowTopRightBanner() { showPlacement(&PrimaryAds::bannerViewtoprightbanner); }
-void PrimaryAds::RemoveTopRightBanner() { hidePlacement(&PrimaryAds::bannerViewtoprightbanner); }
-void PrimaryAds::ShowTopLeftBanner() { showPlacement(&PrimaryAds::bannerViewtopleftbanner); }
-void PrimaryAds::RemoveTopLeftBanner() { hidePlacement(&PrimaryAds::bannerViewtopleftbanner); }
-void PrimaryAds::ShowBottomLeftBanner() { showPlacement(&PrimaryAds::bannerViewbottomleftbanner); }
-void PrimaryAds::RemoveBottomLeftBanner() { hidePlacement(&PrimaryAds::bannerViewbottomleftbanner); }
-void PrimaryAds::ShowBottomRightBanner() { showPlacement(&PrimaryAds::bannerViewbottomrightbanner); }
-void PrimaryAds::RemoveBottomRightBanner() { hidePlacement(&PrimaryAds::bannerViewbottomrightbanner); }
-void PrimaryAds::ShowTopLeftCubeBanner() { showPlacement(&PrimaryAds::bannerViewtopleftcubebanner); }
-void PrimaryAds::RemoveTopLeftCubeBanner() { hidePlacement(&PrimaryAds::bannerViewtopleftcubebanner); }
-void PrimaryAds::ShowTopRightCubeBanner() { showPlacement(&PrimaryAds::bannerViewtoprightcubebanner); }
-void PrimaryAds::RemoveTopRightCubeBanner() { hidePlacement(&PrimaryAds::bannerViewtoprightcubebanner); }
-void PrimaryAds::ShowBottomLeftCubeBanner() { showPlacement(&PrimaryAds::bannerViewbottomleftcubebanner); }
-void PrimaryAds::RemoveBottomLeftCubeBanner() { hidePlacement(&PrimaryAds::bannerViewbottomleftcubebanner); }
-void PrimaryAds::ShowBottomRightCubeBanner() { showPlacement(&PrimaryAds::bannerViewbottomrightcubebanner); }
-void PrimaryAds::RemoveBottomRightCubeBanner() { hidePlacement(&PrimaryAds::bannerViewbottomrightcubebanner); }
-void PrimaryAds::ShowTopLargeLandscapeBanner() { showPlacement(&PrimaryAds::bannerViewtoplargelandscapebanner); }
-void PrimaryAds::RemoveTopLargeLandscapeBanner() { hidePlacement(&PrimaryAds::bannerViewtoplargelandscapebanner); }
-void PrimaryAds::ShowBottomLargeLandscapeBanner() { showPlacement(&PrimaryAds::bannerViewbottomlargelandscapebanner); }
-void PrimaryAds::RemoveBottomLargeLandscapeBanner() { hidePlacement(&PrimaryAds::bannerViewbottomlargelandscapebanner); }
-void PrimaryAds::ShowTopLargePortraitBanner() { showPlacement(&PrimaryAds::bannerViewtoplargeportraitbanner); }
-void PrimaryAds::RemoveTopLargePortraitBanner() { hidePlacement(&PrimaryAds::bannerViewtoplargeportraitbanner); }
-void PrimaryAds::ShowBottomLargePortraitBanner() { showPlacement(&PrimaryAds::bannerViewbottomlargeportraitbanner); }
-void PrimaryAds::RemoveBottomLargePortraitBanner() { hidePlacement(&PrimaryAds::bannerViewbottomlargeportraitbanner); }
+void PrimaryAds::ShowTopSmallBanner() {
+  showPlacement(&PrimaryAds::bannerViewtopsmallbanner);
+}
+void PrimaryAds::RemoveTopSmallBanner() {
+  hidePlacement(&PrimaryAds::bannerViewtopsmallbanner);
+}
+void PrimaryAds::ShowBottomSmallBanner() {
+  showPlacement(&PrimaryAds::bannerViewbottomsmallbanner);
+}
+void PrimaryAds::RemoveBottomSmallBanner() {
+  hidePlacement(&PrimaryAds::bannerViewbottomsmallbanner);
+}
+void PrimaryAds::ShowTopSmartBanner() {
+  showPlacement(&PrimaryAds::bannerViewtopsmartbanner);
+}
+void PrimaryAds::RemoveTopSmartBanner() {
+  hidePlacement(&PrimaryAds::bannerViewtopsmartbanner);
+}
+void PrimaryAds::ShowBottomSmartBanner() {
+  showPlacement(&PrimaryAds::bannerViewbottomsmartbanner);
+}
+void PrimaryAds::RemoveBottomSmartBanner() {
+  hidePlacement(&PrimaryAds::bannerViewbottomsmartbanner);
+}
+void PrimaryAds::ShowTopRightBanner() {
+  showPlacement(&PrimaryAds::bannerViewtoprightbanner);
+}
+void PrimaryAds::RemoveTopRightBanner() {
+  hidePlacement(&PrimaryAds::bannerViewtoprightbanner);
+}
+void PrimaryAds::ShowTopLeftBanner() {
+  showPlacement(&PrimaryAds::bannerViewtopleftbanner);
+}
+void PrimaryAds::RemoveTopLeftBanner() {
+  hidePlacement(&PrimaryAds::bannerViewtopleftbanner);
+}
+void PrimaryAds::ShowBottomLeftBanner() {
+  showPlacement(&PrimaryAds::bannerViewbottomleftbanner);
+}
+void PrimaryAds::RemoveBottomLeftBanner() {
+  hidePlacement(&PrimaryAds::bannerViewbottomleftbanner);
+}
+void PrimaryAds::ShowBottomRightBanner() {
+  showPlacement(&PrimaryAds::bannerViewbottomrightbanner);
+}
+void PrimaryAds::RemoveBottomRightBanner() {
+  hidePlacement(&PrimaryAds::bannerViewbottomrightbanner);
+}
+void PrimaryAds::ShowTopLeftCubeBanner() {
+  showPlacement(&PrimaryAds::bannerViewtopleftcubebanner);
+}
+void PrimaryAds::RemoveTopLeftCubeBanner() {
+  hidePlacement(&PrimaryAds::bannerViewtopleftcubebanner);
+}
+void PrimaryAds::ShowTopRightCubeBanner() {
+  showPlacement(&PrimaryAds::bannerViewtoprightcubebanner);
+}
+void PrimaryAds::RemoveTopRightCubeBanner() {
+  hidePlacement(&PrimaryAds::bannerViewtoprightcubebanner);
+}
+void PrimaryAds::ShowBottomLeftCubeBanner() {
+  showPlacement(&PrimaryAds::bannerViewbottomleftcubebanner);
+}
+void PrimaryAds::RemoveBottomLeftCubeBanner() {
+  hidePlacement(&PrimaryAds::bannerViewbottomleftcubebanner);
+}
+void PrimaryAds::ShowBottomRightCubeBanner() {
+  showPlacement(&PrimaryAds::bannerViewbottomrightcubebanner);
+}
+void PrimaryAds::RemoveBottomRightCubeBanner() {
+  hidePlacement(&PrimaryAds::bannerViewbottomrightcubebanner);
+}
+void PrimaryAds::ShowTopLargeLandscapeBanner() {
+  showPlacement(&PrimaryAds::bannerViewtoplargelandscapebanner);
+}
+void PrimaryAds::RemoveTopLargeLandscapeBanner() {
+  hidePlacement(&PrimaryAds::bannerViewtoplargelandscapebanner);
+}
+void PrimaryAds::ShowBottomLargeLandscapeBanner() {
+  showPlacement(&PrimaryAds::bannerViewbottomlargelandscapebanner);
+}
+void PrimaryAds::RemoveBottomLargeLandscapeBanner() {
+  hidePlacement(&PrimaryAds::bannerViewbottomlargelandscapebanner);
+}
+void PrimaryAds::ShowTopLargePortraitBanner() {
+  showPlacement(&PrimaryAds::bannerViewtoplargeportraitbanner);
+}
+void PrimaryAds::RemoveTopLargePortraitBanner() {
+  hidePlacement(&PrimaryAds::bannerViewtoplargeportraitbanner);
+}
+void PrimaryAds::ShowBottomLargePortraitBanner() {
+  showPlacement(&PrimaryAds::bannerViewbottomlargeportraitbanner);
+}
+void PrimaryAds::RemoveBottomLargePortraitBanner() {
+  hidePlacement(&PrimaryAds::bannerViewbottomlargeportraitbanner);
+}
 
 // --- Events: a debug line each, nothing else -----------------------------------------
 

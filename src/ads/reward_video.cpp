@@ -97,8 +97,10 @@ void RewardVideo::ShowAd() {
     giveReward = false;
   }
   RequestRewardedVideo();
-  if (AdsManager* m = AdsManager::instance.get()) m->RequestSecondaryAd();
-  else log::error("RewardVideo.ShowAd: no AdsManager; ad network #2 is not initialised again");
+  if (AdsManager* m = AdsManager::instance.get())
+    m->RequestSecondaryAd();
+  else
+    log::error("RewardVideo.ShowAd: no AdsManager; ad network #2 is not initialised again");
 }
 
 void RewardVideo::HandleRewardedVideoRewarded(ads1::AdObject&, const ads1::RewardArgs& args) {

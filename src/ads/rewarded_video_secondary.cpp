@@ -6,7 +6,9 @@ namespace quarry {
 
 Ref<RewardedVideoSecondary> RewardedVideoSecondary::data;
 
-QUARRY_STATIC_RESET(RewardedVideoSecondary) { RewardedVideoSecondary::data.reset(); }
+QUARRY_STATIC_RESET(RewardedVideoSecondary) {
+  RewardedVideoSecondary::data.reset();
+}
 
 QUARRY_DESCRIBE(RewardedVideoSecondary) {
   d.field("Android_Id", &RewardedVideoSecondary::Android_Id);
@@ -39,9 +41,15 @@ void RewardedVideoSecondary::ShowRewardedAd() {
 void RewardedVideoSecondary::HandleShowResult(ads2::ShowResult result) {
   // Logged only: this component grants nothing.
   switch (result) {
-    case ads2::ShowResult::Finished: log::debug("The ad was successfully shown."); break;
-    case ads2::ShowResult::Skipped: log::debug("The ad was skipped before reaching the end."); break;
-    case ads2::ShowResult::Failed: log::error("The ad failed to be shown."); break;
+    case ads2::ShowResult::Finished:
+      log::debug("The ad was successfully shown.");
+      break;
+    case ads2::ShowResult::Skipped:
+      log::debug("The ad was skipped before reaching the end.");
+      break;
+    case ads2::ShowResult::Failed:
+      log::error("The ad failed to be shown.");
+      break;
   }
 }
 

@@ -28,8 +28,8 @@ constexpr int kLookFrames = 20;
 struct Autopilot::Steps {
   nlohmann::json list = nlohmann::json::array();
   std::size_t index = 0;
-  int stepFrames = 0;       // frames spent in the current step
-  int pathIndex = 0;        // next waypoint of a drive step
+  int stepFrames = 0;  // frames spent in the current step
+  int pathIndex = 0;   // next waypoint of a drive step
   Ref<GameController> vehicleAtStart;
   TimeUnits levelStart = 0;
   std::vector<Ref<Slider>> heldSliders;
@@ -55,7 +55,8 @@ SceneObject* Autopilot::at(const std::string& path) const {
   if (!p.empty() && p[0] != '/') p = "/Level" + std::to_string(current_) + "/" + p;
   const auto second = p.find('/', 1);
   // Roots have names of their own; find() sees only active ones, which is all a player sees.
-  SceneObject* root = world_.find(p.substr(1, second == std::string::npos ? std::string::npos : second - 1));
+  SceneObject* root =
+      world_.find(p.substr(1, second == std::string::npos ? std::string::npos : second - 1));
   if (!root || root->transform().parent() || second == std::string::npos) return root;
   Transform* t = root->transform().findChild(p.substr(second + 1));
   return t ? &t->object() : nullptr;
@@ -91,11 +92,20 @@ void Autopilot::beforeFrame() {
     return;
   }
   switch (phase_) {
-    case Phase::Menu: menu(); break;
-    case Phase::Selection: selection(); break;
-    case Phase::Level: level(); break;
-    case Phase::Outcome: outcome(); break;
-    case Phase::Done: break;
+    case Phase::Menu:
+      menu();
+      break;
+    case Phase::Selection:
+      selection();
+      break;
+    case Phase::Level:
+      level();
+      break;
+    case Phase::Outcome:
+      outcome();
+      break;
+    case Phase::Done:
+      break;
   }
 }
 
@@ -141,10 +151,12 @@ void Autopilot::level() {
     std::ifstream in(assetsDir_ + "/scenes/levels/level" + (current_ < 10 ? "0" : "") +
                      std::to_string(current_) + ".json");
     nlohmann::json file = nlohmann::json::parse(in, nullptr, false);
-    nlohmann::json walk = file.is_object() ? file.value("walkthrough", nlohmann::json()) : nlohmann::json();
+    nlohmann::json walk =
+        file.is_object() ? file.value("walkthrough", nlohmann::json()) : nlohmann::json();
     if (walk.is_object()) {
       // Level 0 has one walkthrough for the first play and one for later plays.
-      walk = shown("FirstPlay") ? walk.value("first", nlohmann::json()) : walk.value("replay", nlohmann::json());
+      walk = shown("FirstPlay") ? walk.value("first", nlohmann::json())
+                                : walk.value("replay", nlohmann::json());
     }
     if (auto it = overrides_.find(current_); it != overrides_.end()) walk = it->second;
     if (!walk.is_array()) {
@@ -249,8 +261,10 @@ void Autopilot::level() {
     bool arrived = false;
     drive(step, arrived);
     const std::string until = step.value("until", "arrive");
-    if ((until == "arrive" && arrived) || (until != "arrive" && condition(until))) next();
-    else timedOut();
+    if ((until == "arrive" && arrived) || (until != "arrive" && condition(until)))
+      next();
+    else
+      timedOut();
   } else {
     finishLevel(false, "unknown walkthrough step \"" + what + "\"");
   }
@@ -289,8 +303,10 @@ void Autopilot::drive(const nlohmann::json& step, bool& arrived) {
   auto point = [&](int i) { return Vec3(path[i][0].get<float>(), 0, path[i][1].get<float>()); };
   while (s.pathIndex < last) {
     Vec3 d = point(s.pathIndex) - Vec3(pos.x, 0, pos.z);
-    if (glm::length(d) < 6.0f || glm::dot(d, fwd) < 0) ++s.pathIndex;
-    else break;
+    if (glm::length(d) < 6.0f || glm::dot(d, fwd) < 0)
+      ++s.pathIndex;
+    else
+      break;
   }
   const Vec3 target = point(s.pathIndex);
   Vec3 d = target - Vec3(pos.x, 0, pos.z);
@@ -358,7 +374,8 @@ std::string Autopilot::report() const {
   for (const auto& r : results_) {
     if (r.completed) {
       ++done;
-      out << "level " << r.level << ": completed in " << std::lround(r.gameSeconds) << " s game time\n";
+      out << "level " << r.level << ": completed in " << std::lround(r.gameSeconds)
+          << " s game time\n";
     } else {
       out << "level " << r.level << ": failed (" << r.reason << ")\n";
     }

@@ -14,7 +14,7 @@
 namespace quarry {
 class World;
 class SceneObject;
-}
+}  // namespace quarry
 
 namespace quarry::app {
 
@@ -33,7 +33,9 @@ class Autopilot {
   ~Autopilot();
 
   /// Plays `level` by these steps instead of its file's walkthrough (tests of failures).
-  void overrideWalkthrough(int level, nlohmann::json steps) { overrides_[level] = std::move(steps); }
+  void overrideWalkthrough(int level, nlohmann::json steps) {
+    overrides_[level] = std::move(steps);
+  }
   /// Sets this frame's inputs; call before every tick.
   void beforeFrame();
   bool finished() const { return phase_ == Phase::Done; }

@@ -9,17 +9,17 @@ namespace quarry::app {
 
 struct Options {
   bool headless = false;
-  int frames = -1;             ///< -1: run until quit
-  std::string prefsPath;       ///< empty: the default store under $XDG_DATA_HOME/quarry
+  int frames = -1;        ///< -1: run until quit
+  std::string prefsPath;  ///< empty: the default store under $XDG_DATA_HOME/quarry
   bool verbose = false;
   bool checkScenes = false;
-  std::string checkDir;        ///< for --check-scenes; empty: the installed assets
+  std::string checkDir;  ///< for --check-scenes; empty: the installed assets
   bool autoplay = false;
   int firstLevel = 0, lastLevel = 14;
-  std::string screenshot;      ///< PNG path
-  int level = -1;              ///< --level N: start in the gameplay scene on level N
-  std::string assetsDir;       ///< --assets DIR
-  std::string inject;          ///< --inject FILE: scripted clicks and screenshots (window)
+  std::string screenshot;  ///< PNG path
+  int level = -1;          ///< --level N: start in the gameplay scene on level N
+  std::string assetsDir;   ///< --assets DIR
+  std::string inject;      ///< --inject FILE: scripted clicks and screenshots (window)
 };
 
 /// Parses argv; on a bad flag returns nullopt and fills `error` with what and where.

@@ -8,13 +8,12 @@
 #include "app/window_run.h"
 #include "runtime/core/world.h"
 #include "runtime/os/os_linux.h"
-#include "runtime/prefs/prefs_store.h"
-#include "runtime/ui/ui_system.h"
 #include "runtime/os/os_services.h"
 #include "runtime/physics/physics_world.h"
 #include "runtime/prefs/prefs_file.h"
 #include "runtime/prefs/prefs_store.h"
 #include "runtime/scene_io/assets.h"
+#include "runtime/ui/ui_system.h"
 #include "state/game_constants.h"
 
 namespace quarry::app {
@@ -128,7 +127,9 @@ int runHeadless(const Options& options) {
 }  // namespace
 
 int runGame(const Options& options) {
-  if (options.checkScenes) return checkScenes(options.checkDir.empty() ? assetsDir(options) : std::filesystem::path(options.checkDir));
+  if (options.checkScenes)
+    return checkScenes(options.checkDir.empty() ? assetsDir(options)
+                                                : std::filesystem::path(options.checkDir));
   if (!options.headless)
     return runWindowed(options, [&options](World& world, std::string& error) {
       installPrefs(world, options);

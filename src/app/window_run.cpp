@@ -23,8 +23,8 @@
 
 namespace quarry::app {
 
-bool parseInjectScript(const std::string& text, const std::string& file, std::vector<InjectStep>& steps,
-                       std::string& error) {
+bool parseInjectScript(const std::string& text, const std::string& file,
+                       std::vector<InjectStep>& steps, std::string& error) {
   std::istringstream in(text);
   std::string raw;
   int lineNo = 0, lastFrame = 0;
@@ -47,7 +47,8 @@ bool parseInjectScript(const std::string& text, const std::string& file, std::ve
     } catch (const std::exception&) {
       return fail("\"" + frameWord + "\" is not a frame number");
     }
-    if (s.frame < lastFrame) return fail("frame " + frameWord + " comes before the previous step's");
+    if (s.frame < lastFrame)
+      return fail("frame " + frameWord + " comes before the previous step's");
     lastFrame = s.frame;
     if (!(words >> verb)) return fail("an action is missing after the frame number");
     if (verb == "click") {
@@ -131,12 +132,13 @@ class Injector {
       const InjectStep& s = steps_[next_];
       // A full-screen ad covers the game and takes the pointer: clicks, and waits for a
       // widget to be shown, hold until it has ended by itself.
-      const bool clicks = s.action == InjectStep::Action::Click || s.action == InjectStep::Action::ClickOn ||
-                          s.action == InjectStep::Action::ClickIf || s.action == InjectStep::Action::WaitFor;
+      const bool clicks =
+          s.action == InjectStep::Action::Click || s.action == InjectStep::Action::ClickOn ||
+          s.action == InjectStep::Action::ClickIf || s.action == InjectStep::Action::WaitFor;
       if (clicks && adShowing()) {
         if (++waited_ > kMaxWait) {
-          std::cerr << "quarry: inject line " << s.line << ": a full-screen ad stayed up for " << kMaxWait
-                    << " frames\n";
+          std::cerr << "quarry: inject line " << s.line << ": a full-screen ad stayed up for "
+                    << kMaxWait << " frames\n";
           code = 1;
           return false;
         }
@@ -147,8 +149,8 @@ class Injector {
         Vec2 c{};
         if (!centreOf(world, s.argument, c)) {
           if (++waited_ > kMaxWait) {
-            std::cerr << "quarry: inject line " << s.line << ": no widget \"" << s.argument << "\" shown after "
-                      << kMaxWait << " frames\n";
+            std::cerr << "quarry: inject line " << s.line << ": no widget \"" << s.argument
+                      << "\" shown after " << kMaxWait << " frames\n";
             code = 1;
             return false;
           }
@@ -274,7 +276,8 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
     front->endFrame();
     if (firstFrame && options.verbose)
       std::cerr << "quarry: first frame after "
-                << std::chrono::duration<double, std::milli>(Clock::now() - started).count() << " ms\n";
+                << std::chrono::duration<double, std::milli>(Clock::now() - started).count()
+                << " ms\n";
     firstFrame = false;
 
     const bool keepGoing = injector.step(world, *front, world.frame(), code);
@@ -285,13 +288,16 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
       }
     if (!keepGoing) break;
     const bool lastFrame = frames >= 0 && world.frame() >= frames;
-    if (lastFrame && !options.screenshot.empty() && !front->saveScreenshot(options.screenshot, error)) {
+    if (lastFrame && !options.screenshot.empty() &&
+        !front->saveScreenshot(options.screenshot, error)) {
       std::cerr << "quarry: " << error << "\n";
       return 1;
     }
     front->present();
     // Where vsync does not hold the loop back (a virtual display), keep to 120 frames a second.
-    if (!scripted) std::this_thread::sleep_until(frameStart + std::chrono::microseconds(fixedClock ? 16667 : 8333));
+    if (!scripted)
+      std::this_thread::sleep_until(frameStart +
+                                    std::chrono::microseconds(fixedClock ? 16667 : 8333));
     front->setFrameMs(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
     if (lastFrame) break;
     if (scripted && frames < 0 && injector.done() && !pilot) break;

@@ -18,8 +18,8 @@ struct InjectStep {
   enum class Action { Click, ClickOn, ClickIf, WaitFor, Key, Screenshot, Quit };
   int frame = 0;
   Action action = Action::Click;
-  float x = 0, y = 0;      ///< canvas pixels for Click
-  std::string argument;    ///< object name, key name or file
+  float x = 0, y = 0;    ///< canvas pixels for Click
+  std::string argument;  ///< object name, key name or file
   int line = 0;
 };
 
@@ -29,8 +29,8 @@ struct InjectStep {
 /// screenshot FILE", "FRAME quit"; '#' starts a comment. Clicks and waits also hold while
 /// a full-screen ad is up. Waiting shifts the later steps.
 /// Frames must not go backwards. On a bad line: false, `error` names the file and line.
-bool parseInjectScript(const std::string& text, const std::string& file, std::vector<InjectStep>& steps,
-                       std::string& error);
+bool parseInjectScript(const std::string& text, const std::string& file,
+                       std::vector<InjectStep>& steps, std::string& error);
 
 /// Sets up a new world (physics, settings, scenes); false with a message in `error`.
 using PrepareWorld = std::function<bool(World&, std::string& error)>;

@@ -27,9 +27,12 @@ bool isVideo(FullScreen::Kind k) {
 
 Network networkOf(FullScreen::Kind k) {
   switch (k) {
-    case FullScreen::Kind::SecondaryVideo: return Network::Secondary;
-    case FullScreen::Kind::NativeInterstitial: return Network::Native;
-    default: return Network::Primary;
+    case FullScreen::Kind::SecondaryVideo:
+      return Network::Secondary;
+    case FullScreen::Kind::NativeInterstitial:
+      return Network::Native;
+    default:
+      return Network::Primary;
   }
 }
 
@@ -48,10 +51,15 @@ ui::Rect bannerRect(const adsim::BannerState& b) {
 ui::Rect nativeRect(const adsim::NativeState& n) {
   const float w = static_cast<float>(std::max(1, n.width)) * kDp;
   const float h = static_cast<float>(std::max(1, n.height)) * kDp;
-  const int col = (std::clamp(n.anchorCode, 1, 9) - 1) % 3, row = (std::clamp(n.anchorCode, 1, 9) - 1) / 3;
+  const int col = (std::clamp(n.anchorCode, 1, 9) - 1) % 3,
+            row = (std::clamp(n.anchorCode, 1, 9) - 1) / 3;
   const float margin = 20.0f;
-  const float x = col == 0 ? margin : col == 1 ? 0.5f * (kCanvasWidth - w) : kCanvasWidth - w - margin;
-  float top = row == 0 ? kCanvasHeight - margin : row == 1 ? 0.5f * (kCanvasHeight + h) : h + margin;
+  const float x = col == 0   ? margin
+                  : col == 1 ? 0.5f * (kCanvasWidth - w)
+                             : kCanvasWidth - w - margin;
+  float top = row == 0   ? kCanvasHeight - margin
+              : row == 1 ? 0.5f * (kCanvasHeight + h)
+                         : h + margin;
   top -= static_cast<float>(n.yOffset) * kDp;
   return {{x, top - h}, {x + w, top}};
 }
@@ -74,7 +82,8 @@ void AdsOverlay::letPlayerAnswer(World& world) {
   (void)world;
   SimulatedAds& ads = SimulatedAds::current();
   ads.setAutoAnswers(std::nullopt, std::nullopt);
-  for (Network n : {Network::Primary, Network::Secondary, Network::Native}) ads.config(n).videoSeconds = kVideoSeconds;
+  for (Network n : {Network::Primary, Network::Secondary, Network::Native})
+    ads.config(n).videoSeconds = kVideoSeconds;
 }
 
 bool AdsOverlay::modal(World&) const {
@@ -103,7 +112,9 @@ AdsOverlay::Buttons AdsOverlay::buttons(World&) const {
 
 void AdsOverlay::pointer(World& world, bool down, Vec2 p) {
   const Buttons b = buttons(world);
-  const int at = b.closeShown && b.close.contains(p) ? 1 : b.skipShown && b.skip.contains(p) ? 2 : 0;
+  const int at = b.closeShown && b.close.contains(p) ? 1
+                 : b.skipShown && b.skip.contains(p) ? 2
+                                                     : 0;
   if (down) {
     pressed_ = at;
     return;
@@ -112,8 +123,10 @@ void AdsOverlay::pointer(World& world, bool down, Vec2 p) {
   if (at == 0 || at != pressed) return;
   SimulatedAds& ads = SimulatedAds::current();
   const FullScreen& top = ads.fullScreen().back();
-  if (!isVideo(top.kind)) ads.closeInterstitial();
-  else ads.finishVideo(at == 2 ? adsim::VideoOutcome::Skipped : adsim::VideoOutcome::Watched);
+  if (!isVideo(top.kind))
+    ads.closeInterstitial();
+  else
+    ads.finishVideo(at == 2 ? adsim::VideoOutcome::Skipped : adsim::VideoOutcome::Watched);
 }
 
 void AdsOverlay::draw(World& world, UiDrawImgui& ui, ImDrawList& dl, ImVec2 displaySize) {
@@ -128,36 +141,43 @@ void AdsOverlay::draw(World& world, UiDrawImgui& ui, ImDrawList& dl, ImVec2 disp
     const ui::Rect r = bannerRect(b);
     dl.AddRectFilled(s.tl(r), s.br(r), hexColor(0xFFFFFF, 0.97f));
     dl.AddRect(s.tl(r), s.br(r), hexColor(0xD0D4DA), 0, 0, 1.5f);
-    const ui::Rect badge{{r.min.x + 8, r.min.y + 8}, {r.min.x + 8 + (r.size().y - 16) * 1.3f, r.max.y - 8}};
+    const ui::Rect badge{{r.min.x + 8, r.min.y + 8},
+                         {r.min.x + 8 + (r.size().y - 16) * 1.3f, r.max.y - 8}};
     dl.AddRectFilled(s.tl(badge), s.br(badge), accent, 6 * m.scale);
     ui.drawText(dl, m, badge, "Ad", 20, dark, 1, true);
-    ui.drawText(dl, m, {{badge.max.x + 12, r.min.y}, {r.max.x - 8, r.max.y}}, "Simulated banner \xC2\xB7 Quarry partner",
-                22, dark, 0, false);
+    ui.drawText(dl, m, {{badge.max.x + 12, r.min.y}, {r.max.x - 8, r.max.y}},
+                "Simulated banner \xC2\xB7 Quarry partner", 22, dark, 0, false);
   }
   for (const auto& n : ads->natives()) {
     if (!n.loaded) continue;
     const ui::Rect r = nativeRect(n);
     const float w = r.size().x, h = r.size().y;
-    dl.AddRectFilled(s.tl(r), s.br(r), hexColor(0xFFFFFF, 0.95f), std::min(14.0f, h * 0.3f) * m.scale);
+    dl.AddRectFilled(s.tl(r), s.br(r), hexColor(0xFFFFFF, 0.95f),
+                     std::min(14.0f, h * 0.3f) * m.scale);
     if (h < 0.6f * w) {
       // A strip: icon, words, install button in one row.
       const float pad = std::min(10.0f, h * 0.15f), side = h - 2 * pad;
       const ui::Rect icon{{r.min.x + pad, r.min.y + pad}, {r.min.x + pad + side, r.max.y - pad}};
-      const ui::Rect install{{r.max.x - pad - std::min(w * 0.3f, side * 3), r.min.y + pad}, {r.max.x - pad, r.max.y - pad}};
+      const ui::Rect install{{r.max.x - pad - std::min(w * 0.3f, side * 3), r.min.y + pad},
+                             {r.max.x - pad, r.max.y - pad}};
       dl.AddRectFilled(s.tl(icon), s.br(icon), hexColor(0x5FE3F5), 6 * m.scale);
       drawPictogram(dl, "star", s.tl(icon), s.br(icon), white);
-      ui.drawText(dl, m, {{icon.max.x + pad, r.min.y}, {install.min.x - pad, r.max.y}}, "Sponsored game", std::min(24.0f, h * 0.45f), dark, 0, true);
+      ui.drawText(dl, m, {{icon.max.x + pad, r.min.y}, {install.min.x - pad, r.max.y}},
+                  "Sponsored game", std::min(24.0f, h * 0.45f), dark, 0, true);
       dl.AddRectFilled(s.tl(install), s.br(install), accent, 6 * m.scale);
       ui.drawText(dl, m, install, "INSTALL", std::min(22.0f, h * 0.4f), dark, 1, true);
     } else {
       // A card: icon, words, install button from top to bottom.
       const float pad = 0.07f * w;
       const float side = std::min(w - 2 * pad, h * 0.45f);
-      const ui::Rect icon{{r.min.x + 0.5f * (w - side), r.max.y - pad - side}, {r.min.x + 0.5f * (w + side), r.max.y - pad}};
-      const ui::Rect install{{r.min.x + pad, r.min.y + pad}, {r.max.x - pad, r.min.y + pad + h * 0.17f}};
+      const ui::Rect icon{{r.min.x + 0.5f * (w - side), r.max.y - pad - side},
+                          {r.min.x + 0.5f * (w + side), r.max.y - pad}};
+      const ui::Rect install{{r.min.x + pad, r.min.y + pad},
+                             {r.max.x - pad, r.min.y + pad + h * 0.17f}};
       dl.AddRectFilled(s.tl(icon), s.br(icon), hexColor(0x5FE3F5), 12 * m.scale);
       drawPictogram(dl, "star", s.tl(icon), s.br(icon), white);
-      ui.drawText(dl, m, {{r.min.x + pad, install.max.y}, {r.max.x - pad, icon.min.y}}, "Sponsored game", std::min(24.0f, w * 0.11f), dark, 1, true);
+      ui.drawText(dl, m, {{r.min.x + pad, install.max.y}, {r.max.x - pad, icon.min.y}},
+                  "Sponsored game", std::min(24.0f, w * 0.11f), dark, 1, true);
       dl.AddRectFilled(s.tl(install), s.br(install), accent, 10 * m.scale);
       ui.drawText(dl, m, install, "INSTALL", std::min(22.0f, w * 0.1f), dark, 1, true);
     }
@@ -170,18 +190,22 @@ void AdsOverlay::draw(World& world, UiDrawImgui& ui, ImDrawList& dl, ImVec2 disp
   const Buttons b = buttons(world);
   const ImU32 light = hexColor(0xDDEFFA);
   if (!isVideo(top.kind)) {
-    ui.drawText(dl, m, {{kCard.min.x, kCard.max.y - 120}, {kCard.max.x, kCard.max.y - 40}}, "Advertisement", 44, white, 1, true);
-    const ui::Rect art{{kCard.min.x + 120, kCard.min.y + 90}, {kCard.max.x - 120, kCard.max.y - 150}};
+    ui.drawText(dl, m, {{kCard.min.x, kCard.max.y - 120}, {kCard.max.x, kCard.max.y - 40}},
+                "Advertisement", 44, white, 1, true);
+    const ui::Rect art{{kCard.min.x + 120, kCard.min.y + 90},
+                       {kCard.max.x - 120, kCard.max.y - 150}};
     dl.AddRectFilled(s.tl(art), s.br(art), hexColor(0xF2B705), 18 * m.scale);
     drawPictogram(dl, "dumper", s.tl(art), s.br(art), dark);
     ui.drawText(dl, m, {{kCard.min.x, kCard.min.y + 20}, {kCard.max.x, kCard.min.y + 80}},
-                top.kind == FullScreen::Kind::NativeInterstitial ? "Simulated native interstitial" : "Simulated interstitial",
+                top.kind == FullScreen::Kind::NativeInterstitial ? "Simulated native interstitial"
+                                                                 : "Simulated interstitial",
                 24, light, 1, false);
   } else {
     const double elapsed = ads->nowSeconds() - top.startedAt;
     const double length = std::max(0.01, ads->config(networkOf(top.kind)).videoSeconds);
     const float done = static_cast<float>(std::clamp(elapsed / length, 0.0, 1.0));
-    ui.drawText(dl, m, {{kCard.min.x, kCard.max.y - 110}, {kCard.max.x, kCard.max.y - 40}}, "Rewarded video", 44, white, 1, true);
+    ui.drawText(dl, m, {{kCard.min.x, kCard.max.y - 110}, {kCard.max.x, kCard.max.y - 40}},
+                "Rewarded video", 44, white, 1, true);
     // The countdown ring with the seconds left.
     const ui::Rect ring{{640 - 110, 250}, {640 + 110, 470}};
     const ImVec2 c{0.5f * (s.tl(ring).x + s.br(ring).x), 0.5f * (s.tl(ring).y + s.br(ring).y)};
@@ -193,13 +217,18 @@ void AdsOverlay::draw(World& world, UiDrawImgui& ui, ImDrawList& dl, ImVec2 disp
     }
     const int left = static_cast<int>(std::ceil(std::max(0.0, length - elapsed)));
     if (done < 1.0f) ui.drawText(dl, m, ring, std::to_string(left), 72, white, 1, true);
-    if (done >= 1.0f) drawPictogram(dl, "check", {c.x - rr * 0.5f, c.y - rr * 0.5f}, {c.x + rr * 0.5f, c.y + rr * 0.5f}, hexColor(0x3FB950));
+    if (done >= 1.0f)
+      drawPictogram(dl, "check", {c.x - rr * 0.5f, c.y - rr * 0.5f},
+                    {c.x + rr * 0.5f, c.y + rr * 0.5f}, hexColor(0x3FB950));
   }
   if (b.closeShown) {
-    dl.AddRectFilled(s.tl(b.close), s.br(b.close), isVideo(top.kind) ? hexColor(0x3FB950) : hexColor(0xFFFFFF, 0.15f),
+    dl.AddRectFilled(s.tl(b.close), s.br(b.close),
+                     isVideo(top.kind) ? hexColor(0x3FB950) : hexColor(0xFFFFFF, 0.15f),
                      14 * m.scale);
-    if (isVideo(top.kind)) ui.drawText(dl, m, b.close, "Close", 30, white, 1, true);
-    else drawPictogram(dl, "close", s.tl(b.close), s.br(b.close), white);
+    if (isVideo(top.kind))
+      ui.drawText(dl, m, b.close, "Close", 30, white, 1, true);
+    else
+      drawPictogram(dl, "close", s.tl(b.close), s.br(b.close), white);
   }
   if (b.skipShown) {
     dl.AddRectFilled(s.tl(b.skip), s.br(b.skip), hexColor(0xFFFFFF, 0.15f), 14 * m.scale);

@@ -43,7 +43,8 @@ Frontend::~Frontend() {
   if (impl_->imgui) ImGui::DestroyContext();
 }
 
-std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& options, std::string& error) {
+std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& options,
+                                         std::string& error) {
   if (!displayAvailable()) {
     error = "no display to open a window on (DISPLAY is not set)";
     return nullptr;
@@ -85,7 +86,9 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
   return f;
 }
 
-void Frontend::drawSize(int& w, int& h) const { impl_->window.drawableSize(w, h); }
+void Frontend::drawSize(int& w, int& h) const {
+  impl_->window.drawableSize(w, h);
+}
 
 bool Frontend::pollEvents() {
   InputState& input = world_.service<InputState>();
@@ -98,16 +101,20 @@ bool Frontend::pollEvents() {
   while (SDL_PollEvent(&e)) {
     ImGui_ImplSDL2_ProcessEvent(&e);
     // A full-screen ad takes every press and release until it is answered.
-    const bool mouse = (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && e.button.button == SDL_BUTTON_LEFT &&
-                       e.button.which != SDL_TOUCH_MOUSEID;
+    const bool mouse = (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
+                       e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID;
     const bool finger = e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP;
     if ((mouse || finger) && impl_->ads.modal(world_)) {
-      const Vec2 at = mouse ? m.toCanvas({static_cast<float>(e.button.x), static_cast<float>(e.button.y)})
-                            : m.toCanvas({e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh)});
+      const Vec2 at =
+          mouse ? m.toCanvas({static_cast<float>(e.button.x), static_cast<float>(e.button.y)})
+                : m.toCanvas(
+                      {e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh)});
       impl_->ads.pointer(world_, e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN, at);
-      if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN) continue;  // releases still end game presses
+      if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN)
+        continue;  // releases still end game presses
     }
-    impl_->input->handle(e, world_, input, req, static_cast<float>(ww), static_cast<float>(wh), taken);
+    impl_->input->handle(e, world_, input, req, static_cast<float>(ww), static_cast<float>(wh),
+                         taken);
   }
   impl_->input->pollAxes(input);
   if (req.toggleFullscreen) impl_->window.toggleFullscreen();
@@ -123,8 +130,9 @@ void Frontend::endFrame() {
   figures_.voices = static_cast<int>(impl_->audio.voicesPlaying());
   const auto& unknown = impl_->audio.clips().unknownRecipes();
   for (; impl_->unknownReported < unknown.size(); ++impl_->unknownReported)
-    world_.log().add(LogBuffer::Level::Warning,
-                     "no sound recipe \"" + unknown[impl_->unknownReported] + "\"; a plain beep plays instead");
+    world_.log().add(
+        LogBuffer::Level::Warning,
+        "no sound recipe \"" + unknown[impl_->unknownReported] + "\"; a plain beep plays instead");
 }
 
 void Frontend::render() {
@@ -150,14 +158,17 @@ void Frontend::render() {
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
   ++framesDrawn_;
-  figures_.renderMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  figures_.renderMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 void Frontend::preloadClips(const std::vector<AudioClip>& clips) {
   for (const AudioClip& c : clips) impl_->audio.clips().samplesFor(c);
 }
 
-void Frontend::present() { impl_->window.swap(); }
+void Frontend::present() {
+  impl_->window.swap();
+}
 
 std::vector<std::uint8_t> Frontend::capture(int& width, int& height) const {
   impl_->window.drawableSize(width, height);
@@ -173,7 +184,8 @@ bool Frontend::saveScreenshot(const std::string& path, std::string& error) {
 void Frontend::injectClick(float canvasX, float canvasY, bool down) {
   int ww = 0, wh = 0;
   SDL_GetWindowSize(impl_->window.sdl(), &ww, &wh);
-  const Vec2 s = CanvasMapping::forWindow(static_cast<float>(ww), static_cast<float>(wh)).toScreen({canvasX, canvasY});
+  const Vec2 s = CanvasMapping::forWindow(static_cast<float>(ww), static_cast<float>(wh))
+                     .toScreen({canvasX, canvasY});
   SDL_Event e{};
   e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
   e.button.windowID = SDL_GetWindowID(impl_->window.sdl());

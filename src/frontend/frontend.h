@@ -14,7 +14,7 @@
 namespace quarry {
 class World;
 struct AudioClip;
-}
+}  // namespace quarry
 
 namespace quarry::frontend {
 
@@ -30,7 +30,8 @@ class Frontend {
  public:
   /// Opens the window for `world` and hooks drawing into its presentation stage. Null,
   /// with one line in `error`, when there is no display or no OpenGL 3.3.
-  static std::unique_ptr<Frontend> open(World& world, const FrontendOptions& options, std::string& error);
+  static std::unique_ptr<Frontend> open(World& world, const FrontendOptions& options,
+                                        std::string& error);
   ~Frontend();
   Frontend(const Frontend&) = delete;
   Frontend& operator=(const Frontend&) = delete;

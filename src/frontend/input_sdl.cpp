@@ -33,19 +33,25 @@ InputSdl::~InputSdl() {
   for (auto* p : pads_) SDL_GameControllerClose(p);
 }
 
-void InputSdl::handle(const SDL_Event& e, [[maybe_unused]] World& world, InputState& input, WindowRequests& requests,
-                      float windowWidth, float windowHeight, bool pointerTaken) {
+void InputSdl::handle(const SDL_Event& e, [[maybe_unused]] World& world, InputState& input,
+                      WindowRequests& requests, float windowWidth, float windowHeight,
+                      bool pointerTaken) {
   const CanvasMapping m = CanvasMapping::forWindow(windowWidth, windowHeight);
   enum class Kind { Down, Move, Up };
   auto pointer = [&](Kind kind, int id, float x, float y) {
     UiSystem& ui = UiSystem::current();
     const Vec2 p = m.toCanvas({x, y});
-    if (kind == Kind::Down) ui.pointerDown(id, p);
-    else if (kind == Kind::Up) ui.pointerUp(id, p);
-    else ui.pointerMove(id, p);
+    if (kind == Kind::Down)
+      ui.pointerDown(id, p);
+    else if (kind == Kind::Up)
+      ui.pointerUp(id, p);
+    else
+      ui.pointerMove(id, p);
   };
   switch (e.type) {
-    case SDL_QUIT: requests.quit = true; break;
+    case SDL_QUIT:
+      requests.quit = true;
+      break;
     case SDL_KEYDOWN:
       if (e.key.repeat) break;
       if (e.key.keysym.sym == SDLK_F11) requests.toggleFullscreen = true;
@@ -53,7 +59,8 @@ void InputSdl::handle(const SDL_Event& e, [[maybe_unused]] World& world, InputSt
       if (e.key.keysym.sym == SDLK_p) input.pausePressed = true;
       break;
     case SDL_KEYUP:
-      if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) input.backReleased = true;
+      if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+        input.backReleased = true;
       break;
     case SDL_CONTROLLERDEVICEADDED:
       if (auto* p = SDL_GameControllerOpen(e.cdevice.which)) {
@@ -63,7 +70,8 @@ void InputSdl::handle(const SDL_Event& e, [[maybe_unused]] World& world, InputSt
     case SDL_CONTROLLERDEVICEREMOVED:
       pads_.erase(std::remove_if(pads_.begin(), pads_.end(),
                                  [&](SDL_GameController* p) {
-                                   if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(p)) != e.cdevice.which)
+                                   if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(p)) !=
+                                       e.cdevice.which)
                                      return false;
                                    SDL_GameControllerClose(p);
                                    return true;
@@ -74,11 +82,13 @@ void InputSdl::handle(const SDL_Event& e, [[maybe_unused]] World& world, InputSt
       if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START) input.pausePressed = true;
       break;
     case SDL_CONTROLLERBUTTONUP:
-      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B || e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
+      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B ||
+          e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
         input.backReleased = true;
       break;
     case SDL_MOUSEBUTTONDOWN:
-      if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && !pointerTaken)
+      if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID &&
+          !pointerTaken)
         pointer(Kind::Down, 0, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
       break;
     case SDL_MOUSEBUTTONUP:
@@ -96,10 +106,12 @@ void InputSdl::handle(const SDL_Event& e, [[maybe_unused]] World& world, InputSt
       const Kind kind = e.type == SDL_FINGERDOWN ? Kind::Down
                         : e.type == SDL_FINGERUP ? Kind::Up
                                                  : Kind::Move;
-      pointer(kind, static_cast<int>(e.tfinger.fingerId), e.tfinger.x * windowWidth, e.tfinger.y * windowHeight);
+      pointer(kind, static_cast<int>(e.tfinger.fingerId), e.tfinger.x * windowWidth,
+              e.tfinger.y * windowHeight);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -10,7 +10,7 @@
 namespace quarry {
 class World;
 struct InputState;
-}
+}  // namespace quarry
 
 namespace quarry::frontend {
 

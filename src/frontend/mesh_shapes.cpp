@@ -26,8 +26,10 @@ void disc(ShapeGeometry& g, float y, float facing, int segments) {
   }
   for (int i = 0; i < segments; ++i) {
     const auto k = centre + 1 + static_cast<std::uint32_t>(i);
-    if (facing > 0) g.indices.insert(g.indices.end(), {centre, k + 1, k});
-    else g.indices.insert(g.indices.end(), {centre, k, k + 1});
+    if (facing > 0)
+      g.indices.insert(g.indices.end(), {centre, k + 1, k});
+    else
+      g.indices.insert(g.indices.end(), {centre, k, k + 1});
   }
 }
 }  // namespace
@@ -113,10 +115,12 @@ void partsOf(const MeshRenderer& mesh, const Mat4& world, std::vector<ShapePart>
   const float r = 0.5f * std::max(mesh.size.x, mesh.size.z);
   const float middle = std::max(0.0f, mesh.size.y - 2 * r);
   const float capDiameter = std::min(2 * r, mesh.size.y);
-  out.push_back({MeshRenderer::Shape::Cylinder, glm::scale(at, Vec3{mesh.size.x, middle, mesh.size.z})});
+  out.push_back(
+      {MeshRenderer::Shape::Cylinder, glm::scale(at, Vec3{mesh.size.x, middle, mesh.size.z})});
   for (float side : {-1.0f, 1.0f}) {
     const Mat4 cap = glm::translate(at, Vec3{0, side * 0.5f * middle, 0});
-    out.push_back({MeshRenderer::Shape::Sphere, glm::scale(cap, Vec3{mesh.size.x, capDiameter, mesh.size.z})});
+    out.push_back({MeshRenderer::Shape::Sphere,
+                   glm::scale(cap, Vec3{mesh.size.x, capDiameter, mesh.size.z})});
   }
 }
 

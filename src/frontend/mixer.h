@@ -12,7 +12,7 @@
 namespace quarry {
 struct AudioClip;
 class AudioState;
-}
+}  // namespace quarry
 
 namespace quarry::frontend {
 
@@ -20,9 +20,9 @@ using Samples = std::shared_ptr<const std::vector<float>>;
 
 /// One sounding voice as the mixer sees it.
 struct MixVoice {
-  std::uint64_t id = 0;       ///< the runtime's voice id: the same voice across frames
+  std::uint64_t id = 0;  ///< the runtime's voice id: the same voice across frames
   Samples samples;
-  double offsetSeconds = 0;   ///< how far into the clip it already is when first seen
+  double offsetSeconds = 0;  ///< how far into the clip it already is when first seen
   float volume = 1.0f;
   bool loop = false;
   bool paused = false;

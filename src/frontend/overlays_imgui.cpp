@@ -24,17 +24,21 @@ void drawMinimap(World& world, ImDrawList& dl, ImVec2 a, ImVec2 b, float uiScale
   const float k = half / metres;
   const Vec3 p = player->position();
   // North up: the map shows +z upwards; seen from above, +x then lies to the left.
-  auto toMap = [&](float x, float z) { return ImVec2{centre.x - (x - p.x) * k, centre.y - (z - p.z) * k}; };
+  auto toMap = [&](float x, float z) {
+    return ImVec2{centre.x - (x - p.x) * k, centre.y - (z - p.z) * k};
+  };
 
   dl.PushClipRect(a, b, true);
   // The level's ground, its roads, then what stands near the player.
   ImVec2 g0 = toMap(map.boundsMin.x, map.boundsMin.y), g1 = toMap(map.boundsMax.x, map.boundsMax.y);
-  dl.AddRectFilled({std::min(g0.x, g1.x), std::min(g0.y, g1.y)}, {std::max(g0.x, g1.x), std::max(g0.y, g1.y)},
-                   hexColor(0xC8A26B, 0.85f));
+  dl.AddRectFilled({std::min(g0.x, g1.x), std::min(g0.y, g1.y)},
+                   {std::max(g0.x, g1.x), std::max(g0.y, g1.y)}, hexColor(0xC8A26B, 0.85f));
   for (const auto& road : map.roads) {
     std::vector<ImVec2> pts;
     for (const Vec3& w : road) pts.push_back(toMap(w.x, w.z));
-    if (pts.size() >= 2) dl.AddPolyline(pts.data(), static_cast<int>(pts.size()), hexColor(0x8B6B45), 0, std::max(2.0f, 9.0f * k));
+    if (pts.size() >= 2)
+      dl.AddPolyline(pts.data(), static_cast<int>(pts.size()), hexColor(0x8B6B45), 0,
+                     std::max(2.0f, 9.0f * k));
   }
   for (SceneObject* o : world.objects()) {
     if (!o->activeInHierarchy() || o->transform().isUnder(*player)) continue;
@@ -48,14 +52,16 @@ void drawMinimap(World& world, ImDrawList& dl, ImVec2 a, ImVec2 b, float uiScale
     const ImVec2 c = toMap(w.x, w.z);
     dl.AddRectFilled({c.x - ex, c.y - ez}, {c.x + ex, c.y + ez}, toImU32(mr->color, 0.9f), 1.0f);
   }
-  for (const auto& m : map.markers) dl.AddCircleFilled(toMap(m.position.x, m.position.z), 5.0f * uiScale, toImU32(m.color), 16);
+  for (const auto& m : map.markers)
+    dl.AddCircleFilled(toMap(m.position.x, m.position.z), 5.0f * uiScale, toImU32(m.color), 16);
   Vec3 target;
   if (map.targetPosition(target)) {
     // The target: a ring on the map, or an arrow on the rim when it is off the map.
     ImVec2 t = toMap(target.x, target.z);
     const ImVec2 d{t.x - centre.x, t.y - centre.y};
     const float len = std::sqrt(d.x * d.x + d.y * d.y);
-    if (len > half * 0.9f) t = {centre.x + d.x / len * half * 0.85f, centre.y + d.y / len * half * 0.85f};
+    if (len > half * 0.9f)
+      t = {centre.x + d.x / len * half * 0.85f, centre.y + d.y / len * half * 0.85f};
     dl.AddCircle(t, 8.0f * uiScale, hexColor(0x3FB950), 20, 3.0f * uiScale);
     dl.AddCircleFilled(t, 3.5f * uiScale, hexColor(0x3FB950), 12);
   }
@@ -93,8 +99,8 @@ void drawDebugOverlay(const FrameFigures& f) {
   ImGui::SetNextWindowPos({10, 10}, ImGuiCond_Always);
   ImGui::SetNextWindowBgAlpha(0.75f);
   ImGui::Begin("Debug (F3)", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoNav |
-                   ImGuiWindowFlags_NoFocusOnAppearing);
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoFocusOnAppearing);
   ImGui::Text("frame    %6.2f ms (%4.0f fps)", f.frameMs, f.frameMs > 0 ? 1000.0 / f.frameMs : 0.0);
   ImGui::Text("tick     %6.2f ms", f.tickMs);
   ImGui::Text("physics  %6.2f ms (%d steps)", f.physicsMs, f.physicsSteps);

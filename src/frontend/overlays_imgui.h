@@ -16,10 +16,10 @@ class UiDrawImgui;
 
 /// The figures the debug overlay shows.
 struct FrameFigures {
-  double frameMs = 0;     ///< whole frame, wall clock
-  double tickMs = 0;      ///< the world's tick without drawing (game code and physics)
-  double physicsMs = 0;   ///< the last tick's physics loop
-  double renderMs = 0;    ///< 3D and UI drawing submitted
+  double frameMs = 0;    ///< whole frame, wall clock
+  double tickMs = 0;     ///< the world's tick without drawing (game code and physics)
+  double physicsMs = 0;  ///< the last tick's physics loop
+  double renderMs = 0;   ///< 3D and UI drawing submitted
   int physicsSteps = 0;
   int drawCalls = 0;
   int meshes = 0;

@@ -55,7 +55,8 @@ void wheel(ImDrawList& dl, const Box& b, ImU32 c) {
   dl.AddCircle(centre, 0.42f * b.s, c, 48, b.w(0.09f));
   dl.AddCircleFilled(centre, 0.11f * b.s, c, 24);
   for (float a : {kPi * 0.5f, kPi * 1.15f, kPi * 1.85f})
-    dl.AddLine(centre, {centre.x + std::cos(a) * 0.4f * b.s, centre.y - std::sin(a) * -0.4f * b.s}, c, b.w(0.08f));
+    dl.AddLine(centre, {centre.x + std::cos(a) * 0.4f * b.s, centre.y - std::sin(a) * -0.4f * b.s},
+               c, b.w(0.08f));
 }
 
 void lock(ImDrawList& dl, const Box& b, ImU32 c) {
@@ -84,7 +85,8 @@ void drill(ImDrawList& dl, const Box& b, ImU32 c) {
   dl.AddTriangleFilled(b.p(0.56f, 0.4f), b.p(0.92f, 0.5f), b.p(0.56f, 0.6f), c);
   const ImU32 groove = darker(c, 0.5f);
   for (float x : {0.62f, 0.72f, 0.82f})
-    dl.AddLine(b.p(x, 0.42f + (x - 0.56f) * 0.2f), b.p(x + 0.05f, 0.58f - (x - 0.56f) * 0.2f), groove, b.w(0.025f));
+    dl.AddLine(b.p(x, 0.42f + (x - 0.56f) * 0.2f), b.p(x + 0.05f, 0.58f - (x - 0.56f) * 0.2f),
+               groove, b.w(0.025f));
 }
 
 void star(ImDrawList& dl, const Box& b, ImU32 c) {
@@ -126,15 +128,18 @@ void restart(ImDrawList& dl, const Box& b, ImU32 c) {
   dl.PathArcTo(b.p(0.5f, 0.52f), 0.32f * b.s, -kPi * 0.35f, kPi * 1.25f, 24);
   dl.PathStroke(c, 0, b.w(0.1f));
   const float a = -kPi * 0.35f;
-  const ImVec2 tip = {b.o.x + 0.5f * b.s + std::cos(a) * 0.32f * b.s, b.o.y + 0.52f * b.s + std::sin(a) * 0.32f * b.s};
-  dl.AddTriangleFilled({tip.x - 0.14f * b.s, tip.y - 0.1f * b.s}, {tip.x + 0.12f * b.s, tip.y - 0.16f * b.s},
+  const ImVec2 tip = {b.o.x + 0.5f * b.s + std::cos(a) * 0.32f * b.s,
+                      b.o.y + 0.52f * b.s + std::sin(a) * 0.32f * b.s};
+  dl.AddTriangleFilled({tip.x - 0.14f * b.s, tip.y - 0.1f * b.s},
+                       {tip.x + 0.12f * b.s, tip.y - 0.16f * b.s},
                        {tip.x + 0.04f * b.s, tip.y + 0.12f * b.s}, c);
 }
 
 void grid(ImDrawList& dl, const Box& b, ImU32 c) {
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 3; ++x) {
-      const float u = 0.14f + 0.26f * static_cast<float>(x), v = 0.14f + 0.26f * static_cast<float>(y);
+      const float u = 0.14f + 0.26f * static_cast<float>(x),
+                  v = 0.14f + 0.26f * static_cast<float>(y);
       dl.AddRectFilled(b.p(u, v), b.p(u + 0.2f, v + 0.2f), c, b.s * 0.04f);
     }
 }
@@ -151,7 +156,8 @@ void wrench(ImDrawList& dl, const Box& b, ImU32 c) {
 
 void boom(ImDrawList& dl, const Box& b, ImU32 c, float lift) {
   // An arm in two segments on a base, raised by `lift` (pictograms for the arm sliders).
-  const ImVec2 base = b.p(0.2f, 0.8f), elbow = b.p(0.55f, 0.8f - 0.5f * lift - 0.1f), tip = b.p(0.85f, 0.45f + 0.3f * (1 - lift));
+  const ImVec2 base = b.p(0.2f, 0.8f), elbow = b.p(0.55f, 0.8f - 0.5f * lift - 0.1f),
+               tip = b.p(0.85f, 0.45f + 0.3f * (1 - lift));
   dl.AddRectFilled(b.p(0.08f, 0.8f), b.p(0.34f, 0.92f), c, b.s * 0.03f);
   const ImVec2 pts[3] = {base, elbow, tip};
   dl.AddPolyline(pts, 3, c, 0, b.w(0.1f));
@@ -160,15 +166,18 @@ void boom(ImDrawList& dl, const Box& b, ImU32 c, float lift) {
 
 void bucket(ImDrawList& dl, const Box& b, ImU32 c) {
   dl.AddQuadFilled(b.p(0.2f, 0.3f), b.p(0.85f, 0.3f), b.p(0.7f, 0.8f), b.p(0.3f, 0.8f), c);
-  for (float x : {0.35f, 0.5f, 0.65f}) dl.AddTriangleFilled(b.p(x - 0.05f, 0.8f), b.p(x + 0.05f, 0.8f), b.p(x, 0.92f), c);
+  for (float x : {0.35f, 0.5f, 0.65f})
+    dl.AddTriangleFilled(b.p(x - 0.05f, 0.8f), b.p(x + 0.05f, 0.8f), b.p(x, 0.92f), c);
 }
 
 void blade(ImDrawList& dl, const Box& b, ImU32 c) {
   dl.AddCircle(b.p(0.5f, 0.5f), 0.36f * b.s, c, 32, b.w(0.1f));
   for (int i = 0; i < 12; ++i) {
     const float a = static_cast<float>(i) * kPi / 6;
-    const ImVec2 p0{b.o.x + 0.5f * b.s + std::cos(a) * 0.38f * b.s, b.o.y + 0.5f * b.s + std::sin(a) * 0.38f * b.s};
-    const ImVec2 p1{b.o.x + 0.5f * b.s + std::cos(a + 0.25f) * 0.48f * b.s, b.o.y + 0.5f * b.s + std::sin(a + 0.25f) * 0.48f * b.s};
+    const ImVec2 p0{b.o.x + 0.5f * b.s + std::cos(a) * 0.38f * b.s,
+                    b.o.y + 0.5f * b.s + std::sin(a) * 0.38f * b.s};
+    const ImVec2 p1{b.o.x + 0.5f * b.s + std::cos(a + 0.25f) * 0.48f * b.s,
+                    b.o.y + 0.5f * b.s + std::sin(a + 0.25f) * 0.48f * b.s};
     dl.AddLine(p0, p1, c, b.w(0.06f));
   }
   dl.AddCircleFilled(b.p(0.5f, 0.5f), 0.08f * b.s, c, 12);
@@ -186,7 +195,8 @@ const std::map<std::string, Draw>& table() {
       {"arrow_left", [](ImDrawList& d, const Box& b, ImU32 c) { arrow(d, b, c, kPi); }},
       {"arrow_up", [](ImDrawList& d, const Box& b, ImU32 c) { arrow(d, b, c, -kPi / 2); }},
       {"arrow_down", [](ImDrawList& d, const Box& b, ImU32 c) { arrow(d, b, c, kPi / 2); }},
-      {"arrows", [](ImDrawList& d, const Box& b, ImU32 c) {
+      {"arrows",
+       [](ImDrawList& d, const Box& b, ImU32 c) {
          const Box left{b.p(0.0f, 0.25f), b.s * 0.5f}, right{b.p(0.5f, 0.25f), b.s * 0.5f};
          arrow(d, left, c, kPi);
          arrow(d, right, c, 0);
@@ -194,11 +204,13 @@ const std::map<std::string, Draw>& table() {
       {"pedal", [](ImDrawList& d, const Box& b, ImU32 c) { pedal(d, b, c, 0.44f); }},
       {"brake", [](ImDrawList& d, const Box& b, ImU32 c) { pedal(d, b, c, 0.7f); }},
       {"wheel", wheel},
-      {"pause", [](ImDrawList& d, const Box& b, ImU32 c) {
+      {"pause",
+       [](ImDrawList& d, const Box& b, ImU32 c) {
          d.AddRectFilled(b.p(0.26f, 0.2f), b.p(0.42f, 0.8f), c, b.s * 0.03f);
          d.AddRectFilled(b.p(0.58f, 0.2f), b.p(0.74f, 0.8f), c, b.s * 0.03f);
        }},
-      {"play", [](ImDrawList& d, const Box& b, ImU32 c) {
+      {"play",
+       [](ImDrawList& d, const Box& b, ImU32 c) {
          d.AddTriangleFilled(b.p(0.3f, 0.18f), b.p(0.82f, 0.5f), b.p(0.3f, 0.82f), c);
        }},
       {"lock", lock},
@@ -219,8 +231,10 @@ const std::map<std::string, Draw>& table() {
       {"claw", bucket},
       {"blade", blade},
       {"dumper", dumper},
-      {"circle", [](ImDrawList& d, const Box& b, ImU32 c) { d.AddCircleFilled(b.p(0.5f, 0.5f), 0.5f * b.s, c, 40); }},
-      {"ring", [](ImDrawList& d, const Box& b, ImU32 c) { d.AddCircle(b.p(0.5f, 0.5f), 0.45f * b.s, c, 40, b.w(0.1f)); }},
+      {"circle", [](ImDrawList& d, const Box& b,
+                    ImU32 c) { d.AddCircleFilled(b.p(0.5f, 0.5f), 0.5f * b.s, c, 40); }},
+      {"ring", [](ImDrawList& d, const Box& b,
+                  ImU32 c) { d.AddCircle(b.p(0.5f, 0.5f), 0.45f * b.s, c, 40, b.w(0.1f)); }},
   };
   return t;
 }

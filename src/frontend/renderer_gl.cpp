@@ -184,8 +184,8 @@ bool RendererGl::init(std::string& error) {
   if (!skyProgram_) return false;
   glGenVertexArrays(1, &skyVao_);
 
-  const ShapeGeometry geometry[6] = {makeBox(), makeSphere(), makeCylinder(),
-                                     ShapeGeometry{}, makeCone(), makePlane()};
+  const ShapeGeometry geometry[6] = {makeBox(),       makeSphere(), makeCylinder(),
+                                     ShapeGeometry{}, makeCone(),   makePlane()};
   for (int s = 0; s < 6; ++s) {
     if (geometry[s].indices.empty()) continue;  // capsules are drawn from other shapes
     ShapeMesh& m = shapes_[s];
@@ -193,7 +193,8 @@ bool RendererGl::init(std::string& error) {
     glBindVertexArray(m.vao);
     glGenBuffers(1, &m.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(geometry[s].vertices.size() * sizeof(ShapeVertex)),
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(geometry[s].vertices.size() * sizeof(ShapeVertex)),
                  geometry[s].vertices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), nullptr);
@@ -213,8 +214,9 @@ bool RendererGl::init(std::string& error) {
     for (int i = 0; i < 8; ++i) {
       const GLuint loc = static_cast<GLuint>(2 + i);
       glEnableVertexAttribArray(loc);
-      glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                            reinterpret_cast<void*>(static_cast<std::size_t>(i) * 4 * sizeof(float)));
+      glVertexAttribPointer(
+          loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+          reinterpret_cast<void*>(static_cast<std::size_t>(i) * 4 * sizeof(float)));
       glVertexAttribDivisor(loc, 1);
     }
   }
@@ -245,7 +247,8 @@ void RendererGl::render(World& world, int width, int height) {
   glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  const CameraView cam = activeCameraView(world, static_cast<float>(width) / static_cast<float>(height));
+  const CameraView cam =
+      activeCameraView(world, static_cast<float>(width) / static_cast<float>(height));
   const Mat4 viewProj = cam.projection * cam.view;
 
   // Sky: one triangle over the screen at the far plane.
@@ -328,8 +331,10 @@ void RendererGl::render(World& world, int width, int height) {
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_CULL_FACE);  // planes and opened shapes are seen from both sides
   glUseProgram(meshProgram_);
-  glUniformMatrix4fv(glGetUniformLocation(meshProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-  const Vec3 light = glm::normalize(Vec3{0.4f, 1.0f, -0.45f});  // from behind a camera that follows along +z
+  glUniformMatrix4fv(glGetUniformLocation(meshProgram_, "uViewProj"), 1, GL_FALSE,
+                     glm::value_ptr(viewProj));
+  const Vec3 light =
+      glm::normalize(Vec3{0.4f, 1.0f, -0.45f});  // from behind a camera that follows along +z
   glUniform3fv(glGetUniformLocation(meshProgram_, "uLightDir"), 1, glm::value_ptr(light));
   glUniform3fv(glGetUniformLocation(meshProgram_, "uCamPos"), 1, glm::value_ptr(cam.position));
   glUniform3fv(glGetUniformLocation(meshProgram_, "uFogColor"), 1, glm::value_ptr(kSkyHorizon));

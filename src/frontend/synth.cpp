@@ -23,7 +23,9 @@ struct Noise {
   }
 };
 
-double noteHz(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
+double noteHz(int semitonesFromA4) {
+  return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0);
+}
 
 /// Attack / release envelope in seconds over a note of `len` seconds at time t.
 float envelope(double t, double len, double attack, double release) {
@@ -125,7 +127,8 @@ void menu(std::vector<float>& s, double len) {
     const int k = std::min(15, static_cast<int>(t / step));
     const double tn = t - k * step;
     const double fm = noteHz(melody[k]), fb = noteHz(bass[k / 4]);
-    const double pluck = std::sin(kTau * fm * tn) * std::exp(-tn * 6.0) * envelope(tn, step, 0.004, 0.01);
+    const double pluck =
+        std::sin(kTau * fm * tn) * std::exp(-tn * 6.0) * envelope(tn, step, 0.004, 0.01);
     const double tb = t - (k / 4) * 4 * step;
     const double b = std::sin(kTau * fb * tb) * envelope(tb, 4 * step, 0.01, 0.03);
     s[i] = static_cast<float>(0.25 * pluck + 0.22 * b);
@@ -152,10 +155,9 @@ void beep(std::vector<float>& s, double len) {
 
 const std::map<std::string, Recipe>& recipes() {
   static const std::map<std::string, Recipe> table = {
-      {"engine", engine},   {"drill", drill},         {"debris", debris},
-      {"click", click},     {"typing", click},        {"complete", complete},
-      {"fail", fail},       {"menu", menu},           {"music", menu},     {"menu_music", menu},
-      {"narration", narration}, {"beep", beep},
+      {"engine", engine}, {"drill", drill},       {"debris", debris},       {"click", click},
+      {"typing", click},  {"complete", complete}, {"fail", fail},           {"menu", menu},
+      {"music", menu},    {"menu_music", menu},   {"narration", narration}, {"beep", beep},
   };
   return table;
 }
@@ -164,7 +166,8 @@ const std::map<std::string, Recipe>& recipes() {
 
 std::vector<float> synthesize(const std::string& recipe, float seconds, bool* known) {
   const double len = std::max(1.0 / kSampleRate, static_cast<double>(seconds));
-  std::vector<float> s(std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(len * kSampleRate))));
+  std::vector<float> s(
+      std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(len * kSampleRate))));
   const auto& table = recipes();
   const auto it = table.find(recipe);
   if (known) *known = it != table.end();

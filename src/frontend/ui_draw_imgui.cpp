@@ -33,7 +33,9 @@ Color apply(Color c, const Look& look) {
   return c;
 }
 
-ImVec2 v(Vec2 p) { return {p.x, p.y}; }
+ImVec2 v(Vec2 p) {
+  return {p.x, p.y};
+}
 
 }  // namespace
 
@@ -69,8 +71,9 @@ ImFont* UiDrawImgui::font(bool bold, float pixels) const {
   return f ? f : ImGui::GetIO().Fonts->Fonts[0];
 }
 
-void UiDrawImgui::drawText(ImDrawList& dl, const CanvasMapping& m, const ui::Rect& r, const std::string& text,
-                           float fontSize, ImU32 color, int align, bool bold) {
+void UiDrawImgui::drawText(ImDrawList& dl, const CanvasMapping& m, const ui::Rect& r,
+                           const std::string& text, float fontSize, ImU32 color, int align,
+                           bool bold) {
   if (text.empty()) return;
   const float px = std::max(1.0f, fontSize * m.scale);
   ImFont* f = font(bold, px);
@@ -95,8 +98,10 @@ void UiDrawImgui::drawText(ImDrawList& dl, const CanvasMapping& m, const ui::Rec
   for (auto [a, b] : lines) {
     const ImVec2 size = f->CalcTextSizeA(px, FLT_MAX, 0.0f, a, b);
     float x = tl.x;
-    if (align == static_cast<int>(Text::Align::Center)) x = 0.5f * (tl.x + br.x - size.x);
-    else if (align == static_cast<int>(Text::Align::Right)) x = br.x - size.x;
+    if (align == static_cast<int>(Text::Align::Center))
+      x = 0.5f * (tl.x + br.x - size.x);
+    else if (align == static_cast<int>(Text::Align::Right))
+      x = br.x - size.x;
     dl.AddText(f, px, {std::round(x), std::round(y + 0.5f * (lineH - px))}, color, a, b);
     y += lineH;
   }
@@ -124,7 +129,9 @@ void UiDrawImgui::draw(World& world, ImDrawList& dl, ImVec2 displaySize) {
     const Image* image = o.getComponent<Image>();
     const Slider* slider = o.getComponent<Slider>();
     const Text* text = o.getComponent<Text>();
-    if (!(image && image->enabled()) && !(slider && slider->enabled()) && !(text && text->enabled())) return;
+    if (!(image && image->enabled()) && !(slider && slider->enabled()) &&
+        !(text && text->enabled()))
+      return;
     const Look look = lookOf(o);
     const ImVec2 tl = v(m.toScreen({r.min.x, r.max.y}));
     const ImVec2 br = v(m.toScreen({r.max.x, r.min.y}));
@@ -133,7 +140,8 @@ void UiDrawImgui::draw(World& world, ImDrawList& dl, ImVec2 displaySize) {
 
     if (image && image->enabled() && image->color.a > 0.0f) {
       const ImU32 c = toImU32(apply(image->color, look));
-      const float radius = std::min(image->cornerRadius * m.scale, 0.5f * std::min(br.x - tl.x, br.y - tl.y));
+      const float radius =
+          std::min(image->cornerRadius * m.scale, 0.5f * std::min(br.x - tl.x, br.y - tl.y));
       const float fill = image->fillAmount();
       using FM = Image::FillMethod;
       if (image->fillMethod == FM::Radial) {
@@ -145,17 +153,20 @@ void UiDrawImgui::draw(World& world, ImDrawList& dl, ImVec2 displaySize) {
         dl.AddCircle(centre, rr, toImU32(apply(image->color, look), 0.22f), 64, thick);
         if (fill > 0.0f) {
           const float a0 = -kPi / 2;
-          dl.PathArcTo(centre, rr, a0, a0 + 2 * kPi * fill, std::max(8, static_cast<int>(64 * fill)));
+          dl.PathArcTo(centre, rr, a0, a0 + 2 * kPi * fill,
+                       std::max(8, static_cast<int>(64 * fill)));
           dl.PathStroke(c, 0, thick);
         }
-        if (!image->sprite.empty()) drawPictogram(dl, image->sprite, {centre.x - rr * 0.6f, centre.y - rr * 0.6f},
-                                                  {centre.x + rr * 0.6f, centre.y + rr * 0.6f}, c);
+        if (!image->sprite.empty())
+          drawPictogram(dl, image->sprite, {centre.x - rr * 0.6f, centre.y - rr * 0.6f},
+                        {centre.x + rr * 0.6f, centre.y + rr * 0.6f}, c);
       } else {
         ImVec2 a = tl, b = br;
         if (image->fillMethod == FM::Horizontal) b.x = tl.x + (br.x - tl.x) * fill;
         if (image->fillMethod == FM::Vertical) a.y = br.y - (br.y - tl.y) * fill;
         if (b.x - a.x > 0.0f && b.y - a.y > 0.0f) {
-          const bool clipped = image->fillMethod == FM::Horizontal || image->fillMethod == FM::Vertical;
+          const bool clipped =
+              image->fillMethod == FM::Horizontal || image->fillMethod == FM::Vertical;
           if (image->sprite.empty()) {
             if (clipped) {
               // The bar keeps the shape of the whole image: clip the full rounded rect.
@@ -169,13 +180,15 @@ void UiDrawImgui::draw(World& world, ImDrawList& dl, ImVec2 displaySize) {
             // The HUD's map frame: its panel, and the map drawn inside it.
             dl.AddRectFilled(tl, br, c, radius);
             const float inset = std::max(2.0f, 6.0f * m.scale);
-            drawMinimap(world, dl, {tl.x + inset, tl.y + inset}, {br.x - inset, br.y - inset}, m.scale);
+            drawMinimap(world, dl, {tl.x + inset, tl.y + inset}, {br.x - inset, br.y - inset},
+                        m.scale);
             minimapDrawn_ = true;
           } else {
             if (clipped) dl.PushClipRect(a, b, true);
             if (!drawPictogram(dl, image->sprite, tl, br, c)) {
               if (unknownSprites_.insert(image->sprite).second)
-                world.log().add(LogBuffer::Level::Warning, "no pictogram named \"" + image->sprite + "\"");
+                world.log().add(LogBuffer::Level::Warning,
+                                "no pictogram named \"" + image->sprite + "\"");
               dl.AddRectFilled(tl, br, c, radius);
             }
             if (clipped) dl.PopClipRect();
@@ -201,8 +214,10 @@ void UiDrawImgui::draw(World& world, ImDrawList& dl, ImVec2 displaySize) {
         const float yLo = br.y - inset, yHi = tl.y + inset;
         const bool up = slider->direction == Slider::Direction::BottomToTop;
         const float y = up ? yLo + (yHi - yLo) * n : yHi + (yLo - yHi) * n;
-        dl.AddRectFilled({x0, tl.y + inset * 0.5f}, {x1, br.y - inset * 0.5f}, trackC, track * 0.5f);
-        dl.AddRectFilled({x0, up ? y : tl.y + inset * 0.5f}, {x1, up ? br.y - inset * 0.5f : y}, fillC, track * 0.5f);
+        dl.AddRectFilled({x0, tl.y + inset * 0.5f}, {x1, br.y - inset * 0.5f}, trackC,
+                         track * 0.5f);
+        dl.AddRectFilled({x0, up ? y : tl.y + inset * 0.5f}, {x1, up ? br.y - inset * 0.5f : y},
+                         fillC, track * 0.5f);
         handle = {0.5f * (tl.x + br.x), y};
       } else {
         const float y0 = 0.5f * (tl.y + br.y) - 0.5f * track, y1 = y0 + track;
@@ -210,8 +225,10 @@ void UiDrawImgui::draw(World& world, ImDrawList& dl, ImVec2 displaySize) {
         const bool right = slider->direction == Slider::Direction::LeftToRight;
         const float xLo = tl.x + inset, xHi = br.x - inset;
         const float x = right ? xLo + (xHi - xLo) * n : xHi - (xHi - xLo) * n;
-        dl.AddRectFilled({tl.x + inset * 0.5f, y0}, {br.x - inset * 0.5f, y1}, trackC, track * 0.5f);
-        dl.AddRectFilled({right ? tl.x + inset * 0.5f : x, y0}, {right ? x : br.x - inset * 0.5f, y1}, fillC, track * 0.5f);
+        dl.AddRectFilled({tl.x + inset * 0.5f, y0}, {br.x - inset * 0.5f, y1}, trackC,
+                         track * 0.5f);
+        dl.AddRectFilled({right ? tl.x + inset * 0.5f : x, y0},
+                         {right ? x : br.x - inset * 0.5f, y1}, fillC, track * 0.5f);
         handle = {x, 0.5f * (tl.y + br.y)};
       }
       const float hr = 0.42f * cross;

@@ -28,8 +28,8 @@ bool WindowSdl::open(const WindowOptions& options, std::string& error) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // touches reach us as touches, mouse as mouse
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-    error = std::string("cannot open a window on display \"") + (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") +
-            "\": " + SDL_GetError();
+    error = std::string("cannot open a window on display \"") +
+            (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") + "\": " + SDL_GetError();
     return false;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -60,8 +60,12 @@ void WindowSdl::toggleFullscreen() {
   SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
-void WindowSdl::swap() { SDL_GL_SwapWindow(window_); }
+void WindowSdl::swap() {
+  SDL_GL_SwapWindow(window_);
+}
 
-void WindowSdl::drawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }
+void WindowSdl::drawableSize(int& w, int& h) const {
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+}
 
 }  // namespace quarry::frontend

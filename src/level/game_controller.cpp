@@ -41,12 +41,14 @@ QUARRY_DESCRIBE(GameController) {
 
 namespace {
 
-constexpr float kFillRate = 0.25f;       // per second: 4 s in a zone fill it
+constexpr float kFillRate = 0.25f;  // per second: 4 s in a zone fill it
 constexpr float kHealthFailLevel = 0.15f;
 const Vec3 kUnloadStep{2.0f, 2.0f, 2.0f};
 
 /// UIHandler's manager, or nullptr (logged): the outcome calls go through it.
-UIHandler* hud(const char* where) { return guard::need(UIHandler::manager, where, "UIHandler.manager"); }
+UIHandler* hud(const char* where) {
+  return guard::need(UIHandler::manager, where, "UIHandler.manager");
+}
 
 }  // namespace
 
@@ -57,7 +59,8 @@ void GameController::onStarted() {
 }
 
 void GameController::setKinematic(bool on, const char* op) {
-  if (Rigidbody* rb = guard::need(object().getComponent<Rigidbody>(), op, object().name() + " rigid body"))
+  if (Rigidbody* rb =
+          guard::need(object().getComponent<Rigidbody>(), op, object().name() + " rigid body"))
     rb->setKinematic(on);
 }
 
@@ -94,8 +97,10 @@ void GameController::onTriggerStay(Collider& other) {
     guard::setObjectActive(fill, false, where, "fill");
     guard::setFill(fill, 0.0f, where, "fill");
     guard::setObjectActive(fade, true, where, "fade");
-    if (transform().childCount() > 0) transform().child(0).object().setActive(true);
-    else guard::missing(where, object().name() + " child 0");
+    if (transform().childCount() > 0)
+      transform().child(0).object().setActive(true);
+    else
+      guard::missing(where, object().name() + " child 0");
     if (isLabourTruck) {
       guard::setActive(workerOnRoad, false, where, "workerOnRoad");
       startSequence(dia_FadeOut(), "dia_FadeOut");
@@ -108,8 +113,10 @@ void GameController::onTriggerStay(Collider& other) {
     setKinematic(true, where);
     guard::setObjectActive(fill, false, where, "fill");
     guard::setFill(fill, 0.0f, where, "fill");
-    if (isLastVehicle) startSequence(dia_Complete(), "dia_Complete");
-    else NextCar();
+    if (isLastVehicle)
+      startSequence(dia_Complete(), "dia_Complete");
+    else
+      NextCar();
   }
 
   if (tag == "CS" && fillStep()) {
@@ -135,7 +142,9 @@ void GameController::unload(Collider& zone) {
   SceneObject* heap = guard::need(roadMud, where, "roadMud");
   if (!base || !body || !load || !heap) return;
   // Checked before the shrink: the load stops at the first step that leaves it below 50.
-  if (!(base->value() >= 0.9f && body->value() >= 0.6f && load->transform().localScale().z >= 50.0f)) return;
+  if (!(base->value() >= 0.9f && body->value() >= 0.6f &&
+        load->transform().localScale().z >= 50.0f))
+    return;
 
   load->transform().setLocalScale(load->transform().localScale() - kUnloadStep);
   heap->transform().setLocalScale(heap->transform().localScale() + kUnloadStep);
@@ -150,7 +159,8 @@ void GameController::unload(Collider& zone) {
     return;
   }
   if (Transform* parent = guard::need(load->transform().parent(), where, "myMud parent")) {
-    if (Animator* a = guard::need(parent->object().getComponent<Animator>(), where, "animator of myMud's parent"))
+    if (Animator* a = guard::need(parent->object().getComponent<Animator>(), where,
+                                  "animator of myMud's parent"))
       a->setEnabled(false);
     if (parent->childCount() > 1) {
       if (Animator* a = guard::need(parent->child(1).object().getComponent<Animator>(), where,
@@ -194,7 +204,8 @@ void GameController::NextCar() {
   constexpr const char* where = "GameController.NextCar";
   if (Transform* next = guard::need(nextVehicle, where, "nextVehicle")) {
     SceneObject& car = next->object();
-    if (Rigidbody* rb = guard::need(car.getComponent<Rigidbody>(), where, car.name() + " rigid body"))
+    if (Rigidbody* rb =
+            guard::need(car.getComponent<Rigidbody>(), where, car.name() + " rigid body"))
       rb->setKinematic(false);
     if (VehicleController* vc = guard::need(car.getComponent<VehicleController>(), where,
                                             car.name() + " vehicle controller"))
@@ -208,8 +219,9 @@ void GameController::NextCar() {
 }
 
 void GameController::repair() {
-  if (VehicleController* vc = guard::need(object().getComponent<VehicleController>(), "GameController.repair",
-                                          object().name() + " vehicle controller"))
+  if (VehicleController* vc =
+          guard::need(object().getComponent<VehicleController>(), "GameController.repair",
+                      object().name() + " vehicle controller"))
     vc->runDamageRoutine();
 }
 

@@ -8,7 +8,9 @@ namespace quarry {
 
 Ref<GamePlay> GamePlay::manager;
 
-QUARRY_STATIC_RESET(GamePlay) { GamePlay::manager.reset(); }
+QUARRY_STATIC_RESET(GamePlay) {
+  GamePlay::manager.reset();
+}
 
 QUARRY_DESCRIBE(GamePlay) {
   d.field("Levels", &GamePlay::Levels);
@@ -43,9 +45,12 @@ void GamePlay::LevelLoader(int level) {
 void GamePlay::setMapTarget() {
   const int level = GameConstants::CurrentLevel;
   Transform* section = nullptr;
-  if (level == 0) section = &Levels.at(0)->child(1);
-  else if (level == 9) section = &Levels.at(9)->child(0);
-  else section = Levels.at(static_cast<std::size_t>(level)).get();
+  if (level == 0)
+    section = &Levels.at(0)->child(1);
+  else if (level == 9)
+    section = &Levels.at(9)->child(0);
+  else
+    section = Levels.at(static_cast<std::size_t>(level)).get();
   Minimap::instance().playerTransform = &section->child(0);
 }
 

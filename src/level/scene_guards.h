@@ -34,7 +34,8 @@ T* need(T* p, std::string_view where, std::string_view what) {
   return p;
 }
 
-inline void setActive(const Ref<SceneObject>& o, bool on, std::string_view where, std::string_view what) {
+inline void setActive(const Ref<SceneObject>& o, bool on, std::string_view where,
+                      std::string_view what) {
   if (SceneObject* p = need(o, where, what)) p->setActive(on);
 }
 
@@ -44,15 +45,18 @@ void setObjectActive(const Ref<W>& w, bool on, std::string_view where, std::stri
   if (W* p = need(w, where, what)) p->object().setActive(on);
 }
 
-inline void setFill(const Ref<Image>& img, float amount, std::string_view where, std::string_view what) {
+inline void setFill(const Ref<Image>& img, float amount, std::string_view where,
+                    std::string_view what) {
   if (Image* p = need(img, where, what)) p->setFillAmount(amount);
 }
 
-inline void setImageEnabled(const Ref<Image>& img, bool on, std::string_view where, std::string_view what) {
+inline void setImageEnabled(const Ref<Image>& img, bool on, std::string_view where,
+                            std::string_view what) {
   if (Image* p = need(img, where, what)) p->setEnabled(on);
 }
 
-inline void setText(const Ref<Text>& t, std::string s, std::string_view where, std::string_view what) {
+inline void setText(const Ref<Text>& t, std::string s, std::string_view where,
+                    std::string_view what) {
   if (Text* p = need(t, where, what)) p->setText(std::move(s));
 }
 

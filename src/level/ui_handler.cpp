@@ -98,17 +98,21 @@ std::string plainNumber(float t) {
 void playSoundOf(const char* name, const char* where) {
   SceneObject* o = guard::need(find(name), where, name);
   if (!o) return;
-  if (AudioSource* s = guard::need(o->getComponent<AudioSource>(), where, std::string(name) + " audio source"))
+  if (AudioSource* s =
+          guard::need(o->getComponent<AudioSource>(), where, std::string(name) + " audio source"))
     s->play();
 }
 
 }  // namespace
 
 void UIHandler::showInterstitial(const char* op) {
-  if (AdsManager* ads = guard::need(AdsManager::instance, op, "AdsManager.instance")) ads->ShowInterstitial();
+  if (AdsManager* ads = guard::need(AdsManager::instance, op, "AdsManager.instance"))
+    ads->ShowInterstitial();
 }
 
-void UIHandler::restoreVolume() { audio::setListenerVolume(prefs::getFloat(keys::kSound)); }
+void UIHandler::restoreVolume() {
+  audio::setListenerVolume(prefs::getFloat(keys::kSound));
+}
 
 quarry::VehicleSettings* UIHandler::VehicleSettings() {
   if (!vehicleSettingsInstance) vehicleSettingsInstance = quarry::VehicleSettings::instance();
@@ -135,8 +139,10 @@ void UIHandler::onCreated() {
                  "UIHandler.onCreated", "Statement");
   guard::setActive(Objective, true, "UIHandler.onCreated", "Objective");
   // The game stands still behind the objective panel on level 7 and before any completion.
-  if (level != 7 && prefs::getInt(keys::kLevels) != 0) quarry::time::setScale(1.0f);
-  else quarry::time::setScale(0.0f);
+  if (level != 7 && prefs::getInt(keys::kLevels) != 0)
+    quarry::time::setScale(1.0f);
+  else
+    quarry::time::setScale(0.0f);
 }
 
 void UIHandler::onStarted() {
@@ -173,10 +179,21 @@ void UIHandler::onStarted() {
 void UIHandler::UpdateUI() {
   bool excav = false, loader = false, dumper = false;
   switch (GameConstants::CurrentLevel) {
-    case 3: case 10: case 11: case 13: case 14: excav = true; break;
-    case 4: loader = true; break;
-    case 6: dumper = true; break;
-    default: break;
+    case 3:
+    case 10:
+    case 11:
+    case 13:
+    case 14:
+      excav = true;
+      break;
+    case 4:
+      loader = true;
+      break;
+    case 6:
+      dumper = true;
+      break;
+    default:
+      break;
   }
   guard::setActive(Excav, excav, "UIHandler.UpdateUI", "Excav");
   guard::setActive(RadLoader, loader, "UIHandler.UpdateUI", "RadLoader");
@@ -325,7 +342,8 @@ Sequence UIHandler::dia_Ins() {
 }
 
 void UIHandler::BucketCase() {
-  if (GameConstants::CurrentLevel == 13) guard::setChildActive(Excav, 2, true, "UIHandler.BucketCase", "Excav");
+  if (GameConstants::CurrentLevel == 13)
+    guard::setChildActive(Excav, 2, true, "UIHandler.BucketCase", "Excav");
 }
 
 }  // namespace quarry

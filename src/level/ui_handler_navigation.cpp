@@ -57,8 +57,10 @@ void UIHandler::OnClickSteeringControlls() {
 }
 
 void UIHandler::ControlsSwitching() {
-  if (GameConstants::controls == 0) GameConstants::controls = 1;
-  else if (GameConstants::controls == 1) GameConstants::controls = 0;
+  if (GameConstants::controls == 0)
+    GameConstants::controls = 1;
+  else if (GameConstants::controls == 1)
+    GameConstants::controls = 0;
 }
 
 // The navigation buttons request an interstitial every time, whatever the progress.
@@ -78,7 +80,8 @@ void UIHandler::Restart() {
 }
 
 void UIHandler::Rate() {
-  os::openUrl(os::setting("storeAddress"), "/store/apps/details", {{"id", os::applicationIdentifier()}});
+  os::openUrl(os::setting("storeAddress"), "/store/apps/details",
+              {{"id", os::applicationIdentifier()}});
   RateLater();
 }
 

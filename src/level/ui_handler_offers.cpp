@@ -29,7 +29,8 @@ void repairVehicleInUse(const char* where) {
 }  // namespace
 
 void UIHandler::show_RewardedVideo() {
-  if (RewardVideo* video = guard::need(RewardVideo::instance, "UIHandler.show_RewardedVideo", "RewardVideo.instance"))
+  if (RewardVideo* video = guard::need(RewardVideo::instance, "UIHandler.show_RewardedVideo",
+                                       "RewardVideo.instance"))
     video->ShowAd();
 }
 
@@ -47,7 +48,8 @@ void UIHandler::onRewardedVideoShowSuccess() {
     scenes::load(kLevelSelection);
   } else if (isHealthFail) {
     isTimeFail = otherFail = isHealthFail = false;
-    if (GameController* vehicle = guard::need(GameController::instance, where, "GameController.instance"))
+    if (GameController* vehicle =
+            guard::need(GameController::instance, where, "GameController.instance"))
       guard::setFill(vehicle->healthFill, 1.0f, where, "GameController.healthFill");
     quarry::time::setScale(1.0f);
     timeCheck = true;
@@ -98,10 +100,16 @@ void UIHandler::noThanks() {
   showFailPage(Fail, 0, where);
 }
 
-void UIHandler::onRewardedVideoLoadingFail() { showFailPage(Fail, 2, "UIHandler.onRewardedVideoLoadingFail"); }
+void UIHandler::onRewardedVideoLoadingFail() {
+  showFailPage(Fail, 2, "UIHandler.onRewardedVideoLoadingFail");
+}
 
-void UIHandler::noAds() { showFailPage(Fail, 0, "UIHandler.noAds"); }
+void UIHandler::noAds() {
+  showFailPage(Fail, 0, "UIHandler.noAds");
+}
 
-void UIHandler::onRewardedVideoLoadingSuccess() { showFailPage(Fail, 0, "UIHandler.onRewardedVideoLoadingSuccess"); }
+void UIHandler::onRewardedVideoLoadingSuccess() {
+  showFailPage(Fail, 0, "UIHandler.onRewardedVideoLoadingSuccess");
+}
 
 }  // namespace quarry

@@ -29,10 +29,14 @@ void LevelSelection::onCreated() {
       log::error("LevelSelection: level button " + std::to_string(k) + " is missing");
       continue;
     }
-    if (button->transform().childCount() > 0) button->transform().child(0).object().setActive(false);
-    else log::error("LevelSelection: level button " + std::to_string(k) + " has no lock marker");
-    if (auto* widget = button->getComponent<Button>()) widget->setInteractable(true);
-    else log::error("LevelSelection: level button " + std::to_string(k) + " has no button widget");
+    if (button->transform().childCount() > 0)
+      button->transform().child(0).object().setActive(false);
+    else
+      log::error("LevelSelection: level button " + std::to_string(k) + " has no lock marker");
+    if (auto* widget = button->getComponent<Button>())
+      widget->setInteractable(true);
+    else
+      log::error("LevelSelection: level button " + std::to_string(k) + " has no button widget");
   }
 }
 
@@ -43,15 +47,19 @@ void LevelSelection::LoadLevel(int i) {
 }
 
 void LevelSelection::Back() {
-  if (AdsManager* ads = AdsManager::instance.get()) ads->ShowInterstitial();
-  else guard::missing("LevelSelection.Back", "AdsManager");
+  if (AdsManager* ads = AdsManager::instance.get())
+    ads->ShowInterstitial();
+  else
+    guard::missing("LevelSelection.Back", "AdsManager");
   showLoading();
   scenes::load(scenes::activeBuildNumber() - 1);
 }
 
 void LevelSelection::showLoading() {
-  if (Image* screen = loading.get()) screen->object().setActive(true);
-  else log::error("LevelSelection: no loading image");
+  if (Image* screen = loading.get())
+    screen->object().setActive(true);
+  else
+    log::error("LevelSelection: no loading image");
 }
 
 }  // namespace quarry

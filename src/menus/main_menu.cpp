@@ -45,7 +45,9 @@ void Main::onStarted() {
   tryAdCall(NativeAds::instance, [](NativeAds& n) { n.ShowNativeMain(); });
 }
 
-void Main::Play() { startSequence(dia_Play(), "dia_Play"); }
+void Main::Play() {
+  startSequence(dia_Play(), "dia_Play");
+}
 
 Sequence Main::dia_Play() {
   tryAdCall(NativeAds::instance, [](NativeAds& n) { n.removeNative(); });
@@ -53,18 +55,26 @@ Sequence Main::dia_Play() {
   scenes::load(scenes::activeBuildNumber() + 1);
 }
 
-void Main::Exit() { os::quit(); }
+void Main::Exit() {
+  os::quit();
+}
 
 void Main::More() {
-  os::openUrl(os::setting("storeAddress"), "/store/apps/developer", {{"id", os::setting("studioName")}});
+  os::openUrl(os::setting("storeAddress"), "/store/apps/developer",
+              {{"id", os::setting("studioName")}});
 }
 
 void Main::OnRateUs() {
-  os::openUrl(os::setting("storeAddress"), "/store/apps/details", {{"id", os::applicationIdentifier()}});
+  os::openUrl(os::setting("storeAddress"), "/store/apps/details",
+              {{"id", os::applicationIdentifier()}});
 }
 
-void Main::SoundOn() { applySound(1.0f); }
-void Main::SoundOff() { applySound(0.0f); }
+void Main::SoundOn() {
+  applySound(1.0f);
+}
+void Main::SoundOff() {
+  applySound(0.0f);
+}
 
 void Main::applySound(float volume) {
   prefs::setFloat(keys::kSound, volume);

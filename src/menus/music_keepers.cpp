@@ -15,12 +15,16 @@ void keepSingleMusic(SceneObject& self) {
 }
 }  // namespace
 
-void dontDestroyOnLoad::onStarted() { keepSingleMusic(object()); }
+void dontDestroyOnLoad::onStarted() {
+  keepSingleMusic(object());
+}
 
 void dontDestroyOnLoad::onFrame() {
   if (scenes::activeName() == "Gameplay") destroy(object());
 }
 
-void prefabHandler::onStarted() { keepSingleMusic(object()); }
+void prefabHandler::onStarted() {
+  keepSingleMusic(object());
+}
 
 }  // namespace quarry

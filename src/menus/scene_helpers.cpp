@@ -33,20 +33,28 @@ QUARRY_DESCRIBE(Rotation) {
   d.field("y", &Rotation::y);
   d.field("z", &Rotation::z);
 }
-QUARRY_DESCRIBE(AIController) { d.field("chaser", &AIController::chaser); }
-QUARRY_DESCRIBE(FPSScript) { d.field("text", &FPSScript::text); }
+QUARRY_DESCRIBE(AIController) {
+  d.field("chaser", &AIController::chaser);
+}
+QUARRY_DESCRIBE(FPSScript) {
+  d.field("text", &FPSScript::text);
+}
 
 namespace {
 
 void setShown(const Ref<SceneObject>& target, bool on, const std::string& what) {
-  if (SceneObject* o = target.get()) o->setActive(on);
-  else log::error(what + " is not set, left as it is");
+  if (SceneObject* o = target.get())
+    o->setActive(on);
+  else
+    log::error(what + " is not set, left as it is");
 }
 
 // The level's outcome belongs to the HUD; without one there is nothing to complete.
 void completeLevel(const char* who) {
-  if (UIHandler* hud = UIHandler::manager.get()) hud->Func_Complete();
-  else guard::missing(who, "UIHandler manager");
+  if (UIHandler* hud = UIHandler::manager.get())
+    hud->Func_Complete();
+  else
+    guard::missing(who, "UIHandler manager");
 }
 
 void showFade(bool on) {
@@ -55,15 +63,19 @@ void showFade(bool on) {
     guard::missing("Misc", "GameController instance");
     return;
   }
-  if (Image* fade = vehicle->fade.get()) fade->object().setActive(on);
-  else guard::missing("Misc", "fade image on the vehicle in use");
+  if (Image* fade = vehicle->fade.get())
+    fade->object().setActive(on);
+  else
+    guard::missing("Misc", "fade image on the vehicle in use");
 }
 
 }  // namespace
 
 // --- Misc --------------------------------------------------------------------------
 
-void Misc::onStarted() { startSequence(Start(), "Start"); }
+void Misc::onStarted() {
+  startSequence(Start(), "Start");
+}
 
 Sequence Misc::Start() {
   if (prefs::getInt(keys::kLevels) == 0) {
@@ -78,8 +90,10 @@ Sequence Misc::Start() {
     co_await waitSeconds(5.0);
     if (Image* info = Info.get()) {
       info->object().setActive(true);
-      if (auto* narration = info->object().getComponent<AudioSource>()) narration->play();
-      else log::error("Misc.Info has no audio source with the narration");
+      if (auto* narration = info->object().getComponent<AudioSource>())
+        narration->play();
+      else
+        log::error("Misc.Info has no audio source with the narration");
     } else {
       log::error("Misc.Info is not set, left as it is");
     }
@@ -94,7 +108,9 @@ Sequence Misc::Start() {
 
 // --- Mics1 -------------------------------------------------------------------------
 
-void Mics1::onStarted() { startSequence(Start(), "Start"); }
+void Mics1::onStarted() {
+  startSequence(Start(), "Start");
+}
 
 Sequence Mics1::Start() {
   // Started by each cut large stone: the second one finishes the level.
@@ -107,7 +123,9 @@ Sequence Mics1::Start() {
 
 // --- ManageParticle ----------------------------------------------------------------
 
-void ManageParticle::onStarted() { startSequence(Start(), "Start"); }
+void ManageParticle::onStarted() {
+  startSequence(Start(), "Start");
+}
 
 Sequence ManageParticle::Start() {
   co_await waitSeconds(0.75);
@@ -116,7 +134,9 @@ Sequence ManageParticle::Start() {
 
 // --- SetParent / ColliderSetting ---------------------------------------------------
 
-void SetParent::onStarted() { startSequence(Start(), "Start"); }
+void SetParent::onStarted() {
+  startSequence(Start(), "Start");
+}
 
 Sequence SetParent::Start() {
   co_await waitSeconds(delay);
@@ -132,7 +152,9 @@ Sequence SetParent::Start() {
   transform().setParent(newParent, true);
 }
 
-void ColliderSetting::onStarted() { startSequence(Start(), "Start"); }
+void ColliderSetting::onStarted() {
+  startSequence(Start(), "Start");
+}
 
 Sequence ColliderSetting::Start() {
   co_await waitSeconds(delay);
@@ -148,7 +170,9 @@ Sequence ColliderSetting::Start() {
 
 // --- Rotation ----------------------------------------------------------------------
 
-void Rotation::onFrame() { transform().rotateLocal(Vec3(x, y, z)); }
+void Rotation::onFrame() {
+  transform().rotateLocal(Vec3(x, y, z));
+}
 
 // --- AIController ------------------------------------------------------------------
 
@@ -166,12 +190,18 @@ void AIController::setChaserFrozen(bool frozen) {
     log::error("AIController on \"" + object().name() + "\": no chaser");
     return;
   }
-  if (auto* ai = vehicle->getComponent<AIDrivingController>()) ai->setEnabled(!frozen);
-  else log::error("AIController: chaser \"" + vehicle->name() + "\" has no AI driving controller");
-  if (auto* body = vehicle->getComponent<Rigidbody>()) body->setKinematic(frozen);
-  else log::error("AIController: chaser \"" + vehicle->name() + "\" has no rigid body");
-  if (auto* driving = vehicle->getComponent<VehicleController>()) driving->setEnabled(!frozen);
-  else log::error("AIController: chaser \"" + vehicle->name() + "\" has no driving controller");
+  if (auto* ai = vehicle->getComponent<AIDrivingController>())
+    ai->setEnabled(!frozen);
+  else
+    log::error("AIController: chaser \"" + vehicle->name() + "\" has no AI driving controller");
+  if (auto* body = vehicle->getComponent<Rigidbody>())
+    body->setKinematic(frozen);
+  else
+    log::error("AIController: chaser \"" + vehicle->name() + "\" has no rigid body");
+  if (auto* driving = vehicle->getComponent<VehicleController>())
+    driving->setEnabled(!frozen);
+  else
+    log::error("AIController: chaser \"" + vehicle->name() + "\" has no driving controller");
 }
 
 // --- FPSScript ---------------------------------------------------------------------
@@ -180,16 +210,20 @@ void FPSScript::onFrame() {
   deltaTime += (time::deltaTime() - deltaTime) * 0.1f;
   if (Text* readout = text.get()) readout->setText(Readout(deltaTime));
   const float fps = 1.0f / deltaTime;
-  if (fps < 20.0f) graphics::setQualityLevel(0);
-  else if (fps > 20.0f) graphics::setQualityLevel(6);
+  if (fps < 20.0f)
+    graphics::setQualityLevel(0);
+  else if (fps > 20.0f)
+    graphics::setQualityLevel(6);
 }
 
 std::string FPSScript::Readout(float smoothedSeconds) {
   const double ms = std::round(static_cast<double>(smoothedSeconds) * 1000.0 * 10.0) / 10.0;
   const double fps = 1.0 / static_cast<double>(smoothedSeconds);
   char fpsText[32];
-  if (std::isfinite(fps)) std::snprintf(fpsText, sizeof fpsText, "%.0f", std::round(fps));
-  else std::snprintf(fpsText, sizeof fpsText, "%s", "\xE2\x88\x9E");  // no frame time yet
+  if (std::isfinite(fps))
+    std::snprintf(fpsText, sizeof fpsText, "%.0f", std::round(fps));
+  else
+    std::snprintf(fpsText, sizeof fpsText, "%s", "\xE2\x88\x9E");  // no frame time yet
   char line[80];
   std::snprintf(line, sizeof line, "%.1f ms (%s fps)", ms, fpsText);
   return line;

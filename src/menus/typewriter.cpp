@@ -23,8 +23,12 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool isHighSurrogate(char16_t u) {
+  return u >= 0xD800 && u <= 0xDBFF;
+}
+bool isLowSurrogate(char16_t u) {
+  return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 using text::appendUtf8;
 
@@ -50,10 +54,19 @@ char32_t decodeOne(const std::string& s, std::size_t& i) {
   int extra = 0;
   char32_t cp = 0;
   char32_t minimum = 0;
-  if ((b0 & 0xE0) == 0xC0) { extra = 1; cp = b0 & 0x1F; minimum = 0x80; }
-  else if ((b0 & 0xF0) == 0xE0) { extra = 2; cp = b0 & 0x0F; minimum = 0x800; }
-  else if ((b0 & 0xF8) == 0xF0) { extra = 3; cp = b0 & 0x07; minimum = 0x10000; }
-  else {
+  if ((b0 & 0xE0) == 0xC0) {
+    extra = 1;
+    cp = b0 & 0x1F;
+    minimum = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    extra = 2;
+    cp = b0 & 0x0F;
+    minimum = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    extra = 3;
+    cp = b0 & 0x07;
+    minimum = 0x10000;
+  } else {
     ++i;
     return kReplacement;
   }
@@ -86,8 +99,8 @@ std::u16string toUtf16(const std::string& utf8) {
   return out;
 }
 
-Sequence typeText(Ref<Text> text, Ref<AudioSource> sound, const AudioClip* clip, std::u16string message,
-                  float pause) {
+Sequence typeText(Ref<Text> text, Ref<AudioSource> sound, const AudioClip* clip,
+                  std::u16string message, float pause) {
   if (Text* t = text.get()) t->setText({});
   // The first half of a surrogate pair waits here until its second half is typed.
   char16_t pendingHigh = 0;
@@ -131,14 +144,17 @@ void TextTyper::onCreated() {
 
 void TextTyper::SetTypeWriterText(const std::string& txt) {
   stopAllSequences();
-  if (Text* t = textComp.get()) t->setText({});
-  else log::error("TextTyper on \"" + object().name() + "\": no text widget to type into");
+  if (Text* t = textComp.get())
+    t->setText({});
+  else
+    log::error("TextTyper on \"" + object().name() + "\": no text widget to type into");
   message = txt;
   startSequence(TypeText(), "TypeText");
 }
 
 Sequence TextTyper::TypeText() {
-  return typewriter::typeText(textComp, typeSound, typeClip, typewriter::toUtf16(message), letterPause);
+  return typewriter::typeText(textComp, typeSound, typeClip, typewriter::toUtf16(message),
+                              letterPause);
 }
 
 // --- ObjectiveTextTyper -------------------------------------------------------------

@@ -18,8 +18,8 @@ std::u16string toUtf16(const std::string& utf8);
 /// time, playing `clip` on `sound` whenever the source is silent. Each unit is appended
 /// to the widget's current string, kept valid UTF-8: the first half of a surrogate pair
 /// shows as nothing until its second half arrives.
-Sequence typeText(Ref<Text> text, Ref<AudioSource> sound, const AudioClip* clip, std::u16string message,
-                  float pause);
+Sequence typeText(Ref<Text> text, Ref<AudioSource> sound, const AudioClip* clip,
+                  std::u16string message, float pause);
 }  // namespace typewriter
 
 class TextTyper : public Component {

@@ -63,7 +63,8 @@ struct RequestStep {
   enum class Kind : std::uint8_t { TestDevice, Keyword, Gender, Birthday, ChildDirected, Extra };
   Kind kind = Kind::TestDevice;
   std::string key;    ///< the extra's key (Extra only)
-  std::string value;  ///< device id, keyword, "male"/"female"/"unknown", "1985-01-01", "true"/"false", extra value
+  std::string value;  ///< device id, keyword, "male"/"female"/"unknown", "1985-01-01",
+                      ///< "true"/"false", extra value
   bool operator==(const RequestStep&) const = default;
 };
 
@@ -124,7 +125,9 @@ class AdEvent {
                         }});
   }
   /// A handler without an owner (tests, the runtime).
-  void subscribe(Handler h) { entries_.push_back({[] { return true; }, std::move(h)}); }
+  void subscribe(Handler h) {
+    entries_.push_back({[] { return true; }, std::move(h)});
+  }
 
   /// Handlers whose owner still lives.
   std::size_t subscriberCount() const {

@@ -50,18 +50,18 @@ class VehicleController : public Component {
   ~VehicleController() override;
 
   // --- Tuning, set in the scene ------------------------------------------------
-  float engineForce = 4000.0f;     ///< N per driven wheel at full throttle
-  float brakeForce = 6000.0f;      ///< N per wheel at full brake (disabled: full brake)
-  float maxSteerAngle = 30.0f;     ///< degrees of the front wheels at full lock
-  float steerSpeed = 90.0f;        ///< degrees per second the front wheels turn
-  float topSpeed = 18.0f;          ///< m/s; no drive beyond it
-  float reverseSpeed = 5.0f;       ///< m/s backwards
-  bool allWheelDrive = false;      ///< drive all four wheels, else the rear pair
+  float engineForce = 4000.0f;  ///< N per driven wheel at full throttle
+  float brakeForce = 6000.0f;   ///< N per wheel at full brake (disabled: full brake)
+  float maxSteerAngle = 30.0f;  ///< degrees of the front wheels at full lock
+  float steerSpeed = 90.0f;     ///< degrees per second the front wheels turn
+  float topSpeed = 18.0f;       ///< m/s; no drive beyond it
+  float reverseSpeed = 5.0f;    ///< m/s backwards
+  bool allWheelDrive = false;   ///< drive all four wheels, else the rear pair
   // Wheel layout, in the chassis object's frame (metres).
-  float frontAxle = 2.0f;          ///< z of the front wheels' attachment points
-  float rearAxle = -2.0f;          ///< z of the rear wheels' attachment points
-  float track = 2.0f;              ///< distance between left and right wheels (along x)
-  float wheelHeight = 0.0f;        ///< y of the attachment points
+  float frontAxle = 2.0f;    ///< z of the front wheels' attachment points
+  float rearAxle = -2.0f;    ///< z of the rear wheels' attachment points
+  float track = 2.0f;        ///< distance between left and right wheels (along x)
+  float wheelHeight = 0.0f;  ///< y of the attachment points
   float wheelRadius = 0.5f;
   // Suspension.
   float suspensionRestLength = 0.4f;   ///< m from the attachment point to the wheel centre
@@ -72,10 +72,10 @@ class VehicleController : public Component {
   float wheelFriction = 1.5f;          ///< grip: sideways / driving force per normal force
   float rollInfluence = 0.1f;          ///< 0 no body roll from cornering forces .. 1 full
   // Damage.
-  float impactSpeed = 4.0f;        ///< m/s of a collision from which the body dents
-  float dentPerImpact = 0.04f;     ///< share of the body mesh's scale one hard hit squashes
-  float maxDent = 0.2f;            ///< the most the body mesh is squashed along any axis
-  Ref<Transform> bodyMesh;         ///< the mesh that shows the dents (optional)
+  float impactSpeed = 4.0f;     ///< m/s of a collision from which the body dents
+  float dentPerImpact = 0.04f;  ///< share of the body mesh's scale one hard hit squashes
+  float maxDent = 0.2f;         ///< the most the body mesh is squashed along any axis
+  Ref<Transform> bodyMesh;      ///< the mesh that shows the dents (optional)
 
   /// One pass of the damage routine: restores a dented body only while a repair
   /// request of the package is pending.
@@ -167,8 +167,8 @@ class FollowCamera : public Component {
   SceneObject* target() const { return target_.get(); }
   float distance = 10.0f;
   float height = 4.0f;
-  float lookHeight = 1.5f;   ///< m above the target's origin that the camera looks at
-  float smoothing = 4.0f;    ///< 1/s: how fast it closes the gap (larger is stiffer)
+  float lookHeight = 1.5f;  ///< m above the target's origin that the camera looks at
+  float smoothing = 4.0f;   ///< 1/s: how fast it closes the gap (larger is stiffer)
 
   void onLateFrame() override;
 

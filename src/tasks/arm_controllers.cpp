@@ -43,12 +43,26 @@ void ExcavPanjaController::onStarted() {
   ArmController::onStarted();
 }
 
-QUARRY_DESCRIBE(DumpBaseController) { describeArm(d); }
-QUARRY_DESCRIBE(DumpMainController) { describeArm(d); }
-QUARRY_DESCRIBE(ExcavDrillerController) { describeArm(d); }
-QUARRY_DESCRIBE(ExcavMainContoller) { describeArm(d); }
-QUARRY_DESCRIBE(ExcavPanjaController) { describeArm(d); }
-QUARRY_DESCRIBE(RadLoaderBaseController) { describeArm(d); }
-QUARRY_DESCRIBE(RadLoaderController) { describeArm(d); }
+QUARRY_DESCRIBE(DumpBaseController) {
+  describeArm(d);
+}
+QUARRY_DESCRIBE(DumpMainController) {
+  describeArm(d);
+}
+QUARRY_DESCRIBE(ExcavDrillerController) {
+  describeArm(d);
+}
+QUARRY_DESCRIBE(ExcavMainContoller) {
+  describeArm(d);
+}
+QUARRY_DESCRIBE(ExcavPanjaController) {
+  describeArm(d);
+}
+QUARRY_DESCRIBE(RadLoaderBaseController) {
+  describeArm(d);
+}
+QUARRY_DESCRIBE(RadLoaderController) {
+  describeArm(d);
+}
 
 }  // namespace quarry

@@ -27,7 +27,9 @@ QUARRY_DESCRIBE(CutScene) {
   d.field("diamondBoxes", &CutScene::diamondBoxes);
 }
 
-void CutScene::onStarted() { startSequence(timeline(), "timeline"); }
+void CutScene::onStarted() {
+  startSequence(timeline(), "timeline");
+}
 
 void CutScene::showFade(bool on) {
   if (Image* f = fade.get()) f->object().setActive(on);
@@ -55,7 +57,8 @@ Sequence CutScene::timeline() {
   co_await waitSeconds(3.0);
   scaleDown = false;  // 31 s
   setActive(p_emission, false);
-  if (Transform* first = materials.empty() ? nullptr : materials.front().get(); first && first->parent())
+  if (Transform* first = materials.empty() ? nullptr : materials.front().get();
+      first && first->parent())
     first->parent()->object().setActive(false);
   else
     log::error("CutScene on \"" + object().name() + "\": the first material has no parent to hide");

@@ -67,13 +67,18 @@ QUARRY_DESCRIBE(BreakStone) {
 
 // --- Drilling --------------------------------------------------------------------
 
-void Drilling::DrillDown() { isDrilling = true; }
-void Drilling::DrillUp() { isDrilling = false; }
+void Drilling::DrillDown() {
+  isDrilling = true;
+}
+void Drilling::DrillUp() {
+  isDrilling = false;
+}
 
 void Drilling::onFrame() {
   if (!isDrilling) return;
   // Per frame, not per second: the spin follows the frame rate.
-  transform().rotateLocal(Vec3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)));
+  transform().rotateLocal(
+      Vec3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)));
   // A new one-shot every frame; they overlap and run out by themselves.
   if (AudioSource* sound = object().getComponent<AudioSource>()) sound->playOneShot(sound->clip);
   // Debris removes itself after a while of game time; thrown while game time stands still
@@ -85,7 +90,9 @@ void Drilling::onFrame() {
 
 // --- Stone -----------------------------------------------------------------------
 
-void Stone::onStarted() { GameConstants::HoleCount = 0; }
+void Stone::onStarted() {
+  GameConstants::HoleCount = 0;
+}
 
 void Stone::onFrame() {
   // Every frame of every rock: one short line, formatted on the stack.
@@ -126,8 +133,10 @@ void Stone::onTriggerStay(Collider& other) {
   const std::string& tag = other.object().tag();
   if (tag == kDrillTag) {
     if (!drillStep()) return;
-    if (GameConstants::HoleCount < kHolesToComplete) destroy(object());
-    else startSequence(dia_Complete(), "dia_Complete");
+    if (GameConstants::HoleCount < kHolesToComplete)
+      destroy(object());
+    else
+      startSequence(dia_Complete(), "dia_Complete");
   } else if (tag == kDrill2Tag) {
     if (!drillStep()) return;
     // The rock turns invisible; its trigger volume stays, so drilling on can go on.
@@ -138,7 +147,9 @@ void Stone::onTriggerStay(Collider& other) {
   }
 }
 
-void Stone::onTriggerLeave(Collider& /*other*/) { isTriggered = false; }
+void Stone::onTriggerLeave(Collider& /*other*/) {
+  isTriggered = false;
+}
 
 void Stone::dia_Complete1() {
   log::debug("llk");
@@ -153,7 +164,9 @@ Sequence Stone::dia_Complete() {
 
 // --- BreakStone ------------------------------------------------------------------
 
-void BreakStone::onStarted() { GameConstants::BigStone = 0; }
+void BreakStone::onStarted() {
+  GameConstants::BigStone = 0;
+}
 
 void BreakStone::onTriggerStay(Collider& other) {
   if (object().isPendingDestroy()) return;
@@ -177,6 +190,8 @@ void BreakStone::onTriggerStay(Collider& other) {
   destroy(object());
 }
 
-void BreakStone::onTriggerLeave(Collider& /*other*/) { isTriggered = false; }
+void BreakStone::onTriggerLeave(Collider& /*other*/) {
+  isTriggered = false;
+}
 
 }  // namespace quarry

@@ -28,14 +28,20 @@ constexpr float kLoadDelivered = 150.0f;
 bool RadMaterial::isRadFilled = false;
 
 // Kept across levels and scene loads; a new run starts with an empty scoop.
-QUARRY_STATIC_RESET(RadMaterial) { RadMaterial::isRadFilled = false; }
+QUARRY_STATIC_RESET(RadMaterial) {
+  RadMaterial::isRadFilled = false;
+}
 
 QUARRY_DESCRIBE(StoneCollection) {}
 
 // parentt is taken when the stone starts, not set in the scene.
-QUARRY_DESCRIBE(StoneDrop) { d.field("stones", &StoneDrop::stones); }
+QUARRY_DESCRIBE(StoneDrop) {
+  d.field("stones", &StoneDrop::stones);
+}
 
-QUARRY_DESCRIBE(RadMaterial) { d.field("Mud", &RadMaterial::Mud); }
+QUARRY_DESCRIBE(RadMaterial) {
+  d.field("Mud", &RadMaterial::Mud);
+}
 
 QUARRY_DESCRIBE(RadTruck) {
   d.field("myMud", &RadTruck::myMud);
@@ -44,7 +50,9 @@ QUARRY_DESCRIBE(RadTruck) {
 
 // --- StoneCollection -------------------------------------------------------------
 
-void StoneCollection::onStarted() { GameConstants::StoneCount = 0; }
+void StoneCollection::onStarted() {
+  GameConstants::StoneCount = 0;
+}
 
 void StoneCollection::onCollisionBegin(const Collision& collision) {
   SceneObject& bucket = collision.otherObject();
@@ -59,7 +67,9 @@ void StoneCollection::onCollisionBegin(const Collision& collision) {
 
 // --- StoneDrop -------------------------------------------------------------------
 
-void StoneDrop::onStarted() { parentt = transform().parent(); }
+void StoneDrop::onStarted() {
+  parentt = transform().parent();
+}
 
 void StoneDrop::onTriggerEnter(Collider& other) {
   if (other.object().tag() != kStoneVolumeTag) return;
@@ -107,7 +117,9 @@ void RadMaterial::onTriggerStay(Collider& other) {
 
 // --- RadTruck --------------------------------------------------------------------
 
-void RadTruck::onStarted() { GameConstants::RadCount = 0; }
+void RadTruck::onStarted() {
+  GameConstants::RadCount = 0;
+}
 
 void RadTruck::onTriggerStay(Collider& other) {
   if (other.object().tag() != kScoopTag || !RadMaterial::isRadFilled) return;

@@ -101,10 +101,10 @@ TEST_F(AdsManagerTest, SecondaryOutsideZeroAndOneStopsNetworkTwoInitialising) {
 
 TEST_F(AdsManagerTest, RequestsCarryTheBuilderStepsInOrder) {
   start();
-  const std::vector<std::string> expected{
-      "testDevice=SIMULATOR", "testDevice=" + manager->deviceID, "keyword=game",
-      "gender=male",          "birthday=1985-01-01",             "childDirected=false",
-      "extra:npa=1",          "extra:color_bg=9B30FF"};
+  const std::vector<std::string> expected{"testDevice=SIMULATOR", "testDevice=" + manager->deviceID,
+                                          "keyword=game",         "gender=male",
+                                          "birthday=1985-01-01",  "childDirected=false",
+                                          "extra:npa=1",          "extra:color_bg=9B30FF"};
   EXPECT_EQ(steps(manager->CreateAdRequest()), expected);
   // Both loads of the start went out with it.
   ASSERT_EQ(ads.requests().size(), 2u);
@@ -150,14 +150,16 @@ TEST_P(AdsManagerDeviceTest, TestDeviceTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, AdsManagerDeviceTest,
-                         ::testing::Values(std::pair{0, "testDeviceGalaxyE7"}, std::pair{1, "testDeviceJ7"},
+                         ::testing::Values(std::pair{0, "testDeviceGalaxyE7"},
+                                           std::pair{1, "testDeviceJ7"},
                                            std::pair{2, "testDeviceGalaxyTabA"},
                                            std::pair{3, "testDevicePlaceholder"},
                                            std::pair{-1, "testDevicePlaceholder"}));
 
 TEST_F(AdsManagerTest, TestDevicesAreDistinctAndThePlaceholderIsTheBannerPlacementsOne) {
   std::vector<std::string> ids;
-  for (const char* k : {"testDeviceGalaxyE7", "testDeviceJ7", "testDeviceGalaxyTabA", "testDevicePlaceholder"}) {
+  for (const char* k :
+       {"testDeviceGalaxyE7", "testDeviceJ7", "testDeviceGalaxyTabA", "testDevicePlaceholder"}) {
     const std::string id = os::setting(std::string("ads.") + k);
     EXPECT_EQ(id.size(), 32u) << k;
     EXPECT_EQ(id.find_first_not_of("0123456789ABCDEF"), std::string::npos) << k;
@@ -201,7 +203,8 @@ TEST_F(AdsManagerTest, BannerIsSmartAtTheTopAndDestroyKeepsItUntilTheNextRequest
   EXPECT_EQ(manager->bannerView->id(), id);
   EXPECT_TRUE(ads.banner(id)->destroyed);
   manager->RequestBanner();
-  EXPECT_EQ(ads.count(Network::Primary, "BannerView.destroy"), 2u);  // destroyed again, then replaced
+  EXPECT_EQ(ads.count(Network::Primary, "BannerView.destroy"),
+            2u);  // destroyed again, then replaced
   EXPECT_NE(manager->bannerView->id(), id);
   EXPECT_EQ(ads.banner(id), nullptr);
 }

@@ -17,7 +17,8 @@ class AdsTest : public WorldTest {
   /// The game's own settings file, where the built-in identifiers live.
   AdsTest() {
     std::string error;
-    const bool ok = world.service<OsServices>().settings().loadFile(QUARRY_SOURCE_DIR "/assets/settings.json", error);
+    const bool ok = world.service<OsServices>().settings().loadFile(
+        QUARRY_SOURCE_DIR "/assets/settings.json", error);
     EXPECT_TRUE(ok) << error;
   }
 
@@ -29,7 +30,8 @@ class AdsTest : public WorldTest {
   std::vector<int> interstitialShows() const {
     std::vector<int> out;
     for (const auto& c : ads.calls()) {
-      if (c.network == adsim::Network::Primary && c.call == "InterstitialAd.show" && c.detail.empty())
+      if (c.network == adsim::Network::Primary && c.call == "InterstitialAd.show" &&
+          c.detail.empty())
         out.push_back(1);
       if (c.network == adsim::Network::Secondary && c.call == "show" && c.detail == "no callback")
         out.push_back(2);
@@ -54,12 +56,24 @@ class AdsTest : public WorldTest {
     for (const auto& s : r.steps()) {
       std::string k;
       switch (s.kind) {
-        case ads1::RequestStep::Kind::TestDevice: k = "testDevice"; break;
-        case ads1::RequestStep::Kind::Keyword: k = "keyword"; break;
-        case ads1::RequestStep::Kind::Gender: k = "gender"; break;
-        case ads1::RequestStep::Kind::Birthday: k = "birthday"; break;
-        case ads1::RequestStep::Kind::ChildDirected: k = "childDirected"; break;
-        case ads1::RequestStep::Kind::Extra: k = "extra:" + s.key; break;
+        case ads1::RequestStep::Kind::TestDevice:
+          k = "testDevice";
+          break;
+        case ads1::RequestStep::Kind::Keyword:
+          k = "keyword";
+          break;
+        case ads1::RequestStep::Kind::Gender:
+          k = "gender";
+          break;
+        case ads1::RequestStep::Kind::Birthday:
+          k = "birthday";
+          break;
+        case ads1::RequestStep::Kind::ChildDirected:
+          k = "childDirected";
+          break;
+        case ads1::RequestStep::Kind::Extra:
+          k = "extra:" + s.key;
+          break;
       }
       out.push_back(k + "=" + s.value);
     }

@@ -18,7 +18,8 @@ using nativeads::Plugin;
 class NativeAdsTest : public test::AdsTest {
  protected:
   void start() {
-    world.addScene("MainMenu", [](World& w) { w.createObject("NativeAd").addComponent<NativeAds>(); });
+    world.addScene("MainMenu",
+                   [](World& w) { w.createObject("NativeAd").addComponent<NativeAds>(); });
     world.boot(0);
     tick();
   }
@@ -35,8 +36,8 @@ TEST_F(NativeAdsTest, StartInitialisesThePluginInTestingModeWithTheBuiltInIdenti
   EXPECT_EQ(NativeAds::instance->nativeBannerID, os::setting("ads.nativeBannerId"));
   EXPECT_EQ(ads.count(Network::Native, "init"), 1u);
   EXPECT_EQ(ads.calls().back().detail, "appId=" + os::setting("ads.nativeAppId") + " testing=true");
-  for (auto c : {Plugin::Channel::Banner, Plugin::Channel::Interstitial, Plugin::Channel::RewardedVideo,
-                 Plugin::Channel::NativeBanner})
+  for (auto c : {Plugin::Channel::Banner, Plugin::Channel::Interstitial,
+                 Plugin::Channel::RewardedVideo, Plugin::Channel::NativeBanner})
     EXPECT_EQ(Plugin::shared().handlerCount(c), 1u);
 }
 
@@ -73,18 +74,21 @@ TEST_F(NativeAdsTest, TheInterstitialIsShownOnItsLoadedEventOnly) {
   ASSERT_EQ(ads.fullScreen().size(), 1u);
   EXPECT_EQ(ads.fullScreen()[0].kind, adsim::FullScreen::Kind::NativeInterstitial);
   // Loaded events of the other three handlers are only logged.
-  for (auto c : {Plugin::Channel::Banner, Plugin::Channel::RewardedVideo, Plugin::Channel::NativeBanner})
+  for (auto c :
+       {Plugin::Channel::Banner, Plugin::Channel::RewardedVideo, Plugin::Channel::NativeBanner})
     for (auto& h : Plugin::shared().liveHandlers(c)) h(nativeads::kAdLoaded, "m");
   EXPECT_TRUE(logged("handler onRewardedVideoEvent---onAdLoaded  rewarded: m"));
   EXPECT_TRUE(logged("handler onBannerEvent---onAdLoaded  message: m"));
   EXPECT_EQ(ads.count(Network::Native, "showInterstitial"), 1u);
   // Other interstitial events do not show anything either.
-  for (auto& h : Plugin::shared().liveHandlers(Plugin::Channel::Interstitial)) h(nativeads::kAdClosed, "");
+  for (auto& h : Plugin::shared().liveHandlers(Plugin::Channel::Interstitial))
+    h(nativeads::kAdClosed, "");
   EXPECT_EQ(ads.count(Network::Native, "showInterstitial"), 1u);
 }
 
 TEST_F(NativeAdsTest, ReturningToTheMenuKeepsTheFirstInstance) {
-  world.addScene("MainMenu", [](World& w) { w.createObject("NativeAd").addComponent<NativeAds>(); });
+  world.addScene("MainMenu",
+                 [](World& w) { w.createObject("NativeAd").addComponent<NativeAds>(); });
   world.addScene("LevelSelection", [](World&) {});
   world.boot(0);
   tick();

@@ -11,10 +11,10 @@
 namespace quarry {
 namespace {
 
-using adsim::Fill;
-using adsim::Network;
 using ads1::AdPosition;
 using ads1::AdSize;
+using adsim::Fill;
+using adsim::Network;
 
 class PrimaryAdsTest : public test::AdsTest {
  protected:
@@ -45,15 +45,22 @@ TEST_F(PrimaryAdsTest, SixteenPlacementsInTableOrderAllHidden) {
     AdPosition position;
   };
   const Expected table[16] = {
-      {AdSize::standard(), AdPosition::Top},          {AdSize::standard(), AdPosition::Bottom},
-      {AdSize::smart(), AdPosition::Top},             {AdSize::smart(), AdPosition::Bottom},
-      {AdSize::standard(), AdPosition::TopRight},     {AdSize::standard(), AdPosition::TopLeft},
-      {AdSize::standard(), AdPosition::BottomLeft},   {AdSize::standard(), AdPosition::BottomRight},
-      {AdSize::custom(300, 250), AdPosition::TopLeft}, {AdSize::custom(300, 250), AdPosition::TopRight},
+      {AdSize::standard(), AdPosition::Top},
+      {AdSize::standard(), AdPosition::Bottom},
+      {AdSize::smart(), AdPosition::Top},
+      {AdSize::smart(), AdPosition::Bottom},
+      {AdSize::standard(), AdPosition::TopRight},
+      {AdSize::standard(), AdPosition::TopLeft},
+      {AdSize::standard(), AdPosition::BottomLeft},
+      {AdSize::standard(), AdPosition::BottomRight},
+      {AdSize::custom(300, 250), AdPosition::TopLeft},
+      {AdSize::custom(300, 250), AdPosition::TopRight},
       {AdSize::custom(300, 250), AdPosition::BottomLeft},
       {AdSize::custom(300, 250), AdPosition::BottomRight},
-      {AdSize::custom(500, 200), AdPosition::Top},    {AdSize::custom(500, 200), AdPosition::Bottom},
-      {AdSize::custom(320, 100), AdPosition::Top},    {AdSize::custom(320, 100), AdPosition::Bottom},
+      {AdSize::custom(500, 200), AdPosition::Top},
+      {AdSize::custom(500, 200), AdPosition::Bottom},
+      {AdSize::custom(320, 100), AdPosition::Top},
+      {AdSize::custom(320, 100), AdPosition::Bottom},
   };
   ASSERT_EQ(ads.banners().size(), 16u);
   for (int i = 0; i < 16; ++i) {
@@ -67,7 +74,8 @@ TEST_F(PrimaryAdsTest, SixteenPlacementsInTableOrderAllHidden) {
   }
   // The fields hold them in the same order as the operations name them.
   EXPECT_EQ(ads.banner(ads1st->bannerViewtopleftcubebanner->id())->position, AdPosition::TopLeft);
-  EXPECT_EQ(ads.banner(ads1st->bannerViewbottomlargeportraitbanner->id())->size, AdSize::custom(320, 100));
+  EXPECT_EQ(ads.banner(ads1st->bannerViewbottomlargeportraitbanner->id())->size,
+            AdSize::custom(320, 100));
   EXPECT_TRUE(ads1st->IsInterstitialAvailable());
 }
 
@@ -86,14 +94,11 @@ TEST_F(PrimaryAdsTest, AShowOperationNeverHidesAnotherPlacement) {
 
 TEST_F(PrimaryAdsTest, RequestsCarryTheBuilderStepsInOrder) {
   start();
-  const std::vector<std::string> expected{"testDevice=SIMULATOR",
-                                          "testDevice=" + os::setting("ads.testDevicePlaceholder"),
-                                          "keyword=game",
-                                          "gender=male",
-                                          "birthday=1985-01-01",
-                                          "childDirected=true",
-                                          "extra:color_bg=9B30FF",
-                                          "extra:npa=1"};
+  const std::vector<std::string> expected{
+      "testDevice=SIMULATOR",  "testDevice=" + os::setting("ads.testDevicePlaceholder"),
+      "keyword=game",          "gender=male",
+      "birthday=1985-01-01",   "childDirected=true",
+      "extra:color_bg=9B30FF", "extra:npa=1"};
   ASSERT_EQ(ads.requests().size(), 17u);
   for (const auto& r : ads.requests()) EXPECT_EQ(steps(r.request), expected);
   EXPECT_EQ(ads.requests().back().kind, "interstitial");

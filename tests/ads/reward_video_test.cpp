@@ -27,7 +27,8 @@ class RewardVideoTest : public test::AdsTest {
   /// failure panel (pages 0 final, 1 skip offer, 2 no video).
   void start(bool withManager = true) {
     world.addScene("Gameplay", [this, withManager](World& w) {
-      if (withManager) w.createObject("Ads").addComponent<AdsManager>().androidSecondaryId = "7654321";
+      if (withManager)
+        w.createObject("Ads").addComponent<AdsManager>().androidSecondaryId = "7654321";
       video = &w.createObject("RewardVideo").addComponent<RewardVideo>();
       video->ID = "rewarded-unit";
       SceneObject& hud = w.createObject("HUD");
@@ -47,7 +48,9 @@ class RewardVideoTest : public test::AdsTest {
     std::size_t k = 0;
     for (const auto& c : ads.calls()) {
       if (n == Network::Primary && c.call == "RewardedVideoAd.show" && c.detail.empty()) ++k;
-      if (n == Network::Secondary && c.network == n && c.call == "show" && c.detail == "with callback") ++k;
+      if (n == Network::Secondary && c.network == n && c.call == "show" &&
+          c.detail == "with callback")
+        ++k;
     }
     return k;
   }
@@ -149,7 +152,8 @@ TEST_P(RewardVideoSecondaryNetworkTest, NetworkTwoPlaysWhenNetworkOneHasNothing)
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, RewardVideoSecondaryNetworkTest,
     ::testing::Values(SecondaryCase{VideoOutcome::Watched, true, "The ad was successfully shown."},
-                      SecondaryCase{VideoOutcome::Skipped, false, "The ad was skipped before reaching the end."},
+                      SecondaryCase{VideoOutcome::Skipped, false,
+                                    "The ad was skipped before reaching the end."},
                       SecondaryCase{VideoOutcome::Failed, false, "The ad failed to be shown."}));
 
 TEST_F(RewardVideoTest, NeitherNetworkTellsTheHud) {

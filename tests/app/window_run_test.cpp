@@ -10,9 +10,10 @@ namespace {
 TEST(InjectScript, ReadsEveryActionSkippingCommentsAndBlankLines) {
   std::vector<InjectStep> steps;
   std::string error;
-  ASSERT_TRUE(parseInjectScript("# the menu\n\n10 click 640 360\n20 click-on Play  # by name\n"
-                                "20 key escape\n30 screenshot /tmp/a.png\n40 quit\n40 wait-for Timer\n41 click-if Accept\n",
-                                "s.txt", steps, error))
+  ASSERT_TRUE(parseInjectScript(
+      "# the menu\n\n10 click 640 360\n20 click-on Play  # by name\n"
+      "20 key escape\n30 screenshot /tmp/a.png\n40 quit\n40 wait-for Timer\n41 click-if Accept\n",
+      "s.txt", steps, error))
       << error;
   ASSERT_EQ(steps.size(), 7u);
   EXPECT_EQ(steps[0].action, InjectStep::Action::Click);

@@ -71,7 +71,9 @@ TEST_F(Campaign, AllFifteenLevelsCompleteInOrderFromAFreshStore) {
 
 TEST_F(Campaign, DrivingOffTheCliffOnLevelTwoOffersTheSkip) {
   json steps = {{{"do", "ok"}},
-                {{"do", "drive"}, {"path", {{-440, -803}, {-420, -818}}}, {"until", "seconds:60"},
+                {{"do", "drive"},
+                 {"path", {{-440, -803}, {-420, -818}}},
+                 {"until", "seconds:60"},
                  {"timeout", 90}}};
   const auto results = play(2, 2, 2, {{2, steps}});
   ASSERT_EQ(results.size(), 1u);
@@ -94,8 +96,12 @@ TEST_F(Campaign, RammingTheRocksOffersTheRepair) {
   json steps = {{{"do", "ok"}},
                 {{"do", "drive"}, {"path", {{200, 562}}}, {"until", "arrive"}, {"timeout", 40}}};
   for (int i = 0; i < 30; ++i) {
-    steps.push_back({{"do", "drive"}, {"path", {{206.5, 574}}}, {"until", "seconds:3"}, {"timeout", 10}});
-    steps.push_back({{"do", "drive"}, {"path", {{200, 560}}}, {"reverse", true}, {"until", "seconds:3"},
+    steps.push_back(
+        {{"do", "drive"}, {"path", {{206.5, 574}}}, {"until", "seconds:3"}, {"timeout", 10}});
+    steps.push_back({{"do", "drive"},
+                     {"path", {{200, 560}}},
+                     {"reverse", true},
+                     {"until", "seconds:3"},
                      {"timeout", 10}});
   }
   const auto results = play(14, 14, 14, {{14, steps}});

@@ -22,24 +22,29 @@ std::vector<std::uint8_t> readShot(const fs::path& p, int& w, int& h) {
   std::ifstream f(p, std::ios::binary);
   std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(f)), {});
   auto be32 = [&](std::size_t at) {
-    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
+    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) |
+           (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
   };
   std::vector<std::uint8_t> z, rgb;
   for (std::size_t at = 8; at + 12 <= b.size();) {
     const std::uint32_t len = be32(at);
-    const std::string type(b.begin() + static_cast<long>(at + 4), b.begin() + static_cast<long>(at + 8));
+    const std::string type(b.begin() + static_cast<long>(at + 4),
+                           b.begin() + static_cast<long>(at + 8));
     if (type == "IHDR") {
       w = static_cast<int>(be32(at + 8));
       h = static_cast<int>(be32(at + 12));
     }
-    if (type == "IDAT") z.insert(z.end(), b.begin() + static_cast<long>(at + 8), b.begin() + static_cast<long>(at + 8 + len));
+    if (type == "IDAT")
+      z.insert(z.end(), b.begin() + static_cast<long>(at + 8),
+               b.begin() + static_cast<long>(at + 8 + len));
     at += 12 + len;
   }
   std::vector<std::uint8_t> raw;
   for (std::size_t p2 = 2; p2 + 5 <= z.size();) {
     const bool last = z[p2] & 1;
     const unsigned n = z[p2 + 1] | (z[p2 + 2] << 8);
-    raw.insert(raw.end(), z.begin() + static_cast<long>(p2 + 5), z.begin() + static_cast<long>(p2 + 5 + n));
+    raw.insert(raw.end(), z.begin() + static_cast<long>(p2 + 5),
+               z.begin() + static_cast<long>(p2 + 5 + n));
     p2 += 5 + n;
     if (last) break;
   }
@@ -54,7 +59,8 @@ std::vector<std::uint8_t> readShot(const fs::path& p, int& w, int& h) {
 bool loadsLevel(const nlohmann::json& j, int level) {
   if (j.is_object()) {
     const auto call = j.find("call"), arg = j.find("arg");
-    if (call != j.end() && *call == "LevelSelection.LoadLevel" && arg != j.end() && *arg == level) return true;
+    if (call != j.end() && *call == "LevelSelection.LoadLevel" && arg != j.end() && *arg == level)
+      return true;
     for (auto it = j.begin(); it != j.end(); ++it)
       if (it.key() != "children" && loadsLevel(*it, level)) return true;
   } else if (j.is_array()) {
@@ -92,16 +98,27 @@ TEST(FrontendClickThrough, ConsentPlayLevelZeroGivesThreeDifferentScreens) {
   std::ofstream(script) << "# first launch: consent, then the menu\n"
                            "5 click-on Accept\n"
                            "60 wait-for Play\n"
-                           "60 screenshot " << (dir / "menu.png").string() << "\n"
+                           "60 screenshot "
+                        << (dir / "menu.png").string()
+                        << "\n"
                            "60 click-on Play\n"
-                           "61 wait-for " << tile << "\n"
-                           "120 screenshot " << (dir / "selection.png").string() << "\n"
-                           "120 click-on " << tile << "\n"
+                           "61 wait-for "
+                        << tile
+                        << "\n"
+                           "120 screenshot "
+                        << (dir / "selection.png").string()
+                        << "\n"
+                           "120 click-on "
+                        << tile
+                        << "\n"
                            "121 wait-for Timer\n"
-                           "240 screenshot " << (dir / "hud.png").string() << "\n"
+                           "240 screenshot "
+                        << (dir / "hud.png").string()
+                        << "\n"
                            "240 quit\n";
-  const std::string cmd = std::string(QUARRY_BINARY) + " --prefs " + (dir / "prefs.json").string() + " --inject " +
-                          script.string() + " > " + (dir / "log.txt").string() + " 2>&1";
+  const std::string cmd = std::string(QUARRY_BINARY) + " --prefs " + (dir / "prefs.json").string() +
+                          " --inject " + script.string() + " > " + (dir / "log.txt").string() +
+                          " 2>&1";
   const int rc = std::system(cmd.c_str());
   std::ifstream logFile(dir / "log.txt");
   const std::string log((std::istreambuf_iterator<char>(logFile)), {});
@@ -117,7 +134,8 @@ TEST(FrontendClickThrough, ConsentPlayLevelZeroGivesThreeDifferentScreens) {
     // Not blank: many distinct colours, not one flat fill.
     std::set<std::uint32_t> colours;
     for (std::size_t i = 0; i + 2 < shots.back().size(); i += 3 * 97)
-      colours.insert((std::uint32_t{shots.back()[i]} << 16) | (shots.back()[i + 1] << 8) | shots.back()[i + 2]);
+      colours.insert((std::uint32_t{shots.back()[i]} << 16) | (shots.back()[i + 1] << 8) |
+                     shots.back()[i + 2]);
     EXPECT_GT(colours.size(), 50u) << name;
   }
   // Each pair differs in a good part of the picture.
@@ -126,8 +144,10 @@ TEST(FrontendClickThrough, ConsentPlayLevelZeroGivesThreeDifferentScreens) {
       ASSERT_EQ(shots[a].size(), shots[b].size());
       std::size_t differ = 0;
       for (std::size_t i = 0; i < shots[a].size(); i += 3)
-        differ += std::abs(shots[a][i] - shots[b][i]) + std::abs(shots[a][i + 1] - shots[b][i + 1]) > 30;
-      EXPECT_GT(differ, shots[a].size() / 3 / 20) << "screens " << a << " and " << b << " look alike";
+        differ +=
+            std::abs(shots[a][i] - shots[b][i]) + std::abs(shots[a][i + 1] - shots[b][i + 1]) > 30;
+      EXPECT_GT(differ, shots[a].size() / 3 / 20)
+          << "screens " << a << " and " << b << " look alike";
     }
 }
 

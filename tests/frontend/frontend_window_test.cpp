@@ -8,14 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <SDL.h>
 #include "frontend/ads_overlay_imgui.h"
 #include "frontend/ui_layout.h"
-#include "runtime/ads/ads_simulated.h"
 #include "frontend/window_sdl.h"
-#include "support/demo_scene.h"
+#include "runtime/ads/ads_simulated.h"
 #include "runtime/core/input_state.h"
+#include "support/demo_scene.h"
 #include "support/world_fixture.h"
-#include <SDL.h>
 
 namespace quarry {
 namespace {
@@ -54,9 +54,12 @@ class FrontendWindow : public test::WorldTest {
   }
   /// The pixel at a canvas position (y up).
   Pixel at(float cx, float cy) const {
-    const auto m = frontend::CanvasMapping::forWindow(static_cast<float>(width), static_cast<float>(height));
+    const auto m =
+        frontend::CanvasMapping::forWindow(static_cast<float>(width), static_cast<float>(height));
     const Vec2 s = m.toScreen({cx, cy});
-    const std::size_t i = (static_cast<std::size_t>(s.y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(s.x)) * 3;
+    const std::size_t i = (static_cast<std::size_t>(s.y) * static_cast<std::size_t>(width) +
+                           static_cast<std::size_t>(s.x)) *
+                          3;
     return {pixels[i], pixels[i + 1], pixels[i + 2]};
   }
   static bool near(Pixel p, unsigned rgb, int tol = 24) {
@@ -92,7 +95,8 @@ TEST_F(FrontendWindow, DrawsSkyGroundMeshesAndWidgets) {
   // Sky at the top, from the gradient's two ends (the top band is the lighter horizon
   // only below the horizon line; the camera looks slightly down).
   const Pixel sky = at(20, 715);
-  EXPECT_TRUE(near(sky, 0x8EC9F0, 40) || near(sky, 0xDDEFFA, 40)) << sky.r << "," << sky.g << "," << sky.b;
+  EXPECT_TRUE(near(sky, 0x8EC9F0, 40) || near(sky, 0xDDEFFA, 40))
+      << sky.r << "," << sky.g << "," << sky.b;
   // The yellow truck ahead of the camera, in the lower middle of the view.
   bool yellow = false;
   for (float y = 150; y < 330 && !yellow; y += 4) {
@@ -280,8 +284,10 @@ TEST_F(FrontendAds, InterstitialCoversTheGameUntilClosed) {
 TEST_F(FrontendAds, RewardedVideoSkipsEarlyOrClosesWatchedAfterTheCountdown) {
   std::vector<std::string> heard;
   ads1::RewardedVideoAd& video = *ads1::RewardedVideoAd::instance();
-  video.rewarded.subscribe([&](ads1::AdObject&, const ads1::RewardArgs&) { heard.push_back("rewarded"); });
-  video.closed.subscribe([&](ads1::AdObject&, const ads1::EventArgs&) { heard.push_back("closed"); });
+  video.rewarded.subscribe(
+      [&](ads1::AdObject&, const ads1::RewardArgs&) { heard.push_back("rewarded"); });
+  video.closed.subscribe(
+      [&](ads1::AdObject&, const ads1::EventArgs&) { heard.push_back("closed"); });
   for (bool waitForIt : {false, true}) {
     heard.clear();
     video.loadAd(ads1::AdRequest::Builder().build(), "unit-v");
@@ -302,7 +308,8 @@ TEST_F(FrontendAds, RewardedVideoSkipsEarlyOrClosesWatchedAfterTheCountdown) {
     }
     frame(2);
     EXPECT_FALSE(ads.videoShowing());
-    EXPECT_EQ(heard, waitForIt ? (std::vector<std::string>{"rewarded", "closed"}) : (std::vector<std::string>{"closed"}));
+    EXPECT_EQ(heard, waitForIt ? (std::vector<std::string>{"rewarded", "closed"})
+                               : (std::vector<std::string>{"closed"}));
   }
 }
 

@@ -18,7 +18,9 @@ Samples ramp(std::size_t n) {
 }
 
 /// Undoes the soft limiter at unit listener volume.
-float unlimit(float y) { return y / (1.0f - 0.25f * std::fabs(y)); }
+float unlimit(float y) {
+  return y / (1.0f - 0.25f * std::fabs(y));
+}
 
 class MixerTest : public ::testing::Test {
  protected:
@@ -71,7 +73,8 @@ TEST_F(MixerTest, PausedVoicesHoldTheirPlaceAndListenerVolumeScales) {
 
 TEST(ClipBank, SynthesizesEachRecipeOnceAndReportsUnknownOnes) {
   ClipBank bank;
-  AudioClip engine{"engine", 1.0f, "engine"}, again{"engine2", 1.0f, "engine"}, odd{"x", 0.2f, "nothing"};
+  AudioClip engine{"engine", 1.0f, "engine"}, again{"engine2", 1.0f, "engine"},
+      odd{"x", 0.2f, "nothing"};
   EXPECT_EQ(bank.samplesFor(engine), bank.samplesFor(again));
   EXPECT_EQ(bank.samplesFor(engine)->size(), static_cast<std::size_t>(kSampleRate));
   bank.samplesFor(odd);

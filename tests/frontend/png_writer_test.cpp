@@ -11,7 +11,8 @@ namespace quarry::frontend {
 namespace {
 
 std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
+  return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) |
+         (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
 }
 
 /// Reads back what encodePng writes: checks every chunk's CRC and the zlib stream's
@@ -24,7 +25,8 @@ std::vector<std::uint8_t> decode(const std::vector<std::uint8_t>& png, int& w, i
   bool ended = false;
   while (at + 12 <= png.size()) {
     const std::uint32_t len = be32(png, at);
-    const std::string type(png.begin() + static_cast<long>(at) + 4, png.begin() + static_cast<long>(at) + 8);
+    const std::string type(png.begin() + static_cast<long>(at) + 4,
+                           png.begin() + static_cast<long>(at) + 8);
     EXPECT_EQ(crc32(png.data() + at + 4, len + 4), be32(png, at + 8 + len)) << type;
     if (type == "IHDR") {
       w = static_cast<int>(be32(png, at + 8));
@@ -32,7 +34,9 @@ std::vector<std::uint8_t> decode(const std::vector<std::uint8_t>& png, int& w, i
       EXPECT_EQ(png[at + 16], 8);
       EXPECT_EQ(png[at + 17], 2);
     }
-    if (type == "IDAT") idat.insert(idat.end(), png.begin() + static_cast<long>(at) + 8, png.begin() + static_cast<long>(at + 8 + len));
+    if (type == "IDAT")
+      idat.insert(idat.end(), png.begin() + static_cast<long>(at) + 8,
+                  png.begin() + static_cast<long>(at + 8 + len));
     if (type == "IEND") ended = true;
     at += 12 + len;
   }
@@ -46,7 +50,8 @@ std::vector<std::uint8_t> decode(const std::vector<std::uint8_t>& png, int& w, i
     EXPECT_EQ(idat[p] >> 1, 0) << "stored block";
     const unsigned n = idat[p + 1] | (idat[p + 2] << 8), nn = idat[p + 3] | (idat[p + 4] << 8);
     EXPECT_EQ(n ^ 0xFFFFu, nn);
-    raw.insert(raw.end(), idat.begin() + static_cast<long>(p) + 5, idat.begin() + static_cast<long>(p + 5 + n));
+    raw.insert(raw.end(), idat.begin() + static_cast<long>(p) + 5,
+               idat.begin() + static_cast<long>(p + 5 + n));
     p += 5 + n;
   }
   std::uint32_t a = 1, b = 0;
@@ -59,7 +64,8 @@ std::vector<std::uint8_t> decode(const std::vector<std::uint8_t>& png, int& w, i
   const std::size_t stride = static_cast<std::size_t>(w) * 3;
   for (int y = 0; y < h; ++y) {
     EXPECT_EQ(raw[static_cast<std::size_t>(y) * (stride + 1)], 0) << "filter type";
-    const auto row = raw.begin() + static_cast<long>(static_cast<std::size_t>(y) * (stride + 1) + 1);
+    const auto row =
+        raw.begin() + static_cast<long>(static_cast<std::size_t>(y) * (stride + 1) + 1);
     rgb.insert(rgb.end(), row, row + static_cast<long>(stride));
   }
   return rgb;

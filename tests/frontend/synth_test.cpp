@@ -35,7 +35,8 @@ TEST(Synth, LoopingSoundsJoinUpAtTheEnd) {
   for (const char* name : {"engine", "menu"}) {
     const auto s = synthesize(name, 1.5f);
     float largest = 0;
-    for (std::size_t i = 1; i < s.size(); ++i) largest = std::max(largest, std::fabs(s[i] - s[i - 1]));
+    for (std::size_t i = 1; i < s.size(); ++i)
+      largest = std::max(largest, std::fabs(s[i] - s[i - 1]));
     EXPECT_LE(std::fabs(s.front() - s.back()), largest * 1.5f + 1e-4f) << name;
   }
 }

@@ -12,7 +12,11 @@ namespace {
 TEST(CanvasMapping, CanvasLetterboxesIntoAnyWindow) {
   struct Case {
     float w, h, scale, ox, oy;
-  } cases[] = {{1280, 720, 1, 0, 0}, {2560, 1440, 2, 0, 0}, {1280, 1024, 1, 0, 152}, {1920, 720, 1, 320, 0}, {640, 480, 0.5f, 0, 60}};
+  } cases[] = {{1280, 720, 1, 0, 0},
+               {2560, 1440, 2, 0, 0},
+               {1280, 1024, 1, 0, 152},
+               {1920, 720, 1, 320, 0},
+               {640, 480, 0.5f, 0, 60}};
   for (const auto& c : cases) {
     const auto m = CanvasMapping::forWindow(c.w, c.h);
     EXPECT_FLOAT_EQ(m.scale, c.scale) << c.w << "x" << c.h;

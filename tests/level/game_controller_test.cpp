@@ -311,7 +311,8 @@ TEST_F(DumperUnload, UnloadsOnlyWithBothSlidersUpAndEnoughLoad) {
     SCOPED_TRACE(testing::Message() << "base " << c.base << " body " << c.body << " z " << c.loadZ);
     EXPECT_TRUE(a.body->isKinematic());
     EXPECT_TRUE(hud.dumperInst->object().activeSelf());
-    EXPECT_EQ(load->transform().localScale(), Vec3(60.0f, 60.0f, c.loadZ) - (c.unloads ? 2.0f : 0.0f));
+    EXPECT_EQ(load->transform().localScale(),
+              Vec3(60.0f, 60.0f, c.loadZ) - (c.unloads ? 2.0f : 0.0f));
     EXPECT_EQ(heap->transform().localScale(), Vec3(c.unloads ? 12.0f : 10.0f));
   }
   // The last case left z at 48: the next step checks before shrinking and stops.
@@ -422,7 +423,8 @@ TEST_F(HazardHits, HealthFailsAtOrBelowFifteenPercent) {
   bootHazards();
   // 0.16 less any hit is at most 0.15: always a failure; 0.26 less any hit is at least
   // 0.16: never one. In between the outcome follows the bar's new value.
-  for (float before : {0.16f, 0.26f, 0.2f, 0.21f, 0.22f, 0.23f, 0.24f, 0.25f, 0.17f, 0.18f, 0.19f}) {
+  for (float before :
+       {0.16f, 0.26f, 0.2f, 0.21f, 0.22f, 0.23f, 0.24f, 0.25f, 0.17f, 0.18f, 0.19f}) {
     health->setFillAmount(before);
     UIHandler::isHealthFail = false;
     hud.healthFail->setActive(false);

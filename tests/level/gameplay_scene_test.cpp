@@ -36,7 +36,8 @@ class GameplayScene : public WorldTest {
   void load(int level, int levels) {
     GameConstants::CurrentLevel = level;
     world.prefs().setInt(keys::kLevels, levels);
-    if (world.activeSceneBuildNumber() < 0) world.boot(kGameplay);
+    if (world.activeSceneBuildNumber() < 0)
+      world.boot(kGameplay);
     else {
       world.requestSceneLoad(kGameplay);
       tick();
@@ -70,7 +71,8 @@ TEST_F(GameplayScene, EveryLevelStartsWithItsHudAndVehicleWired) {
     ASSERT_TRUE(UIHandler::manager);
     EXPECT_EQ(world.activeSceneName(), "Gameplay");
     EXPECT_TRUE(hud("Objective").activeSelf());
-    EXPECT_EQ(UIHandler::time, static_cast<float>(GameConstants::Timer[static_cast<std::size_t>(level)]));
+    EXPECT_EQ(UIHandler::time,
+              static_cast<float>(GameConstants::Timer[static_cast<std::size_t>(level)]));
     EXPECT_TRUE(GameController::instance) << "the level's first vehicle carries a GameController";
     for (const auto& line : skipped()) ADD_FAILURE() << line;
     world.log().clear();

@@ -70,9 +70,9 @@ class ScriptedContacts : public PhysicsBackend {
 /// The heads-up display and its panels, as the gameplay scene has them.
 struct Hud {
   UIHandler* ui = nullptr;
-  SceneObject *excav = nullptr, *damper = nullptr, *loader = nullptr, *complete = nullptr, *fail = nullptr,
-              *pause = nullptr, *objective = nullptr, *rateUs = nullptr, *timeFail = nullptr,
-              *healthFail = nullptr, *drill = nullptr, *drillImage = nullptr;
+  SceneObject *excav = nullptr, *damper = nullptr, *loader = nullptr, *complete = nullptr,
+              *fail = nullptr, *pause = nullptr, *objective = nullptr, *rateUs = nullptr,
+              *timeFail = nullptr, *healthFail = nullptr, *drill = nullptr, *drillImage = nullptr;
   Text *timerVal = nullptr, *statement = nullptr;
   Image *dumperInst = nullptr, *timeFill = nullptr, *healthFill = nullptr, *renchFill = nullptr;
   Image *touch = nullptr, *touch1 = nullptr, *steering = nullptr, *steering1 = nullptr;
@@ -157,7 +157,9 @@ class LevelTest : public WorldTest {
   void buildHud(World& w) {
     hud = {};
     SceneObject& canvas = obj(w, "HUD");
-    auto panel = [&](const char* name, bool active = false) { return &obj(w, name, &canvas, active); };
+    auto panel = [&](const char* name, bool active = false) {
+      return &obj(w, name, &canvas, active);
+    };
     hud.excav = panel("Excav");
     for (const char* c : {"ArmSliders", "DrillButton", "BucketPage"}) obj(w, c, hud.excav, false);
     hud.damper = panel("Damper");
@@ -175,7 +177,8 @@ class LevelTest : public WorldTest {
     hud.dumperInst = &panel("DumperInst")->addComponent<Image>();
     hud.timeFill = &obj(w, "TimeRing", hud.timeFail).addComponent<Image>();
     hud.healthFill = &obj(w, "HealthRing", hud.healthFail).addComponent<Image>();
-    hud.renchFill = &obj(w, "SkipRing", &hud.fail->transform().child(1).object()).addComponent<Image>();
+    hud.renchFill =
+        &obj(w, "SkipRing", &hud.fail->transform().child(1).object()).addComponent<Image>();
     hud.drill = panel("Drill", true);
     hud.drill->addComponent<Image>();
     hud.drillImage = panel("DrillImage", true);
@@ -231,7 +234,8 @@ class LevelTest : public WorldTest {
   }
 
   /// A trigger zone tagged `tag`.
-  Collider& zone(World& w, std::string name, const std::string& tag, SceneObject* parent = nullptr) {
+  Collider& zone(World& w, std::string name, const std::string& tag,
+                 SceneObject* parent = nullptr) {
     SceneObject& o = obj(w, std::move(name), parent);
     o.setTag(tag);
     w.declareTag(tag);

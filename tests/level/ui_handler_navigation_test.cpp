@@ -16,10 +16,13 @@ TEST_F(HudButtons, PauseMarksTheStoredSchemeOnThePausePanelAndStopsEverything) {
   };
   bootLevel(3, 3);
   tick();
-  for (Case c : {Case{-1, true, false}, Case{1, false, true}, Case{0, true, false}, Case{4, true, false}}) {
+  for (Case c :
+       {Case{-1, true, false}, Case{1, false, true}, Case{0, true, false}, Case{4, true, false}}) {
     // Case 4 leaves the markers as the previous pause left them.
-    if (c.stored < 0) prefs::deleteKey(keys::kControls);
-    else prefs::setInt(keys::kControls, c.stored);
+    if (c.stored < 0)
+      prefs::deleteKey(keys::kControls);
+    else
+      prefs::setInt(keys::kControls, c.stored);
     hud.ui->OnPause();
     SCOPED_TRACE(testing::Message() << "Controlls " << c.stored);
     EXPECT_EQ(hud.touch1->enabled(), c.touch1);
@@ -108,8 +111,10 @@ TEST_F(HudButtons, NextAndHomeAskForAnAdEveryTimeAndLeaveTheLevel) {
     world.setTimeScale(0.0f);
     audio::setListenerVolume(0.0f);
     const auto ads = interstitialsAsked("");
-    if (scene == 1) hud.ui->OnNext();
-    else hud.ui->OnHome();
+    if (scene == 1)
+      hud.ui->OnNext();
+    else
+      hud.ui->OnHome();
     tick();
     SCOPED_TRACE(testing::Message() << "to scene " << scene);
     EXPECT_EQ(scenes::activeBuildNumber(), scene);
@@ -130,7 +135,8 @@ TEST_F(HudButtons, RateOpensTheGamesStorePageAndShowsTheCompletionPanel) {
   ASSERT_TRUE(hud.rateUs->activeSelf());
   hud.ui->Rate();
   ASSERT_EQ(os().recordedUrls().size(), 1u);
-  EXPECT_EQ(os().recordedUrls()[0], "https://store.example.com/store/apps/details?id=com.example.quarry");
+  EXPECT_EQ(os().recordedUrls()[0],
+            "https://store.example.com/store/apps/details?id=com.example.quarry");
   EXPECT_FALSE(hud.rateUs->activeSelf());
   EXPECT_TRUE(hud.complete->activeSelf());
 }

@@ -174,7 +174,8 @@ TEST_F(HudOffers, WithoutAVehicleInUseTheRepairIsLoggedAndTheOfferStillCloses) {
   hud.ui->Health_Fail();
   hud.ui->onRewardedVideoShowSuccess();
   EXPECT_FALSE(hud.healthFail->activeSelf());
-  EXPECT_TRUE(logged("UIHandler.onRewardedVideoShowSuccess: no GameController.instance, step skipped"));
+  EXPECT_TRUE(
+      logged("UIHandler.onRewardedVideoShowSuccess: no GameController.instance, step skipped"));
 }
 
 // --- Skip offer --------------------------------------------------------------------------------
@@ -214,8 +215,10 @@ TEST_F(HudOffers, NoAdsAndLoadingSuccessShowTheFinalPageAndChangeNothingElse) {
     accident();
     hud.ui->onRewardedVideoLoadingFail();
     ASSERT_EQ(hud.failPage(), 2);
-    if (noAds) hud.ui->noAds();
-    else hud.ui->onRewardedVideoLoadingSuccess();
+    if (noAds)
+      hud.ui->noAds();
+    else
+      hud.ui->onRewardedVideoLoadingSuccess();
     EXPECT_EQ(hud.failPage(), 0);
     EXPECT_TRUE(UIHandler::otherFail);
     EXPECT_EQ(scale(), 1.0f);

@@ -14,10 +14,20 @@ TEST(HudTimeFormat, MinutesFlooredSecondsTruncatedEachTwoDigits) {
     const char* text;
   };
   const Case cases[] = {
-      {240.0f, "04:00"}, {59.9f, "00:59"}, {0.5f, "00:00"},   {61.0f, "01:01"},  {0.0f, "00:00"},
-      {239.99f, "03:59"}, {3599.9f, "59:59"}, {6000.0f, "100:00"},
+      {240.0f, "04:00"},
+      {59.9f, "00:59"},
+      {0.5f, "00:00"},
+      {61.0f, "01:01"},
+      {0.0f, "00:00"},
+      {239.99f, "03:59"},
+      {3599.9f, "59:59"},
+      {6000.0f, "100:00"},
       // Negative remainders: minutes floor to -1 and below, seconds keep the sign of t.
-      {-0.5f, "-01:00"}, {-1.0f, "-01:-01"}, {-59.9f, "-01:-59"}, {-60.0f, "-01:00"}, {-61.0f, "-02:-01"},
+      {-0.5f, "-01:00"},
+      {-1.0f, "-01:-01"},
+      {-59.9f, "-01:-59"},
+      {-60.0f, "-01:00"},
+      {-61.0f, "-02:-01"},
   };
   for (const Case& c : cases) EXPECT_EQ(UIHandler::TimeFormat(c.t), c.text) << c.t;
 }
@@ -40,10 +50,13 @@ TEST_F(HudSetup, EachLevelGetsItsCountdownStatementAndControlPanel) {
     EXPECT_EQ(hud.ui->rewardedVideo, ads1::RewardedVideoAd::instance());
     EXPECT_NE(hud.ui->rewardedVideo, nullptr);
     EXPECT_EQ(GameConstants::StoneCount, 0);
-    EXPECT_EQ(UIHandler::time, static_cast<float>(GameConstants::Timer[static_cast<std::size_t>(level)]));
+    EXPECT_EQ(UIHandler::time,
+              static_cast<float>(GameConstants::Timer[static_cast<std::size_t>(level)]));
     // Written plainly until the first countdown step formats it.
-    EXPECT_EQ(hud.timerVal->text(), std::to_string(GameConstants::Timer[static_cast<std::size_t>(level)]));
-    EXPECT_EQ(hud.statement->text(), GameConstants::MissionStatement[static_cast<std::size_t>(level)]);
+    EXPECT_EQ(hud.timerVal->text(),
+              std::to_string(GameConstants::Timer[static_cast<std::size_t>(level)]));
+    EXPECT_EQ(hud.statement->text(),
+              GameConstants::MissionStatement[static_cast<std::size_t>(level)]);
     EXPECT_TRUE(hud.objective->activeSelf());
     const bool excav = level == 3 || level == 10 || level == 11 || level == 13 || level == 14;
     EXPECT_EQ(hud.excav->activeSelf(), excav);
@@ -59,8 +72,8 @@ TEST_F(HudSetup, TheGameStandsStillBeforeAnyCompletionAndOnLevelSeven) {
     float scale;
   };
   bootLevel(0, 0);
-  for (Case c : {Case{0, 0, 0.0f}, Case{4, 0, 0.0f}, Case{7, 9, 0.0f}, Case{7, 7, 0.0f}, Case{0, 1, 1.0f},
-                 Case{8, 9, 1.0f}}) {
+  for (Case c : {Case{0, 0, 0.0f}, Case{4, 0, 0.0f}, Case{7, 9, 0.0f}, Case{7, 7, 0.0f},
+                 Case{0, 1, 1.0f}, Case{8, 9, 1.0f}}) {
     world.setTimeScale(0.5f);
     reload(c.level, c.levels);
     EXPECT_EQ(scale(), c.scale) << "level " << c.level << " Levels " << c.levels;
@@ -89,7 +102,8 @@ TEST_F(HudSetup, StartingClearsTheFailureFlagsAndFillsTheRings) {
   EXPECT_FALSE(UIHandler::isTimeFail);
   EXPECT_FALSE(UIHandler::isHealthFail);
   EXPECT_EQ(GameConstants::StoneCount, 0);
-  for (Image* ring : {hud.timeFill, hud.healthFill, hud.renchFill}) EXPECT_EQ(ring->fillAmount(), 1.0f);
+  for (Image* ring : {hud.timeFill, hud.healthFill, hud.renchFill})
+    EXPECT_EQ(ring->fillAmount(), 1.0f);
   // Neither is touched by creating or starting the scene.
   EXPECT_TRUE(UIHandler::timeCheck);
   EXPECT_FALSE(UIHandler::isIn);
@@ -102,9 +116,12 @@ TEST_F(HudSetup, TheStoredControlSchemeIsAppliedWhenTheLevelStarts) {
     bool touch, steering;
   };
   bootLevel(3, 3);
-  for (Case c : {Case{-1, 0, true, false}, Case{0, 0, true, false}, Case{1, 2, false, true}, Case{5, 7, false, false}}) {
-    if (c.stored < 0) prefs::deleteKey(keys::kControls);
-    else prefs::setInt(keys::kControls, c.stored);
+  for (Case c : {Case{-1, 0, true, false}, Case{0, 0, true, false}, Case{1, 2, false, true},
+                 Case{5, 7, false, false}}) {
+    if (c.stored < 0)
+      prefs::deleteKey(keys::kControls);
+    else
+      prefs::setInt(keys::kControls, c.stored);
     VehicleSettings::instance()->mobileControllerType = 7;
     reload(3, 3);
     tick();
@@ -163,7 +180,8 @@ TEST_F(HudCountdown, NothingMovesAtTimeScaleZero) {
   UIHandler::isTimeFail = UIHandler::isHealthFail = UIHandler::otherFail = true;
   tick(120);
   EXPECT_EQ(UIHandler::time, frozen);
-  for (Image* ring : {hud.timeFill, hud.healthFill, hud.renchFill}) EXPECT_EQ(ring->fillAmount(), 1.0f);
+  for (Image* ring : {hud.timeFill, hud.healthFill, hud.renchFill})
+    EXPECT_EQ(ring->fillAmount(), 1.0f);
 }
 
 TEST_F(HudCountdown, CrossingZeroShowsTheNegativeRemainderThenOpensTheTimeOutOffer) {
@@ -182,7 +200,7 @@ TEST_F(HudCountdown, CrossingZeroShowsTheNegativeRemainderThenOpensTheTimeOutOff
   EXPECT_FALSE(UIHandler::isHealthFail);
   EXPECT_TRUE(hud.timeFail->activeSelf());
   EXPECT_EQ(volume(), 0.0f);
-  EXPECT_EQ(scale(), 1.0f);  // the ring drains in game time
+  EXPECT_EQ(scale(), 1.0f);                     // the ring drains in game time
   EXPECT_LT(hud.timeFill->fillAmount(), 1.0f);  // it began draining in the same frame
 }
 
@@ -273,8 +291,9 @@ TEST_F(LevelOutcome, CompletingUnlocksOnlyFromTheHighestLevelAndAsksForAdsFromTw
   };
   bootLevel(0, 0);
   const Case cases[] = {
-      {3, 3, 4, true, false}, {1, 1, 2, true, true},  {0, 0, 1, false, false}, {5, 6, 6, true, true},
-      {5, 5, 6, true, true},  {2, 5, 5, true, false}, {14, 14, 15, true, false}, {0, 4, 4, true, false},
+      {3, 3, 4, true, false},    {1, 1, 2, true, true},  {0, 0, 1, false, false},
+      {5, 6, 6, true, true},     {5, 5, 6, true, true},  {2, 5, 5, true, false},
+      {14, 14, 15, true, false}, {0, 4, 4, true, false},
   };
   for (const Case& c : cases) {
     reload(c.level, c.levels);
@@ -334,7 +353,8 @@ TEST_F(LevelOutcome, AnAccidentOffersTheSkipOnlyOnTheHighestLevelBetweenTwoAndTw
     const auto ads = interstitialsAsked("UIHandler.Func_Fail");
     const auto sounds = soundsStarted();
     hud.ui->Func_Fail();
-    SCOPED_TRACE(testing::Message() << "level " << c.level << " Levels " << c.levels << " timeFail " << c.timeFail);
+    SCOPED_TRACE(testing::Message()
+                 << "level " << c.level << " Levels " << c.levels << " timeFail " << c.timeFail);
     EXPECT_EQ(volume(), 0.0f);
     EXPECT_FALSE(hud.timeFail->activeSelf());
     EXPECT_TRUE(hud.healthFail->activeSelf());
@@ -444,7 +464,8 @@ TEST_F(HudStatics, ReferencesIntoAnUnloadedSceneReadEmpty) {
   tick(2);
   UIHandler::isHealthFail = true;
   UIHandler::manager->onRewardedVideoShowSuccess();
-  EXPECT_TRUE(logged("UIHandler.onRewardedVideoShowSuccess: no GameController.instance, step skipped"));
+  EXPECT_TRUE(
+      logged("UIHandler.onRewardedVideoShowSuccess: no GameController.instance, step skipped"));
 }
 
 }  // namespace

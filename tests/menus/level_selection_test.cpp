@@ -43,7 +43,8 @@ class LevelSelect : public WorldTest {
     for (std::size_t k = 0; k < selection->Levels.size(); ++k) {
       SceneObject& b = *selection->Levels[k];
       const bool open = b.getComponent<Button>()->interactable();
-      EXPECT_EQ(open, !b.transform().child(0).object().activeSelf()) << "lock marker of level " << k;
+      EXPECT_EQ(open, !b.transform().child(0).object().activeSelf())
+          << "lock marker of level " << k;
       if (open) {
         EXPECT_EQ(static_cast<int>(k), unlocked) << "unlocked buttons are the first ones";
         ++unlocked;
@@ -63,9 +64,12 @@ struct ProgressCase {
   int expectUnlocked;
 };
 
-void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ProgressCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
-class LevelSelectProgress : public LevelSelect, public ::testing::WithParamInterface<ProgressCase> {};
+class LevelSelectProgress : public LevelSelect,
+                            public ::testing::WithParamInterface<ProgressCase> {};
 
 TEST_P(LevelSelectProgress, ButtonsUpToTheStoredProgressAreUnlocked) {
   const ProgressCase& c = GetParam();
@@ -76,7 +80,8 @@ TEST_P(LevelSelectProgress, ButtonsUpToTheStoredProgressAreUnlocked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Progress, LevelSelectProgress,
-                         ::testing::Values(ProgressCase{"Missing", false, 0, 1}, ProgressCase{"Zero", true, 0, 1},
+                         ::testing::Values(ProgressCase{"Missing", false, 0, 1},
+                                           ProgressCase{"Zero", true, 0, 1},
                                            ProgressCase{"Five", true, 5, 6},
                                            ProgressCase{"Fourteen", true, 14, 15},
                                            ProgressCase{"AllCompleted", true, 15, 15},
@@ -123,7 +128,9 @@ TEST_F(LevelSelect, BackShowsTheInterstitialThenTheLoadingScreenThenLoadsTheMenu
   bootSelection();
   tick();
   int interstitialsWhenLoadingShown = -1;
-  loadingProbe->created = [&](Probe&) { interstitialsWhenLoadingShown = menus::adRequests().interstitials; };
+  loadingProbe->created = [&](Probe&) {
+    interstitialsWhenLoadingShown = menus::adRequests().interstitials;
+  };
   selection->Back();
   EXPECT_EQ(interstitialsWhenLoadingShown, 1) << "the interstitial is asked for first";
   EXPECT_EQ(world.activeSceneBuildNumber(), 1);

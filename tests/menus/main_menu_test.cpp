@@ -42,7 +42,9 @@ struct LaunchCase {
   float expectStoredSound;
 };
 
-void PrintTo(const LaunchCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const LaunchCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class MainMenuLaunch : public MainMenu, public ::testing::WithParamInterface<LaunchCase> {};
 
@@ -62,8 +64,10 @@ TEST_P(MainMenuLaunch, StartRestoresTheVolumeAndSwitchesSoundOnOnlyAtTheFirstLau
   EXPECT_EQ(world.prefs().getInt(keys::kFirstLaunch), 1);
   EXPECT_EQ(world.timeScale(), 1.0f);
   EXPECT_TRUE(menus::screenKeptAwake());
-  if (c.firstLaunchDone) EXPECT_EQ(prefWrites(), writesBefore) << "a later launch writes nothing";
-  else EXPECT_EQ(prefWrites(), writesBefore + 1) << "the first launch stores Sound and FT";
+  if (c.firstLaunchDone)
+    EXPECT_EQ(prefWrites(), writesBefore) << "a later launch writes nothing";
+  else
+    EXPECT_EQ(prefWrites(), writesBefore + 1) << "the first launch stores Sound and FT";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,7 +110,8 @@ TEST_F(MainMenu, MissingAdServicesAreSkippedSilentlyAndTheMenuWorks) {
   EXPECT_EQ(menus::adRequests().banners, 0);
   EXPECT_EQ(menus::adRequests().nativeMain, 1) << "the native ad is still requested";
   for (const auto& line : world.log().lines())
-    EXPECT_FALSE(line.text.starts_with("Main")) << "the guards swallow without a message: " << line.text;
+    EXPECT_FALSE(line.text.starts_with("Main"))
+        << "the guards swallow without a message: " << line.text;
   EXPECT_EQ(world.prefs().getInt(keys::kFirstLaunch), 1);
 
   menu->SoundOff();
@@ -170,8 +175,10 @@ TEST_F(MainMenu, StoreButtonsOpenTheStudioAndGamePagesAndExitQuits) {
   ASSERT_EQ(urls.size(), 2u);
   const std::string store = menus::setting("storeAddress");
   ASSERT_FALSE(store.empty());
-  EXPECT_EQ(urls[0], store + "/store/apps/developer?id=" + menus::expectedQueryValue(menus::setting("studioName")));
-  EXPECT_EQ(urls[1], store + "/store/apps/details?id=" + menus::expectedQueryValue(menus::applicationIdentifier()));
+  EXPECT_EQ(urls[0], store + "/store/apps/developer?id=" +
+                         menus::expectedQueryValue(menus::setting("studioName")));
+  EXPECT_EQ(urls[1], store + "/store/apps/details?id=" +
+                         menus::expectedQueryValue(menus::applicationIdentifier()));
   EXPECT_THAT(urls[0], HasSubstr("Quarry%20Games%20Studio"));
   EXPECT_FALSE(menus::quitAsked());
   menu->Exit();

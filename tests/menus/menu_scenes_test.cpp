@@ -59,7 +59,8 @@ TEST_F(MenuScenes, FromTheFirstLaunchThroughTheLevelSelectionIntoTheFirstLevel) 
   world.boot(0);
   bool hasMenu = false;
   for (SceneObject* o : world.objects()) hasMenu = hasMenu || o->getComponent<Main>() != nullptr;
-  if (!hasMenu) GTEST_SKIP() << "the menu scene in " << assetsDir() << " carries no Main (skeleton scenes)";
+  if (!hasMenu)
+    GTEST_SKIP() << "the menu scene in " << assetsDir() << " carries no Main (skeleton scenes)";
   tick();
   EXPECT_EQ(world.prefs().getInt(keys::kFirstLaunch), 1);
   EXPECT_EQ(world.audio().listenerVolume(), 1.0f);

@@ -7,8 +7,8 @@
 #include "level/ui_handler.h"
 #include "runtime/ads/ads_simulated.h"
 #include "runtime/core/world.h"
-#include "runtime/os/url.h"
 #include "runtime/os/os_services.h"
+#include "runtime/os/url.h"
 
 namespace quarry::test::menus {
 
@@ -16,21 +16,36 @@ using adsim::Network;
 using adsim::SimulatedAds;
 
 namespace {
-OsServices& os() { return World::current()->service<OsServices>(); }
+OsServices& os() {
+  return World::current()->service<OsServices>();
+}
 }  // namespace
 
 void useGameSettings(World& w) {
   std::string error;
-  const bool read = w.service<OsServices>().settings().loadFile(QUARRY_SOURCE_DIR "/assets/settings.json", error);
+  const bool read =
+      w.service<OsServices>().settings().loadFile(QUARRY_SOURCE_DIR "/assets/settings.json", error);
   EXPECT_TRUE(read) << error;
 }
 
-std::vector<std::string> openedUrls() { return os().recordedUrls(); }
-bool screenKeptAwake() { return os().screenAwakeWanted(); }
-bool quitAsked() { return World::current()->quitRequested(); }
-std::string setting(const std::string& key) { return os().settings().get(key); }
-std::string applicationIdentifier() { return setting("applicationIdentifier"); }
-std::string expectedQueryValue(const std::string& value) { return os::percentEncode(value); }
+std::vector<std::string> openedUrls() {
+  return os().recordedUrls();
+}
+bool screenKeptAwake() {
+  return os().screenAwakeWanted();
+}
+bool quitAsked() {
+  return World::current()->quitRequested();
+}
+std::string setting(const std::string& key) {
+  return os().settings().get(key);
+}
+std::string applicationIdentifier() {
+  return setting("applicationIdentifier");
+}
+std::string expectedQueryValue(const std::string& value) {
+  return os::percentEncode(value);
+}
 
 void makeAdServices(World& w, bool adsManager, bool nativeAds) {
   if (adsManager) w.createObject("AdsManager").addComponent<AdsManager>();

@@ -64,8 +64,10 @@ TEST_F(Consent, StoredValuesOtherThanZeroHideThePanel) {
     PrivacyPolicy::SetPolicyValue(stored);
     EXPECT_EQ(world.prefs().getInt(keys::kPolicy), stored);
     EXPECT_EQ(PrivacyPolicy::GetPolicyValue(), stored);
-    if (!panel) bootPanel();
-    else restartScene();
+    if (!panel)
+      bootPanel();
+    else
+      restartScene();
     EXPECT_EQ(panel->activeSelf(), stored == 0);
   }
 }

@@ -64,8 +64,8 @@ class MiscIntro : public SceneHelpers {
     });
   }
   std::string views() {
-    return std::string(scene1->activeSelf() ? "intro " : "") + (scene2->activeSelf() ? "play " : "") +
-           (drag->activeSelf() ? "drag" : "");
+    return std::string(scene1->activeSelf() ? "intro " : "") +
+           (scene2->activeSelf() ? "play " : "") + (drag->activeSelf() ? "drag" : "");
   }
 
   SceneObject *scene1 = nullptr, *scene2 = nullptr, *drag = nullptr, *infoObject = nullptr;
@@ -229,7 +229,8 @@ class Reparenting : public SceneHelpers {
     EXPECT_NEAR(p.x, 1.0f, kEps);
     EXPECT_NEAR(p.y, 2.0f, kEps);
     EXPECT_NEAR(p.z, 3.0f, kEps);
-    EXPECT_NEAR(std::abs(glm::dot(o.transform().rotation(), eulerDegrees({0.0f, 0.0f, 30.0f}))), 1.0f, kEps);
+    EXPECT_NEAR(std::abs(glm::dot(o.transform().rotation(), eulerDegrees({0.0f, 0.0f, 30.0f}))),
+                1.0f, kEps);
   }
 
   SceneObject* holder = nullptr;
@@ -322,7 +323,8 @@ TEST_F(SceneHelpers, RotationIsAboutTheObjectsOwnAxes) {
   auto& r = spinner.addComponent<Rotation>();
   r.z = 1.0f;
   world.tick(90);
-  const Quat expected = eulerDegrees({90.0f, 0.0f, 0.0f}) * glm::angleAxis(glm::radians(90.0f), Vec3(0, 0, 1));
+  const Quat expected =
+      eulerDegrees({90.0f, 0.0f, 0.0f}) * glm::angleAxis(glm::radians(90.0f), Vec3(0, 0, 1));
   EXPECT_NEAR(std::abs(glm::dot(spinner.transform().localRotation(), expected)), 1.0f, kEps);
 }
 
@@ -424,7 +426,8 @@ TEST_F(ChaserFreezeInPhysics, AnAICarDrivingThroughTheVolumeHoldsTheChaserMeanwh
   auto& car = box("AI car", {-30.0f, 1.0f, 0.0f}, 1.0f, /*kinematic=*/true);
   car.setTag("AI");
   tick(10);
-  EXPECT_TRUE(ai.enabled() && driving.enabled() && !body.isKinematic()) << "a player car is ignored";
+  EXPECT_TRUE(ai.enabled() && driving.enabled() && !body.isKinematic())
+      << "a player car is ignored";
 
   car.transform().setPosition({0.0f, 1.0f, 0.0f});
   tick(3);
@@ -448,9 +451,10 @@ TEST_F(SceneHelpers, FpsReadoutFormat) {
     float seconds;
     const char* text;
   };
-  for (const Case c : {Case{1.0f / 60.0f, "16.7 ms (60 fps)"}, Case{0.05f, "50.0 ms (20 fps)"},
-                       Case{0.1f, "100.0 ms (10 fps)"}, Case{1.0f / 144.0f, "6.9 ms (144 fps)"},
-                       Case{1.0f / 30.0f, "33.3 ms (30 fps)"}, Case{0.0f, "0.0 ms (\xE2\x88\x9E fps)"}}) {
+  for (const Case c :
+       {Case{1.0f / 60.0f, "16.7 ms (60 fps)"}, Case{0.05f, "50.0 ms (20 fps)"},
+        Case{0.1f, "100.0 ms (10 fps)"}, Case{1.0f / 144.0f, "6.9 ms (144 fps)"},
+        Case{1.0f / 30.0f, "33.3 ms (30 fps)"}, Case{0.0f, "0.0 ms (\xE2\x88\x9E fps)"}}) {
     EXPECT_EQ(FPSScript::Readout(c.seconds), c.text) << c.seconds;
   }
 }

@@ -18,10 +18,15 @@ bool validUtf8(const std::string& s) {
   std::size_t i = 0;
   while (i < s.size()) {
     const auto b = static_cast<unsigned char>(s[i]);
-    int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    int extra = b < 0x80             ? 0
+                : (b & 0xE0) == 0xC0 ? 1
+                : (b & 0xF0) == 0xE0 ? 2
+                : (b & 0xF8) == 0xF0 ? 3
+                                     : -1;
     if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size() + (extra == 0)) return false;
     for (int k = 1; k <= extra; ++k)
-      if ((static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0xC0) != 0x80) return false;
+      if ((static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0xC0) != 0x80)
+        return false;
     if (b == 0xED && static_cast<unsigned char>(s[i + 1]) >= 0xA0) return false;  // a surrogate
     i += static_cast<std::size_t>(extra) + 1;
   }
@@ -182,7 +187,9 @@ TEST_F(Typewriter, ObjectiveTypesOnceAndKeepsTheLettersWhenDeactivated) {
 
 TEST_F(Typewriter, NonAsciiMessageIsTypedByUtf16UnitsAndAlwaysShowsValidUtf8) {
   // "Grüße ⛏😀!": ü, ß and ⛏ are one unit each, the emoji two (a surrogate pair).
-  const std::string message = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x9B\x8F\xF0\x9F\x98\x80!";
+  const std::string message =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e \xE2\x9B\x8F\xF0\x9F\x98\x80!";
   ASSERT_EQ(typewriter::toUtf16(message).size(), 10u);
   bootTyper<ObjectiveTextTyper>(message);
   std::vector<std::string> steps;
@@ -193,10 +200,18 @@ TEST_F(Typewriter, NonAsciiMessageIsTypedByUtf16UnitsAndAlwaysShowsValidUtf8) {
     steps.push_back(text->text());
   }
   for (const auto& s : steps) EXPECT_TRUE(validUtf8(s)) << s;
-  EXPECT_THAT(steps, ElementsAre("G", "Gr", "Gr\xC3\xBC", "Gr\xC3\xBC\xC3\x9F", "Gr\xC3\xBC\xC3\x9F" "e",
-                                 "Gr\xC3\xBC\xC3\x9F" "e ", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x9B\x8F",
-                                 "Gr\xC3\xBC\xC3\x9F" "e \xE2\x9B\x8F",  // the first half: nothing yet
-                                 "Gr\xC3\xBC\xC3\x9F" "e \xE2\x9B\x8F\xF0\x9F\x98\x80", message));
+  EXPECT_THAT(steps, ElementsAre("G", "Gr", "Gr\xC3\xBC", "Gr\xC3\xBC\xC3\x9F",
+                                 "Gr\xC3\xBC\xC3\x9F"
+                                 "e",
+                                 "Gr\xC3\xBC\xC3\x9F"
+                                 "e ",
+                                 "Gr\xC3\xBC\xC3\x9F"
+                                 "e \xE2\x9B\x8F",
+                                 "Gr\xC3\xBC\xC3\x9F"
+                                 "e \xE2\x9B\x8F",  // the first half: nothing yet
+                                 "Gr\xC3\xBC\xC3\x9F"
+                                 "e \xE2\x9B\x8F\xF0\x9F\x98\x80",
+                                 message));
 }
 
 TEST_F(Typewriter, MalformedUtf8BecomesReplacementCharacters) {
@@ -204,10 +219,13 @@ TEST_F(Typewriter, MalformedUtf8BecomesReplacementCharacters) {
     std::string in;
     std::u16string out;
   };
-  for (const Case& c : {Case{"a\xFF" "b", u"a\uFFFDb"}, Case{"\xC3", u"\uFFFD"},
-                        Case{"\xE2\x9B", u"\uFFFD\uFFFD"}, Case{"\xC0\xAF", u"\uFFFD\uFFFD"},
-                        Case{"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
-                        Case{"\xF0\x9F\x98\x80", u"\U0001F600"}}) {
+  for (const Case& c :
+       {Case{"a\xFF"
+             "b",
+             u"a\uFFFDb"},
+        Case{"\xC3", u"\uFFFD"}, Case{"\xE2\x9B", u"\uFFFD\uFFFD"},
+        Case{"\xC0\xAF", u"\uFFFD\uFFFD"}, Case{"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        Case{"\xF0\x9F\x98\x80", u"\U0001F600"}}) {
     EXPECT_EQ(typewriter::toUtf16(c.in), c.out) << c.in;
   }
 }

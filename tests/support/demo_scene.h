@@ -13,7 +13,8 @@ inline Color hex(unsigned rgb, float a = 1.0f) {
   return {((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, a};
 }
 
-inline MeshRenderer& addMesh(SceneObject& o, MeshRenderer::Shape shape, Vec3 size, Color c, Vec3 offset = Vec3{0}) {
+inline MeshRenderer& addMesh(SceneObject& o, MeshRenderer::Shape shape, Vec3 size, Color c,
+                             Vec3 offset = Vec3{0}) {
   auto& m = o.addComponent<MeshRenderer>();
   m.shape = shape;
   m.size = size;
@@ -33,11 +34,11 @@ inline UIRect& addRect(SceneObject& o, Vec2 anchor, Vec2 position, Vec2 size) {
 /// The HUD's widgets; names are what the tests click and probe.
 struct DemoHud {
   SceneObject* canvas = nullptr;
-  Button* pause = nullptr;       ///< top right, yellow, "pause" pictogram
-  Button* disabled = nullptr;    ///< bottom centre, not interactable
-  Slider* slider = nullptr;      ///< right side, vertical
-  Image* ring = nullptr;         ///< centre top, radial fill
-  Image* healthFill = nullptr;   ///< top left, horizontal bar
+  Button* pause = nullptr;      ///< top right, yellow, "pause" pictogram
+  Button* disabled = nullptr;   ///< bottom centre, not interactable
+  Slider* slider = nullptr;     ///< right side, vertical
+  Image* ring = nullptr;        ///< centre top, radial fill
+  Image* healthFill = nullptr;  ///< top left, horizontal bar
 };
 
 inline DemoHud buildDemoHud(World& w) {
@@ -119,7 +120,8 @@ inline DemoHud buildDemoHud(World& w) {
   h.slider->direction = Slider::Direction::BottomToTop;
   h.slider->setValue(0.25f);
 
-  const char* sprites[] = {"arrow_left", "arrow_right", "brake", "pedal", "wheel", "drill", "lock", "check"};
+  const char* sprites[] = {"arrow_left", "arrow_right", "brake", "pedal",
+                           "wheel",      "drill",       "lock",  "check"};
   for (int i = 0; i < 8; ++i) {
     SceneObject& s = w.createObject(sprites[i], &canvas);
     addRect(s, {0, 0}, {70.0f + 95.0f * static_cast<float>(i), 150}, {80, 80});

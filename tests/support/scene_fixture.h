@@ -42,7 +42,9 @@ class SceneTest : public WorldTest {
   Assets& assets = world.service<Assets>();
 
   /// Text standing in for the template file `name` ("templates/test/crate").
-  void addTemplate(const std::string& name, std::string json) { assets.addTemplateText(name, std::move(json)); }
+  void addTemplate(const std::string& name, std::string json) {
+    assets.addTemplateText(name, std::move(json));
+  }
   /// Reads `json` as a scene file called `file` and appends it to the build order;
   /// returns its build number (for scenes::load). Throws LoadError when refused.
   int addSceneJson(const std::string& json, const std::string& file = "inline.json") {

@@ -9,7 +9,8 @@
 
 namespace quarry::test {
 
-inline SceneObject& buildTruck(World& world, std::string name, Vec3 position, Quat rotation = Quat(1, 0, 0, 0)) {
+inline SceneObject& buildTruck(World& world, std::string name, Vec3 position,
+                               Quat rotation = Quat(1, 0, 0, 0)) {
   auto& truck = world.createObject(std::move(name));
   truck.setTag("Player");
   truck.transform().setPosition(position);

@@ -34,7 +34,9 @@ class WorldTest : public ::testing::Test {
   void tick(int n = 1) { world.tick(n); }
   /// Frames of 1/60 s that make `seconds`.
   static int frames(double seconds) { return static_cast<int>(seconds * 60.0 + 0.5); }
-  bool logged(std::string_view line) const { return const_cast<World&>(world).log().contains(line); }
+  bool logged(std::string_view line) const {
+    return const_cast<World&>(world).log().contains(line);
+  }
 };
 
 }  // namespace quarry::test

@@ -18,9 +18,9 @@ struct Member {
 };
 
 const Member kMembers[] = {
-    {"DumpBaseController", "DumperBase"},   {"DumpMainController", "DumperMain"},
-    {"ExcavDrillerController", "Driller"},  {"ExcavMainContoller", "ExcavMain"},
-    {"ExcavPanjaController", "Panja"},      {"RadLoaderBaseController", "Base"},
+    {"DumpBaseController", "DumperBase"},  {"DumpMainController", "DumperMain"},
+    {"ExcavDrillerController", "Driller"}, {"ExcavMainContoller", "ExcavMain"},
+    {"ExcavPanjaController", "Panja"},     {"RadLoaderBaseController", "Base"},
     {"RadLoaderController", "Collector"},
 };
 
@@ -35,7 +35,8 @@ class ArmControllers : public WorldTest {
   /// 2-second clip turns the part from 0 to 90 degrees about y.
   void build(const std::string& type, const std::string& state, bool restHasClip = true,
              float restLength = 2.0f) {
-    AnimationClip swing{"Swing", 2.0f, false, {{"", false, true, {{0.0f, {}, {0, 0, 0}}, {2.0f, {}, {0, 90, 0}}}}}};
+    AnimationClip swing{
+        "Swing", 2.0f, false, {{"", false, true, {{0.0f, {}, {0, 0, 0}}, {2.0f, {}, {0, 90, 0}}}}}};
     AnimationClip rest{"Rest", restLength, false, {}};
     controller.clips = {swing, rest};
     controller.layers = {{"Base", {{"Rest", restHasClip ? 1 : -1}, {state, 0}}, 0}};

@@ -68,12 +68,12 @@ struct Step {
 TEST_F(CutSceneTimeline, EveryStepSwitchesItsObjectsAtItsMomentAndTheLevelCompletesOnceAt37s) {
   build();
   const std::vector<Step> steps = {
-      {0, false, false, false, false, true, false},   {10, true, false, false, false, true, false},
-      {12, true, true, false, false, true, false},    {13, false, true, false, false, true, false},
-      {18, true, false, false, false, true, false},   {20, true, false, true, false, true, false},
-      {21, false, false, true, false, true, false},   {26, true, false, true, true, true, false},
-      {28, false, false, true, true, true, false},    {31, true, false, false, false, false, false},
-      {32, true, false, false, false, false, true},   {34, false, false, false, false, false, true},
+      {0, false, false, false, false, true, false},  {10, true, false, false, false, true, false},
+      {12, true, true, false, false, true, false},   {13, false, true, false, false, true, false},
+      {18, true, false, false, false, true, false},  {20, true, false, true, false, true, false},
+      {21, false, false, true, false, true, false},  {26, true, false, true, true, true, false},
+      {28, false, false, true, true, true, false},   {31, true, false, false, false, false, false},
+      {32, true, false, false, false, false, true},  {34, false, false, false, false, false, true},
       {37, false, false, false, false, false, true},
   };
   auto expectState = [&](const Step& s, const std::string& when) {

@@ -70,7 +70,9 @@ class DrillSite : public PhysicsWorldTest {
     stone.imageobj = &image;
     return r;
   }
-  void moveToolTo(const SceneObject& target) { tool->transform().setPosition(target.transform().position()); }
+  void moveToolTo(const SceneObject& target) {
+    tool->transform().setPosition(target.transform().position());
+  }
   /// Ticks until `done` holds; returns the frames it took, or -1 after `limit`.
   int tickUntil(const std::function<bool()>& done, int limit) {
     for (int n = 1; n <= limit; ++n) {
@@ -86,7 +88,8 @@ class DrillSite : public PhysicsWorldTest {
   }
   int toolOneShots() {
     int n = 0;
-    for (const auto& v : world.audio().voices()) n += v.source == tool->getComponent<AudioSource>()->handle() && v.oneShot;
+    for (const auto& v : world.audio().voices())
+      n += v.source == tool->getComponent<AudioSource>()->handle() && v.oneShot;
     return n;
   }
 };
@@ -94,7 +97,8 @@ class DrillSite : public PhysicsWorldTest {
 TEST_F(DrillSite, SixDrillHolesCompleteTheLevelTwoSecondsAfterTheSixth) {
   makeTool("Drill");
   std::vector<SceneObject*> rocks;
-  for (int i = 0; i < 6; ++i) rocks.push_back(&rock("Rock" + std::to_string(i), 10.0f * static_cast<float>(i)));
+  for (int i = 0; i < 6; ++i)
+    rocks.push_back(&rock("Rock" + std::to_string(i), 10.0f * static_cast<float>(i)));
   tick();
   EXPECT_TRUE(logged("HoleCount 0"));
   drilling->DrillDown();
@@ -219,7 +223,8 @@ TEST_P(BladeSite, TheBladeCutsAtAFifthPerSecondAndLeavesTheEmptyBarShown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, BladeSite,
-                         ::testing::Values(CutCase{"Blade", true}, CutCase{"Drill", true}, CutCase{"Drill2", false}),
+                         ::testing::Values(CutCase{"Blade", true}, CutCase{"Drill", true},
+                                           CutCase{"Drill2", false}),
                          [](const auto& info) { return std::string(info.param.tag); });
 
 TEST_F(BladeSite, TheSecondCutStoneCompletesTheLevelTwoSecondsLater) {

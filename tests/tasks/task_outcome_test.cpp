@@ -26,7 +26,8 @@ TEST_F(TaskOutcome, CompletesThroughTheHudAndSkipsWithAnErrorOnceTheHudIsGone) {
   const auto errors = world.log().errorCount();
   completeLevel("RadTruck.dia_Complete");
   EXPECT_EQ(world.log().errorCount(), errors + 1);
-  EXPECT_TRUE(logged("RadTruck.dia_Complete: no UIHandler manager in the scene, level completion skipped"));
+  EXPECT_TRUE(
+      logged("RadTruck.dia_Complete: no UIHandler manager in the scene, level completion skipped"));
 }
 
 }  // namespace

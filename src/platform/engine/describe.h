@@ -29,7 +29,13 @@ struct AudioClip;
 struct AnimatorController;
 
 enum class FieldKind : std::uint8_t {
-  Bool, Int, Float, String, Vec2, Vec3, Color,
+  Bool,
+  Int,
+  Float,
+  String,
+  Vec2,
+  Vec3,
+  Color,
   Object,      ///< Ref<SceneObject>
   Transform,   ///< Ref<Transform>
   Component,   ///< Ref<C> for a component type C (see FieldDesc::componentType)
@@ -41,8 +47,8 @@ enum class FieldKind : std::uint8_t {
 /// A value parsed from a scene file, already resolved: references point at live objects.
 struct FieldValue {
   using Array = std::vector<FieldValue>;
-  std::variant<bool, long long, double, std::string, Vec2, Vec3, Color, SceneObject*, const Template*,
-               const AudioClip*, const AnimatorController*, Array>
+  std::variant<bool, long long, double, std::string, Vec2, Vec3, Color, SceneObject*,
+               const Template*, const AudioClip*, const AnimatorController*, Array>
       v;
 };
 
@@ -128,21 +134,34 @@ struct IsVector<std::vector<T, A>> : std::true_type {
 
 template <class M>
 constexpr FieldKind kindOf() {
-  if constexpr (std::is_same_v<M, bool>) return FieldKind::Bool;
-  else if constexpr (std::is_integral_v<M> || std::is_enum_v<M>) return FieldKind::Int;
-  else if constexpr (std::is_floating_point_v<M>) return FieldKind::Float;
-  else if constexpr (std::is_same_v<M, std::string>) return FieldKind::String;
-  else if constexpr (std::is_same_v<M, Vec2>) return FieldKind::Vec2;
-  else if constexpr (std::is_same_v<M, Vec3>) return FieldKind::Vec3;
-  else if constexpr (std::is_same_v<M, Color>) return FieldKind::Color;
-  else if constexpr (std::is_same_v<M, const Template*>) return FieldKind::Template;
-  else if constexpr (std::is_same_v<M, const AudioClip*>) return FieldKind::Clip;
-  else if constexpr (std::is_same_v<M, const AnimatorController*>) return FieldKind::Controller;
+  if constexpr (std::is_same_v<M, bool>)
+    return FieldKind::Bool;
+  else if constexpr (std::is_integral_v<M> || std::is_enum_v<M>)
+    return FieldKind::Int;
+  else if constexpr (std::is_floating_point_v<M>)
+    return FieldKind::Float;
+  else if constexpr (std::is_same_v<M, std::string>)
+    return FieldKind::String;
+  else if constexpr (std::is_same_v<M, Vec2>)
+    return FieldKind::Vec2;
+  else if constexpr (std::is_same_v<M, Vec3>)
+    return FieldKind::Vec3;
+  else if constexpr (std::is_same_v<M, Color>)
+    return FieldKind::Color;
+  else if constexpr (std::is_same_v<M, const Template*>)
+    return FieldKind::Template;
+  else if constexpr (std::is_same_v<M, const AudioClip*>)
+    return FieldKind::Clip;
+  else if constexpr (std::is_same_v<M, const AnimatorController*>)
+    return FieldKind::Controller;
   else if constexpr (IsRef<M>::value) {
     using T = typename IsRef<M>::Target;
-    if constexpr (std::is_same_v<T, SceneObject>) return FieldKind::Object;
-    else if constexpr (std::is_same_v<T, quarry::Transform>) return FieldKind::Transform;
-    else return FieldKind::Component;
+    if constexpr (std::is_same_v<T, SceneObject>)
+      return FieldKind::Object;
+    else if constexpr (std::is_same_v<T, quarry::Transform>)
+      return FieldKind::Transform;
+    else
+      return FieldKind::Component;
   } else {
     static_assert(sizeof(M) == 0, "field type cannot be set from a scene");
   }
@@ -197,9 +216,10 @@ class Describer {
          [fn](Component& c, const OperationArg&) { (static_cast<C&>(c).*fn)(); }});
   }
   void operation(std::string name, void (C::*fn)(int)) {
-    type_.operations.push_back({std::move(name), ArgKind::Int, [fn](Component& c, const OperationArg& a) {
-                                  (static_cast<C&>(c).*fn)(std::get<int>(a));
-                                }});
+    type_.operations.push_back(
+        {std::move(name), ArgKind::Int, [fn](Component& c, const OperationArg& a) {
+           (static_cast<C&>(c).*fn)(std::get<int>(a));
+         }});
   }
   void operation(std::string name, void (C::*fn)(float)) {
     type_.operations.push_back(
@@ -229,44 +249,44 @@ class Describer {
 }  // namespace quarry
 
 /// In a component class body: declares its description and type accessor.
-#define QUARRY_COMPONENT(Type)                                                    \
- public:                                                                          \
-  static const ::quarry::ComponentType& staticType();                             \
-  const ::quarry::ComponentType& componentType() const override {                 \
-    return staticType();                                                          \
-  }                                                                               \
-  static void describe(::quarry::Describer<Type>& d);                             \
-                                                                                  \
+#define QUARRY_COMPONENT(Type)                                    \
+ public:                                                          \
+  static const ::quarry::ComponentType& staticType();             \
+  const ::quarry::ComponentType& componentType() const override { \
+    return staticType();                                          \
+  }                                                               \
+  static void describe(::quarry::Describer<Type>& d);             \
+                                                                  \
  private:
 
 /// In the component's .cpp: defines the type and registers it; the body fills `d`.
-#define QUARRY_DESCRIBE(Type)                                                     \
-  const ::quarry::ComponentType& Type::staticType() {                             \
-    static const ::quarry::ComponentType t = [] {                                 \
-      ::quarry::ComponentType ct;                                                 \
-      ct.name = #Type;                                                            \
+#define QUARRY_DESCRIBE(Type)                                                      \
+  const ::quarry::ComponentType& Type::staticType() {                              \
+    static const ::quarry::ComponentType t = [] {                                  \
+      ::quarry::ComponentType ct;                                                  \
+      ct.name = #Type;                                                             \
       ct.create = [] { return std::unique_ptr<::quarry::Component>(new Type()); }; \
-      ::quarry::Describer<Type> d(ct);                                            \
-      Type::describe(d);                                                          \
-      return ct;                                                                  \
-    }();                                                                          \
-    return t;                                                                     \
-  }                                                                               \
-  namespace {                                                                     \
-  const bool kRegistered_##Type = [] {                                            \
-    ::quarry::ComponentRegistry::instance().add(Type::staticType());              \
-    return true;                                                                  \
-  }();                                                                            \
-  }                                                                               \
+      ::quarry::Describer<Type> d(ct);                                             \
+      Type::describe(d);                                                           \
+      return ct;                                                                   \
+    }();                                                                           \
+    return t;                                                                      \
+  }                                                                                \
+  namespace {                                                                      \
+  const bool kRegistered_##Type = [] {                                             \
+    ::quarry::ComponentRegistry::instance().add(Type::staticType());               \
+    return true;                                                                   \
+  }();                                                                             \
+  }                                                                                \
   void Type::describe([[maybe_unused]] ::quarry::Describer<Type>& d)
 
 /// In a .cpp: registers a reset of game statics, run when each Application starts.
-#define QUARRY_STATIC_RESET(Name)                                                 \
-  static void quarryReset_##Name();                                               \
-  namespace {                                                                     \
-  const bool kResetRegistered_##Name = [] {                                       \
-    ::quarry::StaticResets::instance().add(&quarryReset_##Name);                  \
-    return true;                                                                  \
-  }();                                                                            \
-  }                                                                               \
+#define QUARRY_STATIC_RESET(Name)                                \
+  static void quarryReset_##Name();                              \
+  namespace {                                                    \
+  const bool kResetRegistered_##Name = [] {                      \
+    ::quarry::StaticResets::instance().add(&quarryReset_##Name); \
+    return true;                                                 \
+  }();                                                           \
+  }                                                              \
   static void quarryReset_##Name()

@@ -216,8 +216,10 @@ class SceneObject {
 template <class T>
 Ref<T>::Ref(T* target) {
   if (!target) return;
-  if constexpr (std::is_same_v<T, Transform>) handle_ = target->object().handle();
-  else handle_ = target->handle();
+  if constexpr (std::is_same_v<T, Transform>)
+    handle_ = target->object().handle();
+  else
+    handle_ = target->handle();
 }
 
 template <class T>
@@ -225,12 +227,17 @@ T* Ref<T>::get() const {
   if (handle_.generation == 0) return nullptr;
   void* p = detail::resolveHandle(handle_);
   if (!p) return nullptr;
-  if constexpr (std::is_same_v<T, SceneObject>) return static_cast<SceneObject*>(p);
-  else if constexpr (std::is_same_v<T, Transform>) return &static_cast<SceneObject*>(p)->transform();
-  else return static_cast<T*>(static_cast<Component*>(p));
+  if constexpr (std::is_same_v<T, SceneObject>)
+    return static_cast<SceneObject*>(p);
+  else if constexpr (std::is_same_v<T, Transform>)
+    return &static_cast<SceneObject*>(p)->transform();
+  else
+    return static_cast<T*>(static_cast<Component*>(p));
 }
 
-inline Transform& Component::transform() const { return object_->transform(); }
+inline Transform& Component::transform() const {
+  return object_->transform();
+}
 
 template <class C>
 template <class T>
@@ -241,25 +248,36 @@ Component* Describer<C>::pickOf(SceneObject& o) {
 namespace detail {
 template <class M>
 M convertField(const FieldValue& fv) {
-  if constexpr (std::is_same_v<M, bool>) return std::get<bool>(fv.v);
+  if constexpr (std::is_same_v<M, bool>)
+    return std::get<bool>(fv.v);
   else if constexpr (std::is_integral_v<M> || std::is_enum_v<M>)
     return static_cast<M>(std::get<long long>(fv.v));
-  else if constexpr (std::is_floating_point_v<M>) return static_cast<M>(std::get<double>(fv.v));
-  else if constexpr (std::is_same_v<M, std::string>) return std::get<std::string>(fv.v);
-  else if constexpr (std::is_same_v<M, Vec2>) return std::get<Vec2>(fv.v);
-  else if constexpr (std::is_same_v<M, Vec3>) return std::get<Vec3>(fv.v);
-  else if constexpr (std::is_same_v<M, Color>) return std::get<Color>(fv.v);
-  else if constexpr (std::is_same_v<M, const Template*>) return std::get<const Template*>(fv.v);
-  else if constexpr (std::is_same_v<M, const AudioClip*>) return std::get<const AudioClip*>(fv.v);
+  else if constexpr (std::is_floating_point_v<M>)
+    return static_cast<M>(std::get<double>(fv.v));
+  else if constexpr (std::is_same_v<M, std::string>)
+    return std::get<std::string>(fv.v);
+  else if constexpr (std::is_same_v<M, Vec2>)
+    return std::get<Vec2>(fv.v);
+  else if constexpr (std::is_same_v<M, Vec3>)
+    return std::get<Vec3>(fv.v);
+  else if constexpr (std::is_same_v<M, Color>)
+    return std::get<Color>(fv.v);
+  else if constexpr (std::is_same_v<M, const Template*>)
+    return std::get<const Template*>(fv.v);
+  else if constexpr (std::is_same_v<M, const AudioClip*>)
+    return std::get<const AudioClip*>(fv.v);
   else if constexpr (std::is_same_v<M, const AnimatorController*>)
     return std::get<const AnimatorController*>(fv.v);
   else {
     using T = typename IsRef<M>::Target;
     SceneObject* o = std::get<SceneObject*>(fv.v);
     if (!o) return M{};
-    if constexpr (std::is_same_v<T, SceneObject>) return M(o);
-    else if constexpr (std::is_same_v<T, Transform>) return M(&o->transform());
-    else return M(o->template getComponent<T>());
+    if constexpr (std::is_same_v<T, SceneObject>)
+      return M(o);
+    else if constexpr (std::is_same_v<T, Transform>)
+      return M(&o->transform());
+    else
+      return M(o->template getComponent<T>());
   }
 }
 }  // namespace detail

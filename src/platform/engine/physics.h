@@ -17,8 +17,12 @@ class Rigidbody : public Component {
   QUARRY_COMPONENT(Rigidbody)
  public:
   enum Constraint : std::uint32_t {
-    FreezePositionX = 1u << 1, FreezePositionY = 1u << 2, FreezePositionZ = 1u << 3,
-    FreezeRotationX = 1u << 4, FreezeRotationY = 1u << 5, FreezeRotationZ = 1u << 6,
+    FreezePositionX = 1u << 1,
+    FreezePositionY = 1u << 2,
+    FreezePositionZ = 1u << 3,
+    FreezeRotationX = 1u << 4,
+    FreezeRotationY = 1u << 5,
+    FreezeRotationZ = 1u << 6,
     FreezePosition = FreezePositionX | FreezePositionY | FreezePositionZ,
     FreezeRotation = FreezeRotationX | FreezeRotationY | FreezeRotationZ,
   };
@@ -29,16 +33,28 @@ class Rigidbody : public Component {
 
   /// Kinematic: frozen in place, ignores forces, moved only by its transform.
   bool isKinematic() const { return kinematic_; }
-  void setKinematic(bool on) { kinematic_ = on; ++version_; }
+  void setKinematic(bool on) {
+    kinematic_ = on;
+    ++version_;
+  }
   bool useGravity() const { return gravity_; }
-  void setUseGravity(bool on) { gravity_ = on; ++version_; }
+  void setUseGravity(bool on) {
+    gravity_ = on;
+    ++version_;
+  }
   std::uint32_t constraints() const { return constraints_; }
-  void setConstraints(std::uint32_t c) { constraints_ = c; ++version_; }
+  void setConstraints(std::uint32_t c) {
+    constraints_ = c;
+    ++version_;
+  }
   void clearAllConstraints() { setConstraints(0); }
 
   /// World-space velocity, m/s, as of the last physics step (or as set).
   Vec3 velocity() const { return velocity_; }
-  void setVelocity(Vec3 v) { velocity_ = v; velocitySet_ = true; }
+  void setVelocity(Vec3 v) {
+    velocity_ = v;
+    velocitySet_ = true;
+  }
   Vec3 angularVelocity() const { return angularVelocity_; }
   /// A world-space force in newtons, applied during the next physics step only.
   void addForce(Vec3 newtons) { force_ += newtons; }
@@ -69,9 +85,9 @@ class Collider : public Component {
 
   Shape shape = Shape::Box;
   Vec3 center{0.0f};
-  Vec3 size{1.0f};        ///< box extents; also the hull's box when `points` is empty
-  float radius = 0.5f;    ///< sphere, capsule
-  float height = 2.0f;    ///< capsule, along its local y axis
+  Vec3 size{1.0f};           ///< box extents; also the hull's box when `points` is empty
+  float radius = 0.5f;       ///< sphere, capsule
+  float height = 2.0f;       ///< capsule, along its local y axis
   std::vector<Vec3> points;  ///< convex mesh hull points (local)
   float friction = 0.6f;
   float restitution = 0.0f;
@@ -79,7 +95,10 @@ class Collider : public Component {
   /// A trigger reports overlaps (enter / stay / leave) and never pushes anything.
   /// May change at run time; the physics world picks it up at its next step.
   bool isTrigger() const { return trigger_; }
-  void setTrigger(bool on) { trigger_ = on; ++version_; }
+  void setTrigger(bool on) {
+    trigger_ = on;
+    ++version_;
+  }
   /// The rigid body this collider belongs to: on its own object or the nearest above.
   class Rigidbody* attachedRigidbody() const;
   std::uint64_t version() const { return version_; }

@@ -12,8 +12,8 @@ class MeshRenderer : public Component {
  public:
   enum class Shape { Box = 0, Sphere = 1, Cylinder = 2, Capsule = 3, Cone = 4, Plane = 5 };
   Shape shape = Shape::Box;
-  Vec3 size{1.0f};     ///< extents along x, y, z (diameter for round shapes)
-  Vec3 offset{0.0f};   ///< local offset from the object's origin
+  Vec3 size{1.0f};    ///< extents along x, y, z (diameter for round shapes)
+  Vec3 offset{0.0f};  ///< local offset from the object's origin
   Color color;
   bool emissive = false;  ///< drawn unlit (zones, glow)
 };

@@ -22,7 +22,9 @@ using TimeUnits = std::int64_t;
 inline constexpr TimeUnits kUnitsPerSecond = 3'000'000;
 /// Seconds to clock units, rounded to nearest.
 TimeUnits toUnits(double seconds);
-inline double toSeconds(TimeUnits u) { return static_cast<double>(u) / kUnitsPerSecond; }
+inline double toSeconds(TimeUnits u) {
+  return static_cast<double>(u) / kUnitsPerSecond;
+}
 
 enum class WaitKind : std::uint8_t { NextFrame, Scaled, Unscaled, PhysicsStep };
 
@@ -88,9 +90,13 @@ inline WaitAwaiter waitUnscaled(double seconds) {
   return {{WaitKind::Unscaled, toUnits(seconds)}};
 }
 /// Wait until the next frame's timed-sequence pass.
-inline WaitAwaiter nextFrame() { return {{WaitKind::NextFrame, 0}}; }
+inline WaitAwaiter nextFrame() {
+  return {{WaitKind::NextFrame, 0}};
+}
 /// Wait until the end of the next physics step.
-inline WaitAwaiter nextPhysicsStep() { return {{WaitKind::PhysicsStep, 0}}; }
+inline WaitAwaiter nextPhysicsStep() {
+  return {{WaitKind::PhysicsStep, 0}};
+}
 
 /// Identifies a started sequence, for stopping it.
 struct SequenceId {

@@ -40,8 +40,8 @@ class UIRect : public Component {
   Vec2 anchorMin{0.5f, 0.5f};  ///< 0..1 of the parent rect, (0,0) bottom left
   Vec2 anchorMax{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};
-  Vec2 position{0.0f, 0.0f};   ///< canvas pixels from the anchor point to the pivot
-  Vec2 size{100.0f, 100.0f};   ///< canvas pixels added to the anchors' span
+  Vec2 position{0.0f, 0.0f};  ///< canvas pixels from the anchor point to the pivot
+  Vec2 size{100.0f, 100.0f};  ///< canvas pixels added to the anchors' span
 };
 
 class Image : public Component {
@@ -55,9 +55,9 @@ class Image : public Component {
 
   Color color;
   FillMethod fillMethod = FillMethod::None;
-  std::string sprite;          ///< a named pictogram the frontend draws ("", "wheel", "pedal", ...)
-  float cornerRadius = 0.0f;   ///< rounded corners, canvas pixels
-  bool raycastTarget = true;   ///< catches pointer hits
+  std::string sprite;         ///< a named pictogram the frontend draws ("", "wheel", "pedal", ...)
+  float cornerRadius = 0.0f;  ///< rounded corners, canvas pixels
+  bool raycastTarget = true;  ///< catches pointer hits
 
  private:
   float fillAmount_ = 1.0f;

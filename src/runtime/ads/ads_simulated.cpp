@@ -25,9 +25,12 @@ SimulatedAds* gActive = nullptr;
 
 const char* sizeKind(const ads1::AdSize& s) {
   switch (s.kind) {
-    case ads1::AdSize::Kind::Standard: return "standard";
-    case ads1::AdSize::Kind::Smart: return "smart";
-    case ads1::AdSize::Kind::Custom: return "custom";
+    case ads1::AdSize::Kind::Standard:
+      return "standard";
+    case ads1::AdSize::Kind::Smart:
+      return "smart";
+    case ads1::AdSize::Kind::Custom:
+      return "custom";
   }
   return "?";
 }
@@ -39,29 +42,40 @@ std::string describeSize(const ads1::AdSize& s) {
 
 const char* toString(Network n) {
   switch (n) {
-    case Network::Primary: return "ads1";
-    case Network::Secondary: return "ads2";
-    case Network::Native: return "nativeads";
+    case Network::Primary:
+      return "ads1";
+    case Network::Secondary:
+      return "ads2";
+    case Network::Native:
+      return "nativeads";
   }
   return "?";
 }
 
 const char* toString(VideoOutcome o) {
   switch (o) {
-    case VideoOutcome::Watched: return "watched";
-    case VideoOutcome::Skipped: return "skipped";
-    case VideoOutcome::Failed: return "failed";
-    case VideoOutcome::ClosedEarly: return "closed early";
+    case VideoOutcome::Watched:
+      return "watched";
+    case VideoOutcome::Skipped:
+      return "skipped";
+    case VideoOutcome::Failed:
+      return "failed";
+    case VideoOutcome::ClosedEarly:
+      return "closed early";
   }
   return "?";
 }
 
 const char* toString(FullScreen::Kind k) {
   switch (k) {
-    case FullScreen::Kind::Interstitial: return "interstitial";
-    case FullScreen::Kind::RewardedVideo: return "rewarded video";
-    case FullScreen::Kind::SecondaryVideo: return "network #2 video";
-    case FullScreen::Kind::NativeInterstitial: return "plugin interstitial";
+    case FullScreen::Kind::Interstitial:
+      return "interstitial";
+    case FullScreen::Kind::RewardedVideo:
+      return "rewarded video";
+    case FullScreen::Kind::SecondaryVideo:
+      return "network #2 video";
+    case FullScreen::Kind::NativeInterstitial:
+      return "plugin interstitial";
   }
   return "?";
 }
@@ -78,8 +92,12 @@ SimulatedAds::~SimulatedAds() {
   gActive = nullptr;
 }
 
-SimulatedAds& SimulatedAds::current() { return World::current()->service<SimulatedAds>(); }
-SimulatedAds* SimulatedAds::active() { return gActive; }
+SimulatedAds& SimulatedAds::current() {
+  return World::current()->service<SimulatedAds>();
+}
+SimulatedAds* SimulatedAds::active() {
+  return gActive;
+}
 
 void SimulatedAds::setFill(Network n, Fill f) {
   config(n).fill = f;
@@ -94,7 +112,9 @@ void SimulatedAds::setAutoAnswers(std::optional<VideoOutcome> video,
   }
 }
 
-double SimulatedAds::nowSeconds() const { return world_ ? toSeconds(world_->unscaledTime()) : 0.0; }
+double SimulatedAds::nowSeconds() const {
+  return world_ ? toSeconds(world_->unscaledTime()) : 0.0;
+}
 
 void SimulatedAds::record(Network n, std::string call, std::uint64_t adId, std::string detail) {
   std::string line = std::string(toString(n)) + ": " + call;
@@ -105,14 +125,14 @@ void SimulatedAds::record(Network n, std::string call, std::uint64_t adId, std::
 }
 
 std::size_t SimulatedAds::count(std::string_view call) const {
-  return static_cast<std::size_t>(
-      std::count_if(calls_.begin(), calls_.end(), [&](const CallRecord& r) { return r.call == call; }));
+  return static_cast<std::size_t>(std::count_if(
+      calls_.begin(), calls_.end(), [&](const CallRecord& r) { return r.call == call; }));
 }
 
 std::size_t SimulatedAds::count(Network n, std::string_view call) const {
-  return static_cast<std::size_t>(std::count_if(calls_.begin(), calls_.end(), [&](const CallRecord& r) {
-    return r.network == n && r.call == call;
-  }));
+  return static_cast<std::size_t>(
+      std::count_if(calls_.begin(), calls_.end(),
+                    [&](const CallRecord& r) { return r.network == n && r.call == call; }));
 }
 
 void SimulatedAds::clearRecords() {
@@ -123,8 +143,10 @@ void SimulatedAds::clearRecords() {
 bool SimulatedAds::drawFill(Network n) {
   const Fill& f = config(n).fill;
   switch (f.mode) {
-    case Fill::Mode::Always: return true;
-    case Fill::Mode::Never: return false;
+    case Fill::Mode::Always:
+      return true;
+    case Fill::Mode::Never:
+      return false;
     case Fill::Mode::Probability: {
       std::uniform_real_distribution<double> u(0.0, 1.0);
       return u(fillRandom_[static_cast<int>(n)]) < f.probability;
@@ -204,7 +226,8 @@ bool SimulatedAds::videoShowing() const {
 
 bool SimulatedAds::interstitialShowing() const {
   return std::any_of(fullScreen_.begin(), fullScreen_.end(), [](const FullScreen& f) {
-    return f.kind == FullScreen::Kind::Interstitial || f.kind == FullScreen::Kind::NativeInterstitial;
+    return f.kind == FullScreen::Kind::Interstitial ||
+           f.kind == FullScreen::Kind::NativeInterstitial;
   });
 }
 
@@ -217,7 +240,8 @@ bool SimulatedAds::finishVideo(VideoOutcome outcome) {
 
 bool SimulatedAds::closeInterstitial() {
   for (auto it = fullScreen_.rbegin(); it != fullScreen_.rend(); ++it)
-    if (it->kind == FullScreen::Kind::Interstitial || it->kind == FullScreen::Kind::NativeInterstitial)
+    if (it->kind == FullScreen::Kind::Interstitial ||
+        it->kind == FullScreen::Kind::NativeInterstitial)
       return endShowing(it->showId, VideoOutcome::ClosedEarly);
   return false;
 }
@@ -231,7 +255,9 @@ namespace {
 using adsim::Network;
 using adsim::SimulatedAds;
 
-SimulatedAds& sim() { return SimulatedAds::current(); }
+SimulatedAds& sim() {
+  return SimulatedAds::current();
+}
 
 bool adDestroyed(SimulatedAds& s, std::uint64_t id) {
   if (const auto* b = s.bannerState(id)) return b->destroyed;
@@ -259,8 +285,9 @@ void postEvent(SimulatedAds& s, Network n, std::uint64_t id, const char* name, G
 template <class T, class Args>
 void postAdEvent(SimulatedAds& s, std::uint64_t id, const char* name,
                  ads1::AdEvent<Args> ads1::AdEvents::*ev, Args args = {}) {
-  postEvent<T>(s, Network::Primary, id, name, [ev](T& o) -> ads1::AdEvent<Args>& { return o.events.*ev; },
-               std::move(args));
+  postEvent<T>(
+      s, Network::Primary, id, name, [ev](T& o) -> ads1::AdEvent<Args>& { return o.events.*ev; },
+      std::move(args));
 }
 
 template <class Args>
@@ -303,7 +330,8 @@ bool SimulatedAds::endShowing(std::uint64_t showId, VideoOutcome outcome) {
   switch (f.kind) {
     case FullScreen::Kind::Interstitial:
       record(Network::Primary, "InterstitialAd.ended", f.adId, "");
-      postAdEvent<ads1::InterstitialAd, ads1::EventArgs>(*this, f.adId, "closed", &ads1::AdEvents::closed);
+      postAdEvent<ads1::InterstitialAd, ads1::EventArgs>(*this, f.adId, "closed",
+                                                         &ads1::AdEvents::closed);
       break;
     case FullScreen::Kind::NativeInterstitial:
       record(Network::Native, "interstitial.ended", 0, "");
@@ -322,8 +350,10 @@ bool SimulatedAds::endShowing(std::uint64_t showId, VideoOutcome outcome) {
     }
     case FullScreen::Kind::SecondaryVideo: {
       ads2::ShowResult result = ads2::ShowResult::Finished;
-      if (outcome == VideoOutcome::Failed) result = ads2::ShowResult::Failed;
-      else if (outcome != VideoOutcome::Watched) result = ads2::ShowResult::Skipped;
+      if (outcome == VideoOutcome::Failed)
+        result = ads2::ShowResult::Failed;
+      else if (outcome != VideoOutcome::Watched)
+        result = ads2::ShowResult::Skipped;
       record(Network::Secondary, "ended", 0, ads2::toString(result));
       if (f.callback) {
         auto cb = std::move(f.callback);
@@ -367,7 +397,9 @@ std::uint64_t putUp(SimulatedAds& s, Network n, adsim::FullScreen f, bool video)
 
 namespace ads1 {
 
-void initialize(const std::string& appId) { sim().record(Network::Primary, "initialize", 0, "appId=" + appId); }
+void initialize(const std::string& appId) {
+  sim().record(Network::Primary, "initialize", 0, "appId=" + appId);
+}
 
 void setPauseAppWhileBackgrounded(bool on) {
   sim().record(Network::Primary, "setPauseAppWhileBackgrounded", 0, on ? "true" : "false");
@@ -375,12 +407,18 @@ void setPauseAppWhileBackgrounded(bool on) {
 
 const char* toString(AdPosition p) {
   switch (p) {
-    case AdPosition::Top: return "top";
-    case AdPosition::Bottom: return "bottom";
-    case AdPosition::TopLeft: return "top-left";
-    case AdPosition::TopRight: return "top-right";
-    case AdPosition::BottomLeft: return "bottom-left";
-    case AdPosition::BottomRight: return "bottom-right";
+    case AdPosition::Top:
+      return "top";
+    case AdPosition::Bottom:
+      return "bottom";
+    case AdPosition::TopLeft:
+      return "top-left";
+    case AdPosition::TopRight:
+      return "top-right";
+    case AdPosition::BottomLeft:
+      return "bottom-left";
+    case AdPosition::BottomRight:
+      return "bottom-right";
   }
   return "?";
 }
@@ -423,12 +461,24 @@ std::string AdRequest::describe() const {
   for (const auto& s : steps_) {
     if (!out.empty()) out += ' ';
     switch (s.kind) {
-      case RequestStep::Kind::TestDevice: out += "testDevice=" + s.value; break;
-      case RequestStep::Kind::Keyword: out += "keyword=" + s.value; break;
-      case RequestStep::Kind::Gender: out += "gender=" + s.value; break;
-      case RequestStep::Kind::Birthday: out += "birthday=" + s.value; break;
-      case RequestStep::Kind::ChildDirected: out += "childDirected=" + s.value; break;
-      case RequestStep::Kind::Extra: out += "extra:" + s.key + "=" + s.value; break;
+      case RequestStep::Kind::TestDevice:
+        out += "testDevice=" + s.value;
+        break;
+      case RequestStep::Kind::Keyword:
+        out += "keyword=" + s.value;
+        break;
+      case RequestStep::Kind::Gender:
+        out += "gender=" + s.value;
+        break;
+      case RequestStep::Kind::Birthday:
+        out += "birthday=" + s.value;
+        break;
+      case RequestStep::Kind::ChildDirected:
+        out += "childDirected=" + s.value;
+        break;
+      case RequestStep::Kind::Extra:
+        out += "extra:" + s.key + "=" + s.value;
+        break;
     }
   }
   return out.empty() ? "(empty)" : out;
@@ -447,7 +497,8 @@ BannerView::BannerView(const std::string& adUnitId, AdSize size, AdPosition posi
   s.bannerStates().push_back(b);
   s.handles().push_back({id_, this});
   s.record(Network::Primary, "BannerView.create", id_,
-           "unit=" + adUnitId + " size=" + adsim::describeSize(size) + " position=" + toString(position));
+           "unit=" + adUnitId + " size=" + adsim::describeSize(size) +
+               " position=" + toString(position));
 }
 
 BannerView::~BannerView() {
@@ -580,7 +631,9 @@ void InterstitialAd::destroy() {
 
 // --- The rewarded video ------------------------------------------------------------
 
-RewardedVideoAd* RewardedVideoAd::instance() { return &sim().rewardedVideo(); }
+RewardedVideoAd* RewardedVideoAd::instance() {
+  return &sim().rewardedVideo();
+}
 
 RewardedVideoAd::RewardedVideoAd() {
   auto& s = sim();
@@ -595,7 +648,8 @@ RewardedVideoAd::~RewardedVideoAd() {
 
 void RewardedVideoAd::loadAd(const AdRequest& request, const std::string& adUnitId) {
   auto& s = sim();
-  s.record(Network::Primary, "RewardedVideoAd.loadAd", id_, "unit=" + adUnitId + " " + request.describe());
+  s.record(Network::Primary, "RewardedVideoAd.loadAd", id_,
+           "unit=" + adUnitId + " " + request.describe());
   s.addRequest({"rewardedVideo", id_, adUnitId, request});
   // A new load replaces a loaded video; the one on screen, if any, plays on.
   s.rewardedLoading = true;
@@ -645,9 +699,12 @@ namespace ads2 {
 
 const char* toString(ShowResult r) {
   switch (r) {
-    case ShowResult::Failed: return "failed";
-    case ShowResult::Skipped: return "skipped";
-    case ShowResult::Finished: return "finished";
+    case ShowResult::Failed:
+      return "failed";
+    case ShowResult::Skipped:
+      return "skipped";
+    case ShowResult::Finished:
+      return "finished";
   }
   return "?";
 }
@@ -697,7 +754,9 @@ void show(const ShowOptions& options) {
 
 namespace nativeads {
 
-Plugin& Plugin::shared() { return sim().plugin(); }
+Plugin& Plugin::shared() {
+  return sim().plugin();
+}
 
 void Plugin::addBannerEventHandler(Component& owner, EventHandler h) {
   sim().record(Network::Native, "addHandler", 0, "banner");
@@ -705,15 +764,18 @@ void Plugin::addBannerEventHandler(Component& owner, EventHandler h) {
 }
 void Plugin::addInterstitialEventHandler(Component& owner, EventHandler h) {
   sim().record(Network::Native, "addHandler", 0, "interstitial");
-  handlers_[static_cast<int>(Channel::Interstitial)].push_back({Ref<Component>(owner), std::move(h)});
+  handlers_[static_cast<int>(Channel::Interstitial)].push_back(
+      {Ref<Component>(owner), std::move(h)});
 }
 void Plugin::addRewardedVideoEventHandler(Component& owner, EventHandler h) {
   sim().record(Network::Native, "addHandler", 0, "rewardedVideo");
-  handlers_[static_cast<int>(Channel::RewardedVideo)].push_back({Ref<Component>(owner), std::move(h)});
+  handlers_[static_cast<int>(Channel::RewardedVideo)].push_back(
+      {Ref<Component>(owner), std::move(h)});
 }
 void Plugin::addNativeBannerEventHandler(Component& owner, EventHandler h) {
   sim().record(Network::Native, "addHandler", 0, "nativeBanner");
-  handlers_[static_cast<int>(Channel::NativeBanner)].push_back({Ref<Component>(owner), std::move(h)});
+  handlers_[static_cast<int>(Channel::NativeBanner)].push_back(
+      {Ref<Component>(owner), std::move(h)});
 }
 
 std::vector<EventHandler> Plugin::liveHandlers(Channel c) {
@@ -746,7 +808,8 @@ void Plugin::init(const std::string& appId, const Properties& properties) {
       s.nativeInterstitialLoaded = true;
       postNativeEvent(s, Channel::Interstitial, kAdLoaded, "");
     } else {
-      postNativeEvent(s, Channel::Interstitial, kAdFailedToLoad, s.config(Network::Native).noFillMessage);
+      postNativeEvent(s, Channel::Interstitial, kAdFailedToLoad,
+                      s.config(Network::Native).noFillMessage);
     }
   });
 }
@@ -755,10 +818,12 @@ void Plugin::showNativeRelative(int width, int height, int anchorCode, int yOffs
                                 const std::string& adUnitId, const std::string& instanceName) {
   auto& s = sim();
   s.record(Network::Native, "showNativeRelative", 0,
-           std::to_string(width) + "x" + std::to_string(height) + " anchor=" + std::to_string(anchorCode) +
-               " y=" + std::to_string(yOffset) + " unit=" + adUnitId + " name=" + instanceName);
+           std::to_string(width) + "x" + std::to_string(height) +
+               " anchor=" + std::to_string(anchorCode) + " y=" + std::to_string(yOffset) +
+               " unit=" + adUnitId + " name=" + instanceName);
   auto& natives = s.nativeStates();
-  std::erase_if(natives, [&](const adsim::NativeState& n) { return n.instanceName == instanceName; });
+  std::erase_if(natives,
+                [&](const adsim::NativeState& n) { return n.instanceName == instanceName; });
   adsim::NativeState n;
   n.instanceName = instanceName;
   n.adUnitId = adUnitId;
@@ -776,7 +841,8 @@ void Plugin::showNativeRelative(int width, int height, int anchorCode, int yOffs
         ad.loaded = true;
         postNativeEvent(s, Channel::NativeBanner, kAdLoaded, instanceName);
       } else {
-        postNativeEvent(s, Channel::NativeBanner, kAdFailedToLoad, s.config(Network::Native).noFillMessage);
+        postNativeEvent(s, Channel::NativeBanner, kAdFailedToLoad,
+                        s.config(Network::Native).noFillMessage);
       }
     }
   });
@@ -785,7 +851,8 @@ void Plugin::showNativeRelative(int width, int height, int anchorCode, int yOffs
 void Plugin::removeNative(const std::string& instanceName) {
   auto& s = sim();
   s.record(Network::Native, "removeNative", 0, "name=" + instanceName);
-  std::erase_if(s.nativeStates(), [&](const adsim::NativeState& n) { return n.instanceName == instanceName; });
+  std::erase_if(s.nativeStates(),
+                [&](const adsim::NativeState& n) { return n.instanceName == instanceName; });
 }
 
 void Plugin::showInterstitial() {

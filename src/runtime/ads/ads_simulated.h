@@ -76,10 +76,10 @@ struct NetworkConfig {
 /// One call the game made, in order.
 struct CallRecord {
   Network network = Network::Primary;
-  std::string call;     ///< "initialize", "BannerView.create", "InterstitialAd.show", ...
+  std::string call;        ///< "initialize", "BannerView.create", "InterstitialAd.show", ...
   std::uint64_t adId = 0;  ///< the ad object, 0 for calls on the network itself
-  std::string detail;   ///< the call's arguments as text
-  double at = 0.0;      ///< unscaled seconds
+  std::string detail;      ///< the call's arguments as text
+  double at = 0.0;         ///< unscaled seconds
 };
 
 /// One load request of network #1 with what its builder was given.
@@ -96,8 +96,8 @@ struct BannerState {
   std::string adUnitId;
   ads1::AdSize size;
   ads1::AdPosition position = ads1::AdPosition::Top;
-  bool loaded = false;     ///< an ad arrived
-  bool visible = true;     ///< not hidden (drawn when also loaded)
+  bool loaded = false;  ///< an ad arrived
+  bool visible = true;  ///< not hidden (drawn when also loaded)
   bool destroyed = false;
   bool onScreen() const { return loaded && visible && !destroyed; }
 };
@@ -113,10 +113,15 @@ struct NativeState {
 
 /// A full-screen ad on screen now.
 struct FullScreen {
-  enum class Kind : std::uint8_t { Interstitial, RewardedVideo, SecondaryVideo, NativeInterstitial };
+  enum class Kind : std::uint8_t {
+    Interstitial,
+    RewardedVideo,
+    SecondaryVideo,
+    NativeInterstitial
+  };
   Kind kind = Kind::Interstitial;
-  std::uint64_t adId = 0;  ///< network #1's interstitial or rewarded object, else 0
-  double startedAt = 0.0;  ///< unscaled seconds
+  std::uint64_t adId = 0;    ///< network #1's interstitial or rewarded object, else 0
+  double startedAt = 0.0;    ///< unscaled seconds
   std::uint64_t showId = 0;  ///< this showing's number
   /// Network #2: the result callback waiting for the end (may be empty).
   std::function<void(ads2::ShowResult)> callback;

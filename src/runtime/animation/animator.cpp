@@ -34,14 +34,18 @@ void Animator::resetToDefaults() {
   if (!controller) return;
   for (const auto& layer : controller->layers) {
     LayerRun run;
-    run.state = layer.states.empty() ? -1 : std::clamp(layer.defaultState, 0, static_cast<int>(layer.states.size()) - 1);
+    run.state = layer.states.empty()
+                    ? -1
+                    : std::clamp(layer.defaultState, 0, static_cast<int>(layer.states.size()) - 1);
     layers_.push_back(run);
   }
   requests_.resize(layers_.size());
   initialised_ = true;
 }
 
-void Animator::onCreated() { resetToDefaults(); }
+void Animator::onCreated() {
+  resetToDefaults();
+}
 
 void Animator::onEnabled() {
   // Entering again after the object was switched off starts from the default states.
@@ -73,7 +77,8 @@ std::vector<AnimationClipInfo> Animator::currentClipInfo(int layer) const {
   if (!controller || layer < 0 || layer >= static_cast<int>(layers_.size())) return {};
   const LayerRun& run = layers_[static_cast<std::size_t>(layer)];
   if (run.state < 0) return {};
-  const AnimatorState& st = controller->layers[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(run.state)];
+  const AnimatorState& st = controller->layers[static_cast<std::size_t>(layer)]
+                                .states[static_cast<std::size_t>(run.state)];
   if (st.clip < 0 || st.clip >= static_cast<int>(controller->clips.size())) return {};
   const AnimationClip& clip = controller->clips[static_cast<std::size_t>(st.clip)];
   return {{clip.name, clip.length, 1.0f}};
@@ -83,7 +88,9 @@ std::string Animator::currentStateName(int layer) const {
   if (!controller || layer < 0 || layer >= static_cast<int>(layers_.size())) return {};
   const LayerRun& run = layers_[static_cast<std::size_t>(layer)];
   if (run.state < 0) return {};
-  return controller->layers[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(run.state)].name;
+  return controller->layers[static_cast<std::size_t>(layer)]
+      .states[static_cast<std::size_t>(run.state)]
+      .name;
 }
 
 float Animator::normalizedTime(int layer) const {
@@ -110,7 +117,8 @@ void Animator::evaluate(float dt) {
       } else {
         run.state = req.state;
         const AnimatorState& st = layer.states[static_cast<std::size_t>(run.state)];
-        const float len = st.clip >= 0 ? controller->clips[static_cast<std::size_t>(st.clip)].length : 0.0f;
+        const float len =
+            st.clip >= 0 ? controller->clips[static_cast<std::size_t>(st.clip)].length : 0.0f;
         run.seconds = static_cast<double>(req.normalizedTime) * len;
       }
     } else if (run.state >= 0) {

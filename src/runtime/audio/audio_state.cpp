@@ -7,7 +7,9 @@
 
 namespace quarry {
 
-void AudioState::setListenerVolume(float v) { listenerVolume_ = std::clamp(v, 0.0f, 1.0f); }
+void AudioState::setListenerVolume(float v) {
+  listenerVolume_ = std::clamp(v, 0.0f, 1.0f);
+}
 
 bool AudioState::finished(const Voice& v) const {
   if (v.loop || v.paused || !v.clip) return !v.clip;
@@ -24,18 +26,18 @@ void AudioState::advance(TimeUnits unscaledNow) {
 }
 
 void AudioState::playMain(AudioSource& s) {
-  voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
-                               [&](const Voice& v) { return v.source == s.handle() && !v.oneShot; }),
-                voices_.end());
+  voices_.erase(
+      std::remove_if(voices_.begin(), voices_.end(),
+                     [&](const Voice& v) { return v.source == s.handle() && !v.oneShot; }),
+      voices_.end());
   if (!s.clip) return;
   voices_.push_back({nextId_++, s.handle(), s.clip, now_, s.volume, s.loop, false, false, 0});
 }
 
 void AudioState::playOneShot(AudioSource& s, const AudioClip* clip, float volumeScale) {
   if (!clip) return;
-  voices_.push_back(
-      {nextId_++, s.handle(), clip, now_, s.volume * std::clamp(volumeScale, 0.0f, 1.0f), false, true,
-       false, 0});
+  voices_.push_back({nextId_++, s.handle(), clip, now_,
+                     s.volume * std::clamp(volumeScale, 0.0f, 1.0f), false, true, false, 0});
 }
 
 void AudioState::stop(const AudioSource& s) {
@@ -100,7 +102,9 @@ void AudioSource::onStarted() {
   if (playOnAwake) play();
 }
 
-void AudioSource::onDisabled() { stop(); }
+void AudioSource::onDisabled() {
+  stop();
+}
 
 QUARRY_DESCRIBE(AudioSource) {
   d.field("clip", &AudioSource::clip);

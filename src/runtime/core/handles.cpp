@@ -55,6 +55,8 @@ void* handles::resolve(Handle h) {
   return s.generation == h.generation ? s.target : nullptr;
 }
 
-void* detail::resolveHandle(Handle h) { return handles::resolve(h); }
+void* detail::resolveHandle(Handle h) {
+  return handles::resolve(h);
+}
 
 }  // namespace quarry

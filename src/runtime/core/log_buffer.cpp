@@ -9,7 +9,9 @@ void LogBuffer::add(Level level, std::string_view text) {
   if (level == Level::Warning) ++warnings_;
   const bool print = level == Level::Debug ? verbose_ : !quiet_;
   if (print) {
-    const char* tag = level == Level::Debug ? "debug" : level == Level::Warning ? "warning" : "error";
+    const char* tag = level == Level::Debug     ? "debug"
+                      : level == Level::Warning ? "warning"
+                                                : "error";
     std::fprintf(stderr, "[%s] %.*s\n", tag, static_cast<int>(text.size()), text.data());
   }
   lines_.push_back({level, std::string(text)});

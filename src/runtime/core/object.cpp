@@ -33,7 +33,9 @@ TimeUnits toUnits(double seconds) {
 
 // --- Transform ---------------------------------------------------------------------
 
-void Transform::touch() { ++poseVersion_; }
+void Transform::touch() {
+  ++poseVersion_;
+}
 
 void Transform::setLocalPosition(Vec3 p) {
   localPosition_ = p;
@@ -72,7 +74,9 @@ void Transform::setRotation(Quat r) {
   setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * r : r);
 }
 
-void Transform::rotateLocal(Vec3 eulerDeg) { setLocalRotation(localRotation_ * eulerDegrees(eulerDeg)); }
+void Transform::rotateLocal(Vec3 eulerDeg) {
+  setLocalRotation(localRotation_ * eulerDegrees(eulerDeg));
+}
 
 Transform& Transform::child(int index) const {
   assert(index >= 0 && index < childCount() && "child index out of range");
@@ -145,27 +149,43 @@ void Transform::setParent(Transform* newParent, bool keepWorldPose) {
 
 SceneObject::~SceneObject() = default;
 
-void SceneObject::setActive(bool on) { world_->setActive(*this, on); }
+void SceneObject::setActive(bool on) {
+  world_->setActive(*this, on);
+}
 
-Component& SceneObject::attach(std::unique_ptr<Component> c) { return world_->attach(*this, std::move(c)); }
+Component& SceneObject::attach(std::unique_ptr<Component> c) {
+  return world_->attach(*this, std::move(c));
+}
 
 // --- Component ---------------------------------------------------------------------
 
-void Component::setEnabled(bool on) { object_->world().setEnabled(*this, on); }
+void Component::setEnabled(bool on) {
+  object_->world().setEnabled(*this, on);
+}
 
-bool Component::isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && object_->activeInHierarchy();
+}
 
 SequenceId Component::startSequence(Sequence s, std::string_view name) {
   return object_->world().startSequence(*this, std::move(s), name);
 }
-void Component::stopSequence(std::string_view name) { object_->world().stopSequence(*this, name); }
-void Component::stopSequence(SequenceId id) { object_->world().stopSequence(*this, id); }
-void Component::stopAllSequences() { object_->world().stopAllSequences(*this); }
+void Component::stopSequence(std::string_view name) {
+  object_->world().stopSequence(*this, name);
+}
+void Component::stopSequence(SequenceId id) {
+  object_->world().stopSequence(*this, id);
+}
+void Component::stopAllSequences() {
+  object_->world().stopAllSequences(*this);
+}
 
 void Component::callLater(std::string_view op, float seconds, float repeatSeconds) {
   object_->world().callLater(*this, op, seconds, repeatSeconds);
 }
-void Component::cancelCalls() { object_->world().cancelCalls(*this, {}); }
+void Component::cancelCalls() {
+  object_->world().cancelCalls(*this, {});
+}
 void Component::cancelCalls(std::string_view op) {
   if (!op.empty()) object_->world().cancelCalls(*this, op);
 }

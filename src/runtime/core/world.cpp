@@ -71,7 +71,9 @@ World::~World() {
   gCurrent = nullptr;
 }
 
-World* World::current() { return gCurrent; }
+World* World::current() {
+  return gCurrent;
+}
 
 // --- Scenes --------------------------------------------------------------------
 
@@ -93,8 +95,8 @@ void World::boot(int buildNumber) {
 
 void World::requestSceneLoad(int buildNumber) {
   if (buildNumber < 0 || buildNumber >= sceneCount()) {
-    log_.add(LogBuffer::Level::Error, "scene load ignored: no scene with build number " +
-                                          std::to_string(buildNumber));
+    log_.add(LogBuffer::Level::Error,
+             "scene load ignored: no scene with build number " + std::to_string(buildNumber));
     return;
   }
   pendingLoad_ = buildNumber;
@@ -154,7 +156,9 @@ SceneObject& World::createObject(std::string name, SceneObject* parent) {
   return o;
 }
 
-void World::beginConstruction() { ++constructing_; }
+void World::beginConstruction() {
+  ++constructing_;
+}
 
 void World::endConstruction() {
   assert(constructing_ > 0);
@@ -212,12 +216,15 @@ std::vector<SceneObject*> World::findAllWithTag(std::string_view tag) const {
   for (SceneObject* o : order())
     if (o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o);
   if (out.empty() && !tags_.count(std::string(tag)))
-    const_cast<LogBuffer&>(log_).add(LogBuffer::Level::Warning,
-                                     "find all with tag: undeclared tag \"" + std::string(tag) + "\"");
+    const_cast<LogBuffer&>(log_).add(
+        LogBuffer::Level::Warning,
+        "find all with tag: undeclared tag \"" + std::string(tag) + "\"");
   return out;
 }
 
-std::vector<SceneObject*> World::objects() const { return order(); }
+std::vector<SceneObject*> World::objects() const {
+  return order();
+}
 
 const std::vector<SceneObject*>& World::order() const {
   if (orderDirty_) {
@@ -305,8 +312,10 @@ void World::setActive(SceneObject& o, bool on) {
   const Transform* p = o.transform_.parent_;
   const bool now = on && (!p || p->object_->activeInHierarchy_);
   if (now == o.activeInHierarchy_) return;
-  if (now) activateSubtree(o);
-  else deactivateSubtree(o);
+  if (now)
+    activateSubtree(o);
+  else
+    deactivateSubtree(o);
 }
 
 void World::activateSubtree(SceneObject& root) {
@@ -324,8 +333,10 @@ void World::activateSubtree(SceneObject& root) {
     for (std::size_t i = 0; i < o->components_.size(); ++i) {
       if (!o->activeInHierarchy_) break;  // a hook switched it off again
       Component& c = *o->components_[i];
-      if (!c.created_) createComponent(c);
-      else if (c.enabled_) becameEligible(c);
+      if (!c.created_)
+        createComponent(c);
+      else if (c.enabled_)
+        becameEligible(c);
     }
   }
 }
@@ -345,16 +356,17 @@ void World::deactivateSubtree(SceneObject& root) {
   }
   std::unordered_set<const SceneObject*> set(nodes.begin(), nodes.end());
   for (auto& e : sequences_)
-    if (e->alive && set.count(e->ownerObject))
-      stopEntry(*e);
+    if (e->alive && set.count(e->ownerObject)) stopEntry(*e);
 }
 
 void World::setEnabled(Component& c, bool on) {
   if (c.enabled_ == on) return;
   c.enabled_ = on;
   if (!c.object_->activeInHierarchy_ || !c.created_) return;
-  if (on) becameEligible(c);
-  else becameIneligible(c);
+  if (on)
+    becameEligible(c);
+  else
+    becameIneligible(c);
 }
 
 Component& World::attach(SceneObject& o, std::unique_ptr<Component> owned) {
@@ -374,8 +386,10 @@ void World::reparented(SceneObject& o) {
   const Transform* p = o.transform_.parent_;
   const bool now = o.activeSelf_ && (!p || p->object_->activeInHierarchy_);
   if (now == o.activeInHierarchy_) return;
-  if (now) activateSubtree(o);
-  else deactivateSubtree(o);
+  if (now)
+    activateSubtree(o);
+  else
+    deactivateSubtree(o);
 }
 
 // --- Destroy -----------------------------------------------------------------------
@@ -392,8 +406,7 @@ void World::destroyNow(SceneObject& root) {
     for (auto c = o->components_.rbegin(); c != o->components_.rend(); ++c) becameIneligible(**c);
   std::unordered_set<const SceneObject*> set(post.begin(), post.end());
   for (auto& e : sequences_)
-    if (e->alive && set.count(e->ownerObject))
-      stopEntry(*e);
+    if (e->alive && set.count(e->ownerObject)) stopEntry(*e);
   for (auto& call : calls_)
     if (call->alive) {
       auto* c = static_cast<Component*>(handles::resolve(call->owner));
@@ -426,8 +439,7 @@ void World::destroyComponentNow(Component& c) {
   SceneObject& o = *c.object_;
   becameIneligible(c);
   for (auto& e : sequences_)
-    if (e->alive && e->owner == c.handle_)
-      stopEntry(*e);
+    if (e->alive && e->owner == c.handle_) stopEntry(*e);
   for (auto& call : calls_)
     if (call->owner == c.handle_) call->alive = false;
   if (physics_) physics_->componentRemoved(c);
@@ -451,16 +463,17 @@ void World::destroyFlush() {
       if (auto* c = static_cast<Component*>(handles::resolve(h))) destroyComponentNow(*c);
   }
   phase_ = saved;
-  calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](const auto& c) { return !c->alive; }),
-               calls_.end());
+  calls_.erase(
+      std::remove_if(calls_.begin(), calls_.end(), [](const auto& c) { return !c->alive; }),
+      calls_.end());
 }
 
 // --- Sequences -------------------------------------------------------------------
 
 SequenceId World::startSequence(Component& owner, Sequence s, std::string_view name) {
   if (!owner.object_->activeInHierarchy_) {
-    log_.add(LogBuffer::Level::Warning, "timed sequence refused: \"" + owner.object_->name_ +
-                                            "\" is inactive");
+    log_.add(LogBuffer::Level::Warning,
+             "timed sequence refused: \"" + owner.object_->name_ + "\" is inactive");
     return {};
   }
   auto entry = std::make_unique<SeqEntry>();
@@ -516,14 +529,12 @@ void World::stopSequence(Component& owner, std::string_view name) {
 
 void World::stopSequence(Component& owner, SequenceId id) {
   for (auto& e : sequences_)
-    if (e->alive && e->owner == owner.handle_ && e->id == id.value)
-      stopEntry(*e);
+    if (e->alive && e->owner == owner.handle_ && e->id == id.value) stopEntry(*e);
 }
 
 void World::stopAllSequences(Component& owner) {
   for (auto& e : sequences_)
-    if (e->alive && e->owner == owner.handle_)
-      stopEntry(*e);
+    if (e->alive && e->owner == owner.handle_) stopEntry(*e);
 }
 
 int World::liveSequenceCount() const {
@@ -544,14 +555,17 @@ void World::sequencePass() {
   for (auto& e : sequences_) {
     if (!e->alive || e->running || e->waitFrame >= frame_) continue;
     switch (e->wait.kind) {
-      case WaitKind::NextFrame: due.push_back(e.get()); break;
+      case WaitKind::NextFrame:
+        due.push_back(e.get());
+        break;
       case WaitKind::Scaled:
         if (T_ >= e->waitT + e->wait.duration) due.push_back(e.get());
         break;
       case WaitKind::Unscaled:
         if (U_ >= e->waitU + e->wait.duration) due.push_back(e.get());
         break;
-      case WaitKind::PhysicsStep: break;
+      case WaitKind::PhysicsStep:
+        break;
     }
   }
   std::sort(due.begin(), due.end(),
@@ -585,7 +599,8 @@ void World::callLater(Component& owner, std::string_view op, float seconds, floa
 
 void World::cancelCalls(Component& owner, std::string_view op) {
   for (auto& c : calls_)
-    if (c->alive && c->owner == owner.handle_ && (op.empty() || c->op->name == op)) c->alive = false;
+    if (c->alive && c->owner == owner.handle_ && (op.empty() || c->op->name == op))
+      c->alive = false;
 }
 
 bool World::isCallPending(const Component& owner, std::string_view op) const {
@@ -617,8 +632,9 @@ void World::delayedCallPass() {
     const OperationDesc* op = c->op;
     op->call(*comp, {});
   }
-  calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](const auto& c) { return !c->alive; }),
-               calls_.end());
+  calls_.erase(
+      std::remove_if(calls_.begin(), calls_.end(), [](const auto& c) { return !c->alive; }),
+      calls_.end());
   // Timed destroys that fell due become ordinary pending destroys.
   std::vector<TimedDestroy> keep;
   for (const auto& td : timedDestroys_) {
@@ -651,7 +667,9 @@ float World::randomRange(float min, float max) {
   return std::min(dist(random_), max);
 }
 
-void World::setPrefs(std::unique_ptr<PrefsStore> p) { prefs_ = std::move(p); }
+void World::setPrefs(std::unique_ptr<PrefsStore> p) {
+  prefs_ = std::move(p);
+}
 
 void World::setPhysics(std::unique_ptr<PhysicsBackend> p) {
   physics_ = std::move(p);
@@ -820,7 +838,9 @@ void World::tick(int n) {
   for (int i = 0; i < n; ++i) runTick(options_.fixedFrame);
 }
 
-void World::tickWith(TimeUnits rawDelta) { runTick(std::max<TimeUnits>(0, rawDelta)); }
+void World::tickWith(TimeUnits rawDelta) {
+  runTick(std::max<TimeUnits>(0, rawDelta));
+}
 
 void World::runTick(TimeUnits raw) {
   // T0: clocks. The time scale is sampled once, here.
@@ -837,33 +857,34 @@ void World::runTick(TimeUnits raw) {
   stepsLastTick_ = 0;
   audio_->advance(U_);
 
-  startFlush();                                      // T1
-  {  // T2; its wall time is for the window's debug overlay only
+  startFlush();  // T1
+  {              // T2; its wall time is for the window's debug overlay only
     const auto started = std::chrono::steady_clock::now();
     physicsLoop();
-    physicsSecondsLastTick_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    physicsSecondsLastTick_ =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   }
-  startFlush();                                      // T3
-  phase_ = Phase::Input;                             // T4
+  startFlush();           // T3
+  phase_ = Phase::Input;  // T4
   // A stage may add stages (a service made on first use): call copies, by index.
   for (std::size_t i = 0; i < inputStages_.size(); ++i) {
     const std::function<void()> stage = inputStages_[i];
     stage();
   }
-  frameStep();                                       // T5
-  sequencePass();                                    // T6
-  delayedCallPass();                                 // T7
-  phase_ = Phase::Animation;                         // T8
+  frameStep();                // T5
+  sequencePass();             // T6
+  delayedCallPass();          // T7
+  phase_ = Phase::Animation;  // T8
   animationPass(false, static_cast<float>(toSeconds(d_)));
-  startFlush();                                      // T9
-  lateStep();                                        // T10
-  destroyFlush();                                    // T11
+  startFlush();    // T9
+  lateStep();      // T10
+  destroyFlush();  // T11
   prefs_->flush();
   for (std::size_t i = 0; i < endStages_.size(); ++i) {  // T12
     const std::function<void()> stage = endStages_[i];
     stage();
   }
-  sceneLoadFlush();                                  // T13
+  sceneLoadFlush();  // T13
 }
 
 }  // namespace quarry

@@ -35,7 +35,17 @@ using SceneSource = std::function<void(World&)>;
 
 /// Where we are in the tick; the event log records it.
 enum class Phase : std::uint8_t {
-  Boot, Physics, Contacts, Input, Frame, Sequences, DelayedCalls, Animation, Late, Destroy, Load
+  Boot,
+  Physics,
+  Contacts,
+  Input,
+  Frame,
+  Sequences,
+  DelayedCalls,
+  Animation,
+  Late,
+  Destroy,
+  Load
 };
 
 /// One recorded hook call (optional, for tests of exact orders).
@@ -60,13 +70,13 @@ struct ContactEvent {
 class World {
  public:
   struct Options {
-    bool fixedClock = true;                 ///< tests and headless runs: 1/60 s frames
-    TimeUnits fixedFrame = 50'000;          ///< 1/60 s
-    TimeUnits physicsStep = 60'000;         ///< 0.02 s
-    TimeUnits maxFrame = 1'000'000;         ///< 1/3 s cap on the raw delta
+    bool fixedClock = true;          ///< tests and headless runs: 1/60 s frames
+    TimeUnits fixedFrame = 50'000;   ///< 1/60 s
+    TimeUnits physicsStep = 60'000;  ///< 0.02 s
+    TimeUnits maxFrame = 1'000'000;  ///< 1/3 s cap on the raw delta
     std::uint32_t randomSeed = 12345;
     bool verboseLog = false;
-    bool quietLog = false;                  ///< keep warnings and errors off stderr too
+    bool quietLog = false;  ///< keep warnings and errors off stderr too
   };
 
   World();
@@ -249,7 +259,7 @@ class World {
 
   std::vector<Handle> startQueue_;
   std::vector<Handle> animators_;
-  std::vector<Handle> destroyQueue_;          // objects
+  std::vector<Handle> destroyQueue_;  // objects
   std::vector<Handle> componentDestroyQueue_;
   std::vector<TimedDestroy> timedDestroys_;
 

@@ -5,7 +5,9 @@
 
 namespace quarry {
 
-Minimap& Minimap::instance() { return World::current()->service<Minimap>(); }
+Minimap& Minimap::instance() {
+  return World::current()->service<Minimap>();
+}
 
 bool Minimap::targetPosition(Vec3& out) const {
   const Transform* t = target.get();

@@ -17,11 +17,14 @@ void MinimapInfo::apply() {
     if (line.size() >= 2) map.roads.push_back(std::move(line));
   }
   for (const auto& m : markers)
-    if (const Transform* t = m.get()) map.markers.push_back({t->position(), t->object().name(), markerColor});
+    if (const Transform* t = m.get())
+      map.markers.push_back({t->position(), t->object().name(), markerColor});
   map.target = target;
 }
 
-void MinimapInfo::setTarget(Transform* t) { Minimap::instance().target = t; }
+void MinimapInfo::setTarget(Transform* t) {
+  Minimap::instance().target = t;
+}
 
 QUARRY_DESCRIBE(MinimapInfo) {
   d.field("boundsMin", &MinimapInfo::boundsMin);

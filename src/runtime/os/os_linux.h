@@ -34,7 +34,8 @@ class PosixSpawner : public ProcessSpawner {
 
 class LinuxOsBackend : public OsBackend {
  public:
-  explicit LinuxOsBackend(std::unique_ptr<ProcessSpawner> spawner = std::make_unique<PosixSpawner>());
+  explicit LinuxOsBackend(
+      std::unique_ptr<ProcessSpawner> spawner = std::make_unique<PosixSpawner>());
   ~LinuxOsBackend() override;
   void openUrl(const std::string& url) override;
   void poll() override;

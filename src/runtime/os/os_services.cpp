@@ -16,7 +16,9 @@ OsServices::OsServices()
 
 OsServices::~OsServices() = default;
 
-OsServices& OsServices::current() { return World::current()->service<OsServices>(); }
+OsServices& OsServices::current() {
+  return World::current()->service<OsServices>();
+}
 
 void OsServices::setBackend(std::unique_ptr<OsBackend> backend) {
   if (backend) backend_ = std::move(backend);
@@ -54,12 +56,20 @@ void os::openUrl(std::string_view address, std::string_view path,
   OsServices::current().openUrl(address, path, q);
 }
 
-std::string os::applicationIdentifier() { return os::setting("applicationIdentifier"); }
+std::string os::applicationIdentifier() {
+  return os::setting("applicationIdentifier");
+}
 
-void os::quit() { World::current()->requestQuit(); }
+void os::quit() {
+  World::current()->requestQuit();
+}
 
-void os::keepScreenAwake(bool on) { OsServices::current().setScreenAwake(on); }
+void os::keepScreenAwake(bool on) {
+  OsServices::current().setScreenAwake(on);
+}
 
-bool os::backKeyReleased() { return World::current()->service<InputState>().backReleased; }
+bool os::backKeyReleased() {
+  return World::current()->service<InputState>().backReleased;
+}
 
 }  // namespace quarry

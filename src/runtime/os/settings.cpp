@@ -17,9 +17,8 @@ std::string at(std::string_view where, scene_io::TextPos pos) {
 
 // Flattens one object into dotted keys. Strings are kept as they are, numbers and
 // booleans as they are written; arrays and null are refused (no setting is a list).
-bool flatten(const scene_io::JsonValue& object, const std::string& prefix,
-             std::string_view where, std::map<std::string, std::string, std::less<>>& out,
-             std::string& error) {
+bool flatten(const scene_io::JsonValue& object, const std::string& prefix, std::string_view where,
+             std::map<std::string, std::string, std::less<>>& out, std::string& error) {
   for (const auto& [member, value] : object.members) {
     const std::string key = prefix.empty() ? member.key : prefix + "." + member.key;
     if (member.key.empty() || member.key.find('.') != std::string::npos) {

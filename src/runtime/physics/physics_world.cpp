@@ -62,11 +62,21 @@ constexpr int kMaskNotStatic = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy:
 /// Bullet keeps any contact point for it (the contact breaking threshold).
 constexpr float kTouchDistance = 0.005f;
 
-btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
-Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
-Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
-btTransform toBt(Vec3 p, Quat q) { return btTransform(toBt(glm::normalize(q)), toBt(p)); }
+btVector3 toBt(Vec3 v) {
+  return {v.x, v.y, v.z};
+}
+Vec3 fromBt(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+btQuaternion toBt(Quat q) {
+  return {q.x, q.y, q.z, q.w};
+}
+Quat fromBt(const btQuaternion& q) {
+  return Quat(q.w(), q.x(), q.y(), q.z());
+}
+btTransform toBt(Vec3 p, Quat q) {
+  return btTransform(toBt(glm::normalize(q)), toBt(p));
+}
 
 Vec3 lossyScale(const Transform& t) {
   Vec3 s = t.localScale();
@@ -120,7 +130,8 @@ std::unique_ptr<btCollisionShape> makeShape(const ShapeKey& k) {
     return b;
   };
   switch (k.shape) {
-    case Collider::Shape::Box: return box(k.size * s);
+    case Collider::Shape::Box:
+      return box(k.size * s);
     case Collider::Shape::Sphere:
       return std::make_unique<btSphereShape>(std::max(0.005f, k.radius * std::max(maxXZ, s.y)));
     case Collider::Shape::Capsule: {
@@ -145,8 +156,8 @@ struct BodyEntry;
 
 /// What a Bullet collision object stands for (its user pointer).
 struct Proxy {
-  BodyEntry* body = nullptr;                // for a body's compound
-  std::vector<ColliderEntry*> colliders;    // compound children in order, or the one collider
+  BodyEntry* body = nullptr;              // for a body's compound
+  std::vector<ColliderEntry*> colliders;  // compound children in order, or the one collider
   ColliderEntry* at(int index) const {
     if (colliders.empty()) return nullptr;
     if (colliders.size() == 1 || index < 0) return colliders.front();
@@ -156,10 +167,10 @@ struct Proxy {
 
 struct ColliderEntry {
   Collider* collider = nullptr;
-  std::uint64_t serial = 0;         // deterministic identity for pair keys
+  std::uint64_t serial = 0;  // deterministic identity for pair keys
   std::uint64_t seenOffCount = 0;
   bool inWorld = false;
-  BodyEntry* body = nullptr;        // the body whose compound or owner this collider is
+  BodyEntry* body = nullptr;  // the body whose compound or owner this collider is
   // Cached attachment lookup.
   std::uint64_t attachHash = 0;
   std::uint64_t attachEpoch = ~0ull;
@@ -293,7 +304,8 @@ struct BulletPhysics::Impl {
         b->childSerials.clear();  // force the rebuild
       }
     }
-    colliderOrder.erase(std::remove(colliderOrder.begin(), colliderOrder.end(), e), colliderOrder.end());
+    colliderOrder.erase(std::remove(colliderOrder.begin(), colliderOrder.end(), e),
+                        colliderOrder.end());
     colliders.erase(it);
   }
 
@@ -306,7 +318,8 @@ struct BulletPhysics::Impl {
   void forgetPairs(const ColliderEntry& e) {
     for (auto* map : {&overlaps, &touching})
       for (auto it = map->begin(); it != map->end();)
-        it = (it->first.first == e.serial || it->first.second == e.serial) ? map->erase(it) : std::next(it);
+        it = (it->first.first == e.serial || it->first.second == e.serial) ? map->erase(it)
+                                                                           : std::next(it);
   }
 
   static void setCarrier(BodyEntry& b, BodyEntry* carrier) {
@@ -418,10 +431,11 @@ struct BulletPhysics::Impl {
       }
       e.object->setCollisionShape(e.shape.get());
       int flags = e.object->getCollisionFlags() &
-                  ~(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT |
-                    btCollisionObject::CF_KINEMATIC_OBJECT);
+                  ~(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                    btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
       flags |= trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
-      flags |= e.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+      flags |=
+          e.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
       e.object->setCollisionFlags(flags);
       e.object->setFriction(c.friction);
       e.object->setRestitution(c.restitution);
@@ -509,13 +523,17 @@ struct BulletPhysics::Impl {
       } else {
         const float mass = std::max(rb.mass, 0.001f);
         btVector3 inertia(1, 1, 1);
-        if (!list.empty()) b.compound->calculateLocalInertia(mass, inertia);
-        else inertia *= mass * 0.01f;
+        if (!list.empty())
+          b.compound->calculateLocalInertia(mass, inertia);
+        else
+          inertia *= mass * 0.01f;
         body.setMassProps(mass, inertia);
       }
       body.updateInertiaTensor();
-      if (rb.useGravity()) body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
-      else body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+      if (rb.useGravity())
+        body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+      else
+        body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
       body.setGravity(rb.useGravity() && !kinematic ? world.getGravity() : btVector3(0, 0, 0));
       const std::uint32_t k = rb.constraints();
       body.setLinearFactor(btVector3(k & Rigidbody::FreezePositionX ? 0.0f : 1.0f,
@@ -529,7 +547,8 @@ struct BulletPhysics::Impl {
         body.setLinearVelocity(btVector3(0, 0, 0));
         body.setAngularVelocity(btVector3(0, 0, 0));
       }
-      const int group = list.empty() ? kGroupDynamic : (kinematic ? kGroupKinematic : kGroupDynamic);
+      const int group =
+          list.empty() ? kGroupDynamic : (kinematic ? kGroupKinematic : kGroupDynamic);
       const int mask = list.empty() ? 0 : kMaskAll;
       if (b.inWorld && (kinematicChanged || group != b.group || mask != b.mask)) {
         world.removeRigidBody(&body);
@@ -555,8 +574,9 @@ struct BulletPhysics::Impl {
     } else if (kinematic) {
       body.setWorldTransform(pose);  // Bullet derives the kinematic velocity from the move
     } else if (!b.hasPose || glm::any(glm::notEqual(bodyPos, b.lastPos)) ||
-               glm::any(glm::notEqual(glm::vec4(bodyRot.x, bodyRot.y, bodyRot.z, bodyRot.w),
-                                      glm::vec4(b.lastRot.x, b.lastRot.y, b.lastRot.z, b.lastRot.w)))) {
+               glm::any(
+                   glm::notEqual(glm::vec4(bodyRot.x, bodyRot.y, bodyRot.z, bodyRot.w),
+                                 glm::vec4(b.lastRot.x, b.lastRot.y, b.lastRot.z, b.lastRot.w)))) {
       body.setWorldTransform(pose);
       body.setInterpolationWorldTransform(pose);
     }
@@ -592,7 +612,8 @@ struct BulletPhysics::Impl {
         b->lastRot = tr.rotation();
         b->hasPose = true;
       }
-      PhysicsAccess::setVelocities(rb, fromBt(body.getLinearVelocity()), fromBt(body.getAngularVelocity()));
+      PhysicsAccess::setVelocities(rb, fromBt(body.getLinearVelocity()),
+                                   fromBt(body.getAngularVelocity()));
     }
     // Triggers carried by bodies follow them to their new poses.
     for (ColliderEntry* e : colliderOrder)
@@ -633,7 +654,8 @@ struct BulletPhysics::Impl {
         if (!e0 || !e1 || e0 == e1) continue;
         if (e0->body && e0->body == e1->body) continue;  // parts of one body
         const bool swap = e0->serial > e1->serial;
-        const PairKey key = swap ? PairKey{e1->serial, e0->serial} : PairKey{e0->serial, e1->serial};
+        const PairKey key =
+            swap ? PairKey{e1->serial, e0->serial} : PairKey{e0->serial, e1->serial};
         const float dist = pt.getDistance();
         const bool t0 = e0->collider->isTrigger(), t1 = e1->collider->isTrigger();
         if (t0 || t1) {
@@ -694,7 +716,8 @@ struct BulletPhysics::Impl {
     world.updateAabbs();
     for (BodyEntry* b : bodyOrder)
       if (b->inWorld)
-        for (btActionInterface* a : std::vector<btActionInterface*>(b->actions)) a->updateAction(&world, h);
+        for (btActionInterface* a : std::vector<btActionInterface*>(b->actions))
+          a->updateAction(&world, h);
   }
 };
 
@@ -704,13 +727,17 @@ BulletPhysics::BulletPhysics() : impl_(std::make_unique<Impl>()) {}
 BulletPhysics::~BulletPhysics() = default;
 
 void BulletPhysics::componentAdded(Component& c) {
-  if (auto* rb = dynamic_cast<Rigidbody*>(&c)) impl_->addBody(*rb);
-  else if (auto* col = dynamic_cast<Collider*>(&c)) impl_->addCollider(*col);
+  if (auto* rb = dynamic_cast<Rigidbody*>(&c))
+    impl_->addBody(*rb);
+  else if (auto* col = dynamic_cast<Collider*>(&c))
+    impl_->addCollider(*col);
 }
 
 void BulletPhysics::componentRemoved(Component& c) {
-  if (auto* rb = dynamic_cast<Rigidbody*>(&c)) impl_->removeBody(*rb);
-  else if (auto* col = dynamic_cast<Collider*>(&c)) impl_->removeCollider(*col);
+  if (auto* rb = dynamic_cast<Rigidbody*>(&c))
+    impl_->removeBody(*rb);
+  else if (auto* col = dynamic_cast<Collider*>(&c))
+    impl_->removeCollider(*col);
 }
 
 void BulletPhysics::step(float h, std::vector<ContactEvent>& events) {
@@ -727,9 +754,13 @@ void BulletPhysics::setGravity(Vec3 g) {
   for (BodyEntry* b : impl_->bodyOrder) b->version = ~0ull;  // re-applied at the next sync
 }
 
-Vec3 BulletPhysics::gravity() const { return fromBt(impl_->world.getGravity()); }
+Vec3 BulletPhysics::gravity() const {
+  return fromBt(impl_->world.getGravity());
+}
 
-btDiscreteDynamicsWorld& BulletPhysics::dynamicsWorld() { return impl_->world; }
+btDiscreteDynamicsWorld& BulletPhysics::dynamicsWorld() {
+  return impl_->world;
+}
 
 btRigidBody* BulletPhysics::bodyInWorld(const Rigidbody& rb) const {
   auto it = impl_->bodies.find(&rb);
@@ -762,7 +793,8 @@ struct SolidRayCallback : btCollisionWorld::ClosestRayResultCallback {
 };
 }  // namespace
 
-bool BulletPhysics::rayTest(Vec3 from, Vec3 to, RayHit& hit, const btCollisionObject* ignore) const {
+bool BulletPhysics::rayTest(Vec3 from, Vec3 to, RayHit& hit,
+                            const btCollisionObject* ignore) const {
   SolidRayCallback cb(toBt(from), toBt(to), ignore);
   impl_->world.rayTest(toBt(from), toBt(to), cb);
   if (!cb.hasHit()) return false;
@@ -773,7 +805,9 @@ bool BulletPhysics::rayTest(Vec3 from, Vec3 to, RayHit& hit, const btCollisionOb
   return true;
 }
 
-int BulletPhysics::collisionObjectCount() const { return impl_->world.getNumCollisionObjects(); }
+int BulletPhysics::collisionObjectCount() const {
+  return impl_->world.getNumCollisionObjects();
+}
 
 BulletPhysics& installPhysics(World& world) {
   auto owned = std::make_unique<BulletPhysics>();

@@ -43,7 +43,9 @@ void reportWarning(const std::string& line) {
     std::cerr << line << "\n";
 }
 
-std::string errnoText(int err) { return std::strerror(err); }
+std::string errnoText(int err) {
+  return std::strerror(err);
+}
 
 // Closes a descriptor on every way out.
 struct Fd {
@@ -92,7 +94,9 @@ std::string utcStamp() {
 
 FilePrefsBackend::FilePrefsBackend(fs::path file) : file_(std::move(file)) {}
 
-fs::path FilePrefsBackend::backupFile() const { return fs::path(file_.string() + ".bak"); }
+fs::path FilePrefsBackend::backupFile() const {
+  return fs::path(file_.string() + ".bak");
+}
 
 fs::path FilePrefsBackend::tempFile(const fs::path& of) const {
   // One per process: two games on one file never write into each other's temp file.
@@ -205,8 +209,8 @@ std::optional<PrefMap> FilePrefsBackend::decode(std::string_view text, std::stri
 
 // --- Files ----------------------------------------------------------------------------
 
-FilePrefsBackend::Read FilePrefsBackend::readFile(const fs::path& p, PrefMap& out, std::string& text,
-                                                  std::string& reason) const {
+FilePrefsBackend::Read FilePrefsBackend::readFile(const fs::path& p, PrefMap& out,
+                                                  std::string& text, std::string& reason) const {
   Fd f{::open(p.c_str(), O_RDONLY | O_CLOEXEC)};
   if (f.fd < 0) {
     // No file there (a path component that is not a folder means the same).
@@ -265,8 +269,8 @@ FilePrefsBackend::Write FilePrefsBackend::writeAtomically(const fs::path& target
   if (killAt && killAt(target == file_ ? "before-rename" : "before-backup-rename"))
     return Write::Killed;
   if (::rename(tmp.c_str(), target.c_str()) != 0) {
-    reason = "cannot rename " + tmp.string() + " to " + target.string() + " (" +
-             errnoText(errno) + ")";
+    reason =
+        "cannot rename " + tmp.string() + " to " + target.string() + " (" + errnoText(errno) + ")";
     ::unlink(tmp.c_str());
     return Write::Failed;
   }

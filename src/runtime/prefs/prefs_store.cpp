@@ -5,7 +5,9 @@ namespace quarry {
 PrefsStore::PrefsStore(std::unique_ptr<PrefsBackend> backend)
     : backend_(std::move(backend)), values_(backend_->load()) {}
 
-PrefsStore::~PrefsStore() { flush(); }
+PrefsStore::~PrefsStore() {
+  flush();
+}
 
 int PrefsStore::getInt(std::string_view key, int def) const {
   auto it = values_.find(key);

@@ -14,7 +14,9 @@ using scene_io::JsonValue;
 using scene_io::LoadError;
 using scene_io::Where;
 
-Assets::Assets() { open({}); }
+Assets::Assets() {
+  open({});
+}
 Assets::~Assets() = default;
 
 void Assets::open(std::filesystem::path root) {
@@ -56,7 +58,8 @@ bool insideFolder(const std::string& file) {
 
 JsonValue Assets::readJson(const std::string& file, const Where* from, const std::string& missing) {
   if (!insideFolder(file)) {
-    const std::string what = "\"" + file + "\" is not a file inside the assets folder (no \"..\", no leading \"/\")";
+    const std::string what =
+        "\"" + file + "\" is not a file inside the assets folder (no \"..\", no leading \"/\")";
     if (from) fail(*from, what);
     throw LoadError(file + ":1:1: $: " + what);
   }
@@ -83,8 +86,9 @@ JsonValue Assets::readJson(const std::string& file, const Where* from, const std
 
 const std::vector<Assets::SceneEntry>& Assets::loadBuildOrder() {
   if (buildOrderRead_) return buildOrder_;
-  const JsonValue doc = readJson("build.json", nullptr, "cannot read the build order (no file " +
-                                                            (root_ / "build.json").string() + ")");
+  const JsonValue doc =
+      readJson("build.json", nullptr,
+               "cannot read the build order (no file " + (root_ / "build.json").string() + ")");
   std::vector<std::string> tags;
   auto order = scene_io::readBuildOrder("build.json", doc, tags);
   for (auto& t : tags)
@@ -105,7 +109,8 @@ void Assets::registerScenes(World& world) {
   }
 }
 
-std::shared_ptr<const scene_io::SceneBlueprint> Assets::scene(const std::string& file, const Where* from) {
+std::shared_ptr<const scene_io::SceneBlueprint> Assets::scene(const std::string& file,
+                                                              const Where* from) {
   if (auto it = scenes_.find(file); it != scenes_.end()) return it->second;
   const JsonValue doc = readJson(file, from, "no scene file " + file);
   std::shared_ptr<const scene_io::SceneBlueprint> bp = scene_io::readScene(*this, file, doc);
@@ -120,7 +125,9 @@ std::shared_ptr<const scene_io::SceneBlueprint> Assets::sceneFromText(const std:
   return scene(file);
 }
 
-void Assets::build(World& world, const scene_io::SceneBlueprint& scene) { scene_io::buildScene(world, scene); }
+void Assets::build(World& world, const scene_io::SceneBlueprint& scene) {
+  scene_io::buildScene(world, scene);
+}
 
 // [SECTION] Templates
 
@@ -138,7 +145,8 @@ void Assets::setFileText(const std::string& file, std::string text) {
   }
 }
 
-const scene_io::TemplateBlueprint& Assets::templateBlueprint(const std::string& name, const Where& where) {
+const scene_io::TemplateBlueprint& Assets::templateBlueprint(const std::string& name,
+                                                             const Where& where) {
   if (std::find(loading_.begin(), loading_.end(), name) != loading_.end()) {
     std::string chain;
     for (auto it = std::find(loading_.begin(), loading_.end(), name); it != loading_.end(); ++it)
@@ -146,13 +154,15 @@ const scene_io::TemplateBlueprint& Assets::templateBlueprint(const std::string& 
     fail(where, "template cycle: " + chain + name);
   }
   auto it = templates_.find(name);
-  if (it == templates_.end()) it = templates_.emplace(name, std::make_unique<TemplateEntry>()).first;
+  if (it == templates_.end())
+    it = templates_.emplace(name, std::make_unique<TemplateEntry>()).first;
   TemplateEntry& e = *it->second;
   if (e.blueprint) return *e.blueprint;
   const std::string file = name + ".json";
   loading_.push_back(name);
   try {
-    const JsonValue doc = readJson(file, &where, "no template \"" + name + "\" (no file " + file + ")");
+    const JsonValue doc =
+        readJson(file, &where, "no template \"" + name + "\" (no file " + file + ")");
     e.blueprint = scene_io::readTemplate(*this, name, file, doc);
     loading_.pop_back();
     // Its own fields handed out the Template while it was read: complete it now.
@@ -189,7 +199,9 @@ void Assets::finishTemplate(TemplateEntry& e) {
   if (!e.object) e.object = std::make_unique<Template>();
   e.object->name = e.blueprint->name;
   const scene_io::ObjectBlueprint* root = e.linked.get();
-  e.object->build = [root](World& w) -> SceneObject& { return scene_io::buildTree(w, *root, nullptr); };
+  e.object->build = [root](World& w) -> SceneObject& {
+    return scene_io::buildTree(w, *root, nullptr);
+  };
   e.ready = true;
 }
 
@@ -202,7 +214,8 @@ const Template& Assets::templ(const std::string& name) {
 const AnimatorController& Assets::controllerFor(const std::string& name, const Where& where) {
   if (auto it = controllers_.find(name); it != controllers_.end()) return *it->second;
   const std::string file = "animators/" + name + ".json";
-  const JsonValue doc = readJson(file, &where, "no animator controller \"" + name + "\" (no file " + file + ")");
+  const JsonValue doc =
+      readJson(file, &where, "no animator controller \"" + name + "\" (no file " + file + ")");
   auto ctl = scene_io::readController(name, file, doc);
   return *controllers_.emplace(name, std::move(ctl)).first->second;
 }
@@ -233,7 +246,9 @@ const AudioClip& Assets::clipFor(const std::string& name, const Where& where) {
   return *it->second;
 }
 
-const AudioClip& Assets::clip(const std::string& name) { return clipFor(name, {"audio.json", {}, "$"}); }
+const AudioClip& Assets::clip(const std::string& name) {
+  return clipFor(name, {"audio.json", {}, "$"});
+}
 
 // [SECTION] Checking a whole folder
 

@@ -25,7 +25,7 @@ class Assets {
   struct SceneEntry {
     int build = 0;
     std::string name;
-    std::string file;  ///< relative to the assets folder
+    std::string file;       ///< relative to the assets folder
     scene_io::Where where;  ///< of `file` in build.json
   };
   /// What --check-scenes went through.

@@ -36,8 +36,9 @@ std::string ObjectBlueprint::pathName() const {
 
 namespace {
 
-std::unique_ptr<ObjectBlueprint> copyTree(const ObjectBlueprint& s, ObjectBlueprint* parent,
-                                          std::unordered_map<const ObjectBlueprint*, ObjectBlueprint*>& map) {
+std::unique_ptr<ObjectBlueprint> copyTree(
+    const ObjectBlueprint& s, ObjectBlueprint* parent,
+    std::unordered_map<const ObjectBlueprint*, ObjectBlueprint*>& map) {
   auto o = std::make_unique<ObjectBlueprint>();
   o->name = s.name;
   o->tag = s.tag;
@@ -54,7 +55,8 @@ std::unique_ptr<ObjectBlueprint> copyTree(const ObjectBlueprint& s, ObjectBluepr
   return o;
 }
 
-void remapRoots(ObjectBlueprint& o, const std::unordered_map<const ObjectBlueprint*, ObjectBlueprint*>& map) {
+void remapRoots(ObjectBlueprint& o,
+                const std::unordered_map<const ObjectBlueprint*, ObjectBlueprint*>& map) {
   if (auto it = map.find(o.instanceRoot); it != map.end()) o.instanceRoot = it->second;
   for (auto& c : o.children) remapRoots(*c, map);
 }
@@ -115,11 +117,13 @@ FieldValue valueOf(World& world, const ValueBlueprint& v, const FieldDesc* f, co
   } else if (v.live) {
     target = findLive(world, v.path);
     if (!target)
-      world.log().add(LogBuffer::Level::Error, v.where.file + ": " + v.where.path + ": no object at path \"" +
-                                                   v.path + "\"; left empty");
+      world.log().add(LogBuffer::Level::Error, v.where.file + ": " + v.where.path +
+                                                   ": no object at path \"" + v.path +
+                                                   "\"; left empty");
     else if (f && f->kind == FieldKind::Component && !f->pickComponent(*target))
-      world.log().add(LogBuffer::Level::Error, v.where.file + ": " + v.where.path + ": object at path \"" +
-                                                   v.path + "\" has no " + f->componentType + "; left empty");
+      world.log().add(LogBuffer::Level::Error, v.where.file + ": " + v.where.path +
+                                                   ": object at path \"" + v.path + "\" has no " +
+                                                   f->componentType + "; left empty");
   }
   return {target};
 }
@@ -140,21 +144,29 @@ void bind(World& world, Button& button, const BindingBlueprint& b, const Made& m
     SceneObject* o = target.get();
     Component* c = o ? componentOfType(*o, *type) : nullptr;
     if (!c) {
-      if (World* w = World::current()) w->log().add(LogBuffer::Level::Error, "button: no target for " + label);
+      if (World* w = World::current())
+        w->log().add(LogBuffer::Level::Error, "button: no target for " + label);
       return;
     }
     op->call(*c, arg);
   };
   switch (b.event) {
-    case BindingBlueprint::Event::Click: button.onClick.add(handler); break;
-    case BindingBlueprint::Event::Press: button.onPress.add(handler); break;
-    case BindingBlueprint::Event::Release: button.onRelease.add(handler); break;
+    case BindingBlueprint::Event::Click:
+      button.onClick.add(handler);
+      break;
+    case BindingBlueprint::Event::Press:
+      button.onPress.add(handler);
+      break;
+    case BindingBlueprint::Event::Release:
+      button.onRelease.add(handler);
+      break;
   }
 }
 
 void finish(World& world, const Made& made) {
   for (const auto& part : made.parts) {
-    for (const auto& f : part.blueprint->fields) f.desc->set(*part.component, valueOf(world, f.value, f.desc, made));
+    for (const auto& f : part.blueprint->fields)
+      f.desc->set(*part.component, valueOf(world, f.value, f.desc, made));
     if (!part.blueprint->bindings.empty()) {
       auto* button = dynamic_cast<Button*>(part.component);
       for (const auto& b : part.blueprint->bindings) bind(world, *button, b, made);

@@ -20,12 +20,12 @@ struct ObjectBlueprint;
 /// path until linking finds the object they name.
 struct ValueBlueprint {
   Where where;
-  FieldValue value;                 ///< plain values (and arrays' shape)
+  FieldValue value;  ///< plain values (and arrays' shape)
   bool isArray = false;
   std::vector<ValueBlueprint> items;
-  bool isReference = false;         ///< object, transform or component
-  bool isNull = false;              ///< `null`: an empty reference
-  std::string path;                 ///< as written
+  bool isReference = false;                 ///< object, transform or component
+  bool isNull = false;                      ///< `null`: an empty reference
+  std::string path;                         ///< as written
   const ObjectBlueprint* target = nullptr;  ///< set by linking
   bool live = false;  ///< an absolute path inside a free-standing template: looked up when built
 };
@@ -84,13 +84,14 @@ struct SceneBlueprint {
 };
 
 struct TemplateBlueprint {
-  std::string name;  ///< "templates/fx/debris"
+  std::string name;                       ///< "templates/fx/debris"
   std::unique_ptr<ObjectBlueprint> root;  ///< unlinked: linked per use
 };
 
 /// Resolves every reference of the trees; `sceneRoots` is null for a free-standing
 /// template, whose absolute paths are then looked up when it is built.
-void link(const std::vector<ObjectBlueprint*>& trees, const std::vector<std::unique_ptr<ObjectBlueprint>>* sceneRoots);
+void link(const std::vector<ObjectBlueprint*>& trees,
+          const std::vector<std::unique_ptr<ObjectBlueprint>>* sceneRoots);
 
 /// Creates the objects of a linked tree under `parent` (no hooks run: call inside
 /// construction), then sets every field and binding. Returns the tree's root.

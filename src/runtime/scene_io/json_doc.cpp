@@ -24,12 +24,18 @@ TextPos JsonValue::keyPos(std::string_view key) const {
 
 const char* JsonValue::typeName() const {
   switch (type) {
-    case Type::Null: return "null";
-    case Type::Bool: return "true or false";
-    case Type::Number: return "a number";
-    case Type::String: return "a string";
-    case Type::Array: return "an array";
-    case Type::Object: return "an object";
+    case Type::Null:
+      return "null";
+    case Type::Bool:
+      return "true or false";
+    case Type::Number:
+      return "a number";
+    case Type::String:
+      return "a string";
+    case Type::Array:
+      return "an array";
+    case Type::Object:
+      return "an object";
   }
   return "?";
 }
@@ -82,12 +88,24 @@ class Reader {
     if (depth > kMaxDepth) return fail("less deeply nested values");
     out.pos = here();
     switch (peek()) {
-      case '{': return object(out, depth);
-      case '[': return array(out, depth);
-      case '"': out.type = JsonValue::Type::String; return string(out.string);
-      case 't': out.type = JsonValue::Type::Bool; out.boolean = true; return literal("true");
-      case 'f': out.type = JsonValue::Type::Bool; out.boolean = false; return literal("false");
-      case 'n': out.type = JsonValue::Type::Null; return literal("null");
+      case '{':
+        return object(out, depth);
+      case '[':
+        return array(out, depth);
+      case '"':
+        out.type = JsonValue::Type::String;
+        return string(out.string);
+      case 't':
+        out.type = JsonValue::Type::Bool;
+        out.boolean = true;
+        return literal("true");
+      case 'f':
+        out.type = JsonValue::Type::Bool;
+        out.boolean = false;
+        return literal("false");
+      case 'n':
+        out.type = JsonValue::Type::Null;
+        return literal("null");
       default:
         if (peek() == '-' || (peek() >= '0' && peek() <= '9')) return number(out);
         return fail(atEnd() ? "a value before the end of file" : "a value");
@@ -164,16 +182,19 @@ class Reader {
 
   static void putUtf8(std::string& out, unsigned cp) { text::appendUtf8(out, cp); }
 
-
   bool hex4(unsigned& out) {
     out = 0;
     for (int k = 0; k < 4; ++k) {
       const char c = peek();
       unsigned d = 0;
-      if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
-      else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
-      else return fail("four hexadecimal digits after \\u");
+      if (c >= '0' && c <= '9')
+        d = static_cast<unsigned>(c - '0');
+      else if (c >= 'a' && c <= 'f')
+        d = static_cast<unsigned>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F')
+        d = static_cast<unsigned>(c - 'A' + 10);
+      else
+        return fail("four hexadecimal digits after \\u");
       out = out * 16 + d;
       advance();
     }
@@ -198,14 +219,30 @@ class Reader {
       advance();
       const char e = peek();
       switch (e) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '"':
+          out += '"';
+          break;
+        case '\\':
+          out += '\\';
+          break;
+        case '/':
+          out += '/';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
         case 'u': {
           advance();
           unsigned cp = 0;
@@ -220,7 +257,8 @@ class Reader {
           putUtf8(out, cp);
           continue;
         }
-        default: return fail("an escape (\\\" \\\\ \\/ \\b \\f \\n \\r \\t \\u)");
+        default:
+          return fail("an escape (\\\" \\\\ \\/ \\b \\f \\n \\r \\t \\u)");
       }
       advance();
     }

@@ -30,7 +30,7 @@ struct JsonValue {
   bool integral = false;  ///< a number written without fraction or exponent
   long long integer = 0;  ///< its value when integral
   std::string string;
-  std::vector<JsonValue> items;                    ///< array elements
+  std::vector<JsonValue> items;                           ///< array elements
   std::vector<std::pair<JsonMember, JsonValue>> members;  ///< object members, file order
 
   bool isObject() const { return type == Type::Object; }

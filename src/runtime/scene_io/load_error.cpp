@@ -5,11 +5,13 @@
 namespace quarry::scene_io {
 
 std::string formatError(const Where& where, std::string_view what) {
-  return where.file + ":" + std::to_string(where.pos.line) + ":" + std::to_string(where.pos.column) +
-         ": " + where.path + ": " + std::string(what);
+  return where.file + ":" + std::to_string(where.pos.line) + ":" +
+         std::to_string(where.pos.column) + ": " + where.path + ": " + std::string(what);
 }
 
-void fail(const Where& where, std::string_view what) { throw LoadError(formatError(where, what)); }
+void fail(const Where& where, std::string_view what) {
+  throw LoadError(formatError(where, what));
+}
 
 std::string memberPath(const std::string& base, std::string_view key) {
   bool plain = !key.empty() && !std::isdigit(static_cast<unsigned char>(key[0]));

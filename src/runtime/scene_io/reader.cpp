@@ -21,15 +21,19 @@ class Doc {
     return {file_, obj.keyPos(key), memberPath(path, key)};
   }
 
-  void object(const JsonValue& v, const std::string& path, std::string_view what = "an object") const {
-    if (!v.isObject()) fail(at(v, path), "expected " + std::string(what) + ", found " + v.typeName());
+  void object(const JsonValue& v, const std::string& path,
+              std::string_view what = "an object") const {
+    if (!v.isObject())
+      fail(at(v, path), "expected " + std::string(what) + ", found " + v.typeName());
   }
-  void array(const JsonValue& v, const std::string& path, std::string_view what = "an array") const {
-    if (!v.isArray()) fail(at(v, path), "expected " + std::string(what) + ", found " + v.typeName());
+  void array(const JsonValue& v, const std::string& path,
+             std::string_view what = "an array") const {
+    if (!v.isArray())
+      fail(at(v, path), "expected " + std::string(what) + ", found " + v.typeName());
   }
   /// Refuses keys outside `allowed`.
-  void keys(const JsonValue& obj, const std::string& path, std::initializer_list<std::string_view> allowed,
-            std::string_view what) const {
+  void keys(const JsonValue& obj, const std::string& path,
+            std::initializer_list<std::string_view> allowed, std::string_view what) const {
     for (const auto& [m, v] : obj.members) {
       if (std::find(allowed.begin(), allowed.end(), m.key) != allowed.end()) continue;
       std::string list;
@@ -63,7 +67,8 @@ class Doc {
     return v.integer;
   }
   bool boolean(const JsonValue& v, const std::string& path) const {
-    if (!v.isBool()) fail(at(v, path), std::string("expected true or false, found ") + v.typeName());
+    if (!v.isBool())
+      fail(at(v, path), std::string("expected true or false, found ") + v.typeName());
     return v.boolean;
   }
   template <int N>
@@ -75,7 +80,8 @@ class Doc {
                                          : std::string(v.typeName())));
     glm::vec<N, float> out(0.0f);
     for (int k = 0; k < N; ++k)
-      out[k] = static_cast<float>(number(v.items[static_cast<std::size_t>(k)], itemPath(path, static_cast<std::size_t>(k))));
+      out[k] = static_cast<float>(number(v.items[static_cast<std::size_t>(k)],
+                                         itemPath(path, static_cast<std::size_t>(k))));
     return out;
   }
   Color color(const JsonValue& v, const std::string& path) const {
@@ -90,10 +96,14 @@ class Doc {
         for (std::size_t j = k; j < k + 2; ++j) {
           const char h = s[j];
           int d = 0;
-          if (h >= '0' && h <= '9') d = h - '0';
-          else if (h >= 'a' && h <= 'f') d = h - 'a' + 10;
-          else if (h >= 'A' && h <= 'F') d = h - 'A' + 10;
-          else fail(at(v, path), expected);
+          if (h >= '0' && h <= '9')
+            d = h - '0';
+          else if (h >= 'a' && h <= 'f')
+            d = h - 'a' + 10;
+          else if (h >= 'A' && h <= 'F')
+            d = h - 'A' + 10;
+          else
+            fail(at(v, path), expected);
           byte = byte * 16 + d;
         }
         ch[(k - 1) / 2] = static_cast<float>(byte) / 255.0f;
@@ -104,7 +114,8 @@ class Doc {
       float ch[4] = {1.0f, 1.0f, 1.0f, 1.0f};
       for (std::size_t k = 0; k < v.items.size(); ++k) {
         ch[k] = static_cast<float>(number(v.items[k], itemPath(path, k)));
-        if (ch[k] < 0.0f || ch[k] > 1.0f) fail(at(v.items[k], itemPath(path, k)), "expected a channel 0..1");
+        if (ch[k] < 0.0f || ch[k] > 1.0f)
+          fail(at(v.items[k], itemPath(path, k)), "expected a channel 0..1");
       }
       return {ch[0], ch[1], ch[2], ch[3]};
     }
@@ -117,19 +128,32 @@ class Doc {
 
 const char* kindName(FieldKind k) {
   switch (k) {
-    case FieldKind::Bool: return "true or false";
-    case FieldKind::Int: return "an integer";
-    case FieldKind::Float: return "a number";
-    case FieldKind::String: return "a string";
-    case FieldKind::Vec2: return "[x, y]";
-    case FieldKind::Vec3: return "[x, y, z]";
-    case FieldKind::Color: return "a colour";
-    case FieldKind::Object: return "an object path or null";
-    case FieldKind::Transform: return "an object path or null";
-    case FieldKind::Component: return "an object path or null";
-    case FieldKind::Template: return "a template name or null";
-    case FieldKind::Clip: return "an audio clip name or null";
-    case FieldKind::Controller: return "an animator controller name or null";
+    case FieldKind::Bool:
+      return "true or false";
+    case FieldKind::Int:
+      return "an integer";
+    case FieldKind::Float:
+      return "a number";
+    case FieldKind::String:
+      return "a string";
+    case FieldKind::Vec2:
+      return "[x, y]";
+    case FieldKind::Vec3:
+      return "[x, y, z]";
+    case FieldKind::Color:
+      return "a colour";
+    case FieldKind::Object:
+      return "an object path or null";
+    case FieldKind::Transform:
+      return "an object path or null";
+    case FieldKind::Component:
+      return "an object path or null";
+    case FieldKind::Template:
+      return "a template name or null";
+    case FieldKind::Clip:
+      return "an audio clip name or null";
+    case FieldKind::Controller:
+      return "an animator controller name or null";
   }
   return "?";
 }
@@ -140,33 +164,52 @@ struct Reader {
   Assets& assets;
   Doc doc;
 
-  ValueBlueprint value(const FieldDesc& f, const JsonValue& v, const std::string& path, bool element) {
+  ValueBlueprint value(const FieldDesc& f, const JsonValue& v, const std::string& path,
+                       bool element) {
     ValueBlueprint out;
     out.where = doc.at(v, path);
     if (f.isArray && !element) {
       if (!v.isArray())
-        fail(out.where, std::string("expected an array of ") + kindName(f.kind) + ", found " + v.typeName());
+        fail(out.where,
+             std::string("expected an array of ") + kindName(f.kind) + ", found " + v.typeName());
       out.isArray = true;
       for (std::size_t k = 0; k < v.items.size(); ++k)
         out.items.push_back(value(f, v.items[k], itemPath(path, k), true));
       return out;
     }
     switch (f.kind) {
-      case FieldKind::Bool: out.value.v = doc.boolean(v, path); break;
-      case FieldKind::Int: out.value.v = doc.integer(v, path); break;
-      case FieldKind::Float: out.value.v = doc.number(v, path); break;
-      case FieldKind::String: out.value.v = doc.string(v, path); break;
-      case FieldKind::Vec2: out.value.v = doc.vec<2>(v, path); break;
-      case FieldKind::Vec3: out.value.v = doc.vec<3>(v, path); break;
-      case FieldKind::Color: out.value.v = doc.color(v, path); break;
+      case FieldKind::Bool:
+        out.value.v = doc.boolean(v, path);
+        break;
+      case FieldKind::Int:
+        out.value.v = doc.integer(v, path);
+        break;
+      case FieldKind::Float:
+        out.value.v = doc.number(v, path);
+        break;
+      case FieldKind::String:
+        out.value.v = doc.string(v, path);
+        break;
+      case FieldKind::Vec2:
+        out.value.v = doc.vec<2>(v, path);
+        break;
+      case FieldKind::Vec3:
+        out.value.v = doc.vec<3>(v, path);
+        break;
+      case FieldKind::Color:
+        out.value.v = doc.color(v, path);
+        break;
       case FieldKind::Object:
       case FieldKind::Transform:
       case FieldKind::Component:
         out.isReference = true;
         out.value.v = static_cast<SceneObject*>(nullptr);
-        if (v.isNull()) out.isNull = true;
-        else if (v.isString()) out.path = v.string;
-        else fail(out.where, std::string("expected an object path or null, found ") + v.typeName());
+        if (v.isNull())
+          out.isNull = true;
+        else if (v.isString())
+          out.path = v.string;
+        else
+          fail(out.where, std::string("expected an object path or null, found ") + v.typeName());
         break;
       case FieldKind::Template:
         out.value.v = v.isNull() ? nullptr : &assets.templateFor(doc.nonEmpty(v, path), out.where);
@@ -175,7 +218,8 @@ struct Reader {
         out.value.v = v.isNull() ? nullptr : &assets.clipFor(doc.nonEmpty(v, path), out.where);
         break;
       case FieldKind::Controller:
-        out.value.v = v.isNull() ? nullptr : &assets.controllerFor(doc.nonEmpty(v, path), out.where);
+        out.value.v =
+            v.isNull() ? nullptr : &assets.controllerFor(doc.nonEmpty(v, path), out.where);
         break;
     }
     return out;
@@ -183,9 +227,12 @@ struct Reader {
 
   static const char* bindingKey(BindingBlueprint::Event e) {
     switch (e) {
-      case BindingBlueprint::Event::Click: return "onClick";
-      case BindingBlueprint::Event::Press: return "onPress";
-      case BindingBlueprint::Event::Release: return "onRelease";
+      case BindingBlueprint::Event::Click:
+        return "onClick";
+      case BindingBlueprint::Event::Press:
+        return "onPress";
+      case BindingBlueprint::Event::Release:
+        return "onRelease";
     }
     return "?";
   }
@@ -230,11 +277,13 @@ struct Reader {
           out.arg = static_cast<int>(arg->integer);
           break;
         case ArgKind::Float:
-          if (!arg || !arg->isNumber()) fail(arg ? doc.at(*arg, ap) : out.where, text + " takes a number \"arg\"");
+          if (!arg || !arg->isNumber())
+            fail(arg ? doc.at(*arg, ap) : out.where, text + " takes a number \"arg\"");
           out.arg = static_cast<float>(arg->number);
           break;
         case ArgKind::String:
-          if (!arg || !arg->isString()) fail(arg ? doc.at(*arg, ap) : out.where, text + " takes a string \"arg\"");
+          if (!arg || !arg->isString())
+            fail(arg ? doc.at(*arg, ap) : out.where, text + " takes a string \"arg\"");
           out.arg = arg->string;
           break;
       }
@@ -262,8 +311,9 @@ struct Reader {
         std::string list;
         for (const auto& d : c.type->fields) list += (list.empty() ? "" : ", ") + d.name;
         if (c.type->name == "Button") list += ", onClick, onPress, onRelease";
-        fail({doc.file(), m.keyPos, fp}, "unknown field \"" + m.key + "\" of " + c.type->name +
-                                             (list.empty() ? " (it has no fields)" : " (fields: " + list + ")"));
+        fail({doc.file(), m.keyPos, fp},
+             "unknown field \"" + m.key + "\" of " + c.type->name +
+                 (list.empty() ? " (it has no fields)" : " (fields: " + list + ")"));
       }
       c.setField(f, value(*f, v, fp, false));
     }
@@ -297,11 +347,15 @@ struct Reader {
     if (const JsonValue* t = v.get("tag")) {
       const std::string tp = memberPath(path, "tag");
       o.tag = doc.nonEmpty(*t, tp);
-      if (!assets.tagDeclared(o.tag)) fail(doc.at(*t, tp), "undeclared tag \"" + o.tag + "\" (declare it in build.json)");
+      if (!assets.tagDeclared(o.tag))
+        fail(doc.at(*t, tp), "undeclared tag \"" + o.tag + "\" (declare it in build.json)");
     }
-    if (const JsonValue* a = v.get("active")) o.active = doc.boolean(*a, memberPath(path, "active"));
-    if (const JsonValue* p = v.get("position")) o.position = doc.vec<3>(*p, memberPath(path, "position"));
-    if (const JsonValue* r = v.get("rotation")) o.rotation = doc.vec<3>(*r, memberPath(path, "rotation"));
+    if (const JsonValue* a = v.get("active"))
+      o.active = doc.boolean(*a, memberPath(path, "active"));
+    if (const JsonValue* p = v.get("position"))
+      o.position = doc.vec<3>(*p, memberPath(path, "position"));
+    if (const JsonValue* r = v.get("rotation"))
+      o.rotation = doc.vec<3>(*r, memberPath(path, "rotation"));
     if (const JsonValue* s = v.get("scale")) o.scale = doc.vec<3>(*s, memberPath(path, "scale"));
   }
 
@@ -311,23 +365,29 @@ struct Reader {
       o.children.push_back(object(list.items[k], itemPath(path, k), &o));
   }
 
-  std::unique_ptr<ObjectBlueprint> object(const JsonValue& v, const std::string& path, ObjectBlueprint* parent) {
+  std::unique_ptr<ObjectBlueprint> object(const JsonValue& v, const std::string& path,
+                                          ObjectBlueprint* parent) {
     doc.object(v, path, "an object {\"name\": ...}");
     if (v.get("template")) return instance(v, path, parent);
-    doc.keys(v, path, {"name", "tag", "active", "position", "rotation", "scale", "components", "children"},
+    doc.keys(v, path,
+             {"name", "tag", "active", "position", "rotation", "scale", "components", "children"},
              "an object");
     auto o = std::make_unique<ObjectBlueprint>();
     o->where = doc.at(v, path);
     o->parent = parent;
     doc.need(v, "name", path);
     header(*o, v, path);
-    if (const JsonValue* c = v.get("components")) components(*o, *c, memberPath(path, "components"));
+    if (const JsonValue* c = v.get("components"))
+      components(*o, *c, memberPath(path, "components"));
     if (const JsonValue* c = v.get("children")) children(*o, *c, memberPath(path, "children"));
     return o;
   }
 
-  std::unique_ptr<ObjectBlueprint> instance(const JsonValue& v, const std::string& path, ObjectBlueprint* parent) {
-    doc.keys(v, path, {"template", "name", "tag", "active", "position", "rotation", "scale", "override", "children"},
+  std::unique_ptr<ObjectBlueprint> instance(const JsonValue& v, const std::string& path,
+                                            ObjectBlueprint* parent) {
+    doc.keys(v, path,
+             {"template", "name", "tag", "active", "position", "rotation", "scale", "override",
+              "children"},
              "a template instance");
     const JsonValue& t = *v.get("template");
     const std::string tp = memberPath(path, "template");
@@ -348,7 +408,9 @@ struct Reader {
           const std::string seg = rest.substr(0, slash);
           rest = slash == std::string::npos ? "" : rest.substr(slash + 1);
           target = seg.empty() ? target : target->child(seg);
-          if (!target) fail({doc.file(), m.keyPos, cp}, "no object at path \"" + m.key + "\" in template \"" + name + "\"");
+          if (!target)
+            fail({doc.file(), m.keyPos, cp},
+                 "no object at path \"" + m.key + "\" in template \"" + name + "\"");
         }
         overrideObject(*target, change, cp, name);
       }
@@ -357,10 +419,13 @@ struct Reader {
     return root;
   }
 
-  void overrideObject(ObjectBlueprint& o, const JsonValue& v, const std::string& path, const std::string& templ) {
+  void overrideObject(ObjectBlueprint& o, const JsonValue& v, const std::string& path,
+                      const std::string& templ) {
     doc.object(v, path, "an object of changes");
-    doc.keys(v, path, {"name", "tag", "active", "position", "rotation", "scale", "components", "addComponents"},
-             "an override");
+    doc.keys(
+        v, path,
+        {"name", "tag", "active", "position", "rotation", "scale", "components", "addComponents"},
+        "an override");
     header(o, v, path);
     if (const JsonValue* cs = v.get("components")) {
       const std::string csp = memberPath(path, "components");
@@ -376,21 +441,25 @@ struct Reader {
             break;
           }
         if (!c)
-          fail({doc.file(), m.keyPos, fp}, "no " + m.key + " on \"" + o.pathName() + "\" of template \"" + templ +
+          fail({doc.file(), m.keyPos, fp}, "no " + m.key + " on \"" + o.pathName() +
+                                               "\" of template \"" + templ +
                                                "\" (use addComponents)");
         doc.object(fieldsObj, fp, "an object of fields");
-        if (fieldsObj.get("type")) fail(doc.atKey(fieldsObj, "type", fp), "unknown field \"type\" (the key names the type)");
+        if (fieldsObj.get("type"))
+          fail(doc.atKey(fieldsObj, "type", fp), "unknown field \"type\" (the key names the type)");
         fields(*c, fieldsObj, fp);
       }
     }
-    if (const JsonValue* add = v.get("addComponents")) components(o, *add, memberPath(path, "addComponents"));
+    if (const JsonValue* add = v.get("addComponents"))
+      components(o, *add, memberPath(path, "addComponents"));
   }
 };
 
 // [SECTION] Linking references
 
 const ObjectBlueprint* resolve(const ValueBlueprint& v, const ObjectBlueprint& holder,
-                               const std::vector<std::unique_ptr<ObjectBlueprint>>* sceneRoots, bool& live) {
+                               const std::vector<std::unique_ptr<ObjectBlueprint>>* sceneRoots,
+                               bool& live) {
   const std::string& p = v.path;
   auto missing = [&] { fail(v.where, "no object at path \"" + p + "\""); };
   const ObjectBlueprint* at = nullptr;
@@ -475,7 +544,8 @@ void link(const std::vector<ObjectBlueprint*>& trees,
 
 // [SECTION] Files
 
-std::unique_ptr<SceneBlueprint> readScene(Assets& assets, const std::string& file, const JsonValue& doc) {
+std::unique_ptr<SceneBlueprint> readScene(Assets& assets, const std::string& file,
+                                          const JsonValue& doc) {
   Reader r{assets, Doc(file)};
   r.doc.object(doc, "$", "a scene {\"objects\": [...]}");
   r.doc.keys(doc, "$", {"objects"}, "a scene");
@@ -491,8 +561,8 @@ std::unique_ptr<SceneBlueprint> readScene(Assets& assets, const std::string& fil
   return scene;
 }
 
-std::unique_ptr<TemplateBlueprint> readTemplate(Assets& assets, const std::string& name, const std::string& file,
-                                                const JsonValue& doc) {
+std::unique_ptr<TemplateBlueprint> readTemplate(Assets& assets, const std::string& name,
+                                                const std::string& file, const JsonValue& doc) {
   Reader r{assets, Doc(file)};
   r.doc.object(doc, "$", "a template {\"root\": {...}}");
   r.doc.keys(doc, "$", {"root", "walkthrough"}, "a template");
@@ -520,10 +590,12 @@ std::unique_ptr<AnimatorController> readController(const std::string& name, cons
       AnimationClip clip;
       clip.name = d.nonEmpty(d.need(c, "name", cp), memberPath(cp, "name"));
       for (const auto& other : ctl->clips)
-        if (other.name == clip.name) fail(d.at(*c.get("name"), memberPath(cp, "name")), "a second clip \"" + clip.name + "\"");
+        if (other.name == clip.name)
+          fail(d.at(*c.get("name"), memberPath(cp, "name")), "a second clip \"" + clip.name + "\"");
       if (const JsonValue* l = c.get("length")) {
         clip.length = static_cast<float>(d.number(*l, memberPath(cp, "length")));
-        if (!(clip.length > 0.0f)) fail(d.at(*l, memberPath(cp, "length")), "expected a length above 0");
+        if (!(clip.length > 0.0f))
+          fail(d.at(*l, memberPath(cp, "length")), "expected a length above 0");
       }
       if (const JsonValue* l = c.get("loop")) clip.loop = d.boolean(*l, memberPath(cp, "loop"));
       if (const JsonValue* tracks = c.get("tracks")) {
@@ -588,9 +660,11 @@ std::unique_ptr<AnimatorController> readController(const std::string& name, cons
         const std::string clipName = d.string(*c, memberPath(sp, "clip"));
         for (std::size_t i = 0; i < ctl->clips.size(); ++i)
           if (ctl->clips[i].name == clipName) st.clip = static_cast<int>(i);
-        if (st.clip < 0) fail(d.at(*c, memberPath(sp, "clip")), "no clip \"" + clipName + "\" in this controller");
+        if (st.clip < 0)
+          fail(d.at(*c, memberPath(sp, "clip")), "no clip \"" + clipName + "\" in this controller");
       }
-      if (const JsonValue* sp2 = s.get("speed")) st.speed = static_cast<float>(d.number(*sp2, memberPath(sp, "speed")));
+      if (const JsonValue* sp2 = s.get("speed"))
+        st.speed = static_cast<float>(d.number(*sp2, memberPath(sp, "speed")));
       layer.states.push_back(std::move(st));
     }
     if (const JsonValue* def = l.get("default")) {
@@ -598,7 +672,8 @@ std::unique_ptr<AnimatorController> readController(const std::string& name, cons
       layer.defaultState = -1;
       for (std::size_t i = 0; i < layer.states.size(); ++i)
         if (layer.states[i].name == dn) layer.defaultState = static_cast<int>(i);
-      if (layer.defaultState < 0) fail(d.at(*def, memberPath(lp, "default")), "no state \"" + dn + "\" in this layer");
+      if (layer.defaultState < 0)
+        fail(d.at(*def, memberPath(lp, "default")), "no state \"" + dn + "\" in this layer");
     }
     ctl->layers.push_back(std::move(layer));
   }
@@ -620,9 +695,11 @@ std::vector<AudioClip> readClips(const std::string& file, const JsonValue& doc) 
     AudioClip clip;
     clip.name = d.nonEmpty(d.need(c, "name", cp), memberPath(cp, "name"));
     for (const auto& other : out)
-      if (other.name == clip.name) fail(d.at(*c.get("name"), memberPath(cp, "name")), "a second clip \"" + clip.name + "\"");
+      if (other.name == clip.name)
+        fail(d.at(*c.get("name"), memberPath(cp, "name")), "a second clip \"" + clip.name + "\"");
     clip.length = static_cast<float>(d.number(d.need(c, "length", cp), memberPath(cp, "length")));
-    if (!(clip.length > 0.0f)) fail(d.at(*c.get("length"), memberPath(cp, "length")), "expected a length above 0");
+    if (!(clip.length > 0.0f))
+      fail(d.at(*c.get("length"), memberPath(cp, "length")), "expected a length above 0");
     if (const JsonValue* s = c.get("synth")) clip.synth = d.string(*s, memberPath(cp, "synth"));
     out.push_back(std::move(clip));
   }
@@ -636,7 +713,8 @@ std::vector<Assets::SceneEntry> readBuildOrder(const std::string& file, const Js
   d.keys(doc, "$", {"scenes", "tags"}, "a build order");
   if (const JsonValue* t = doc.get("tags")) {
     d.array(*t, "$.tags", "an array of tag names");
-    for (std::size_t k = 0; k < t->items.size(); ++k) tags.push_back(d.nonEmpty(t->items[k], itemPath("$.tags", k)));
+    for (std::size_t k = 0; k < t->items.size(); ++k)
+      tags.push_back(d.nonEmpty(t->items[k], itemPath("$.tags", k)));
   }
   const JsonValue& scenes = d.need(doc, "scenes", "$");
   d.array(scenes, "$.scenes");
@@ -651,12 +729,13 @@ std::vector<Assets::SceneEntry> readBuildOrder(const std::string& file, const Js
     Assets::SceneEntry e;
     const JsonValue& b = d.need(s, "build", sp);
     const long long n = d.integer(b, memberPath(sp, "build"));
-    if (n < 0 || n > 1000) fail(d.at(b, memberPath(sp, "build")), "expected a build number 0, 1, 2, ...");
+    if (n < 0 || n > 1000)
+      fail(d.at(b, memberPath(sp, "build")), "expected a build number 0, 1, 2, ...");
     e.build = static_cast<int>(n);
     for (std::size_t j = 0; j < out.size(); ++j)
       if (out[j].build == e.build)
-        fail(d.at(b, memberPath(sp, "build")), "build number " + std::to_string(n) + " is already taken by \"" +
-                                                    out[j].name + "\"");
+        fail(d.at(b, memberPath(sp, "build")),
+             "build number " + std::to_string(n) + " is already taken by \"" + out[j].name + "\"");
     e.name = d.nonEmpty(d.need(s, "name", sp), memberPath(sp, "name"));
     const JsonValue& f = d.need(s, "file", sp);
     e.file = d.nonEmpty(f, memberPath(sp, "file"));
@@ -678,7 +757,8 @@ std::vector<Assets::SceneEntry> readBuildOrder(const std::string& file, const Js
         blame = j;
       }
     fail(d.at(*buildValues[blame], buildPaths[blame]),
-         "build numbers must run 0, 1, 2, ... without gaps: " + std::to_string(expected) + " is missing");
+         "build numbers must run 0, 1, 2, ... without gaps: " + std::to_string(expected) +
+             " is missing");
   }
   std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.build < b.build; });
   return out;

@@ -38,7 +38,9 @@ Frame childFrame(const Frame& parent, const SceneObject& child) {
   return f;
 }
 
-bool isCanvas(const SceneObject& o) { return o.getComponent<Canvas>() != nullptr; }
+bool isCanvas(const SceneObject& o) {
+  return o.getComponent<Canvas>() != nullptr;
+}
 
 void collect(SceneObject& o, const Frame& f, const Canvas* canvas, std::vector<Element>& out) {
   out.push_back({&o, f.onCanvas(), canvas});
@@ -78,8 +80,9 @@ std::vector<Element> drawOrder(World& world) {
   for (SceneObject* o : world.objects())  // creation order
     if (const Canvas* c = o->getComponent<Canvas>(); c && o->activeInHierarchy())
       roots.emplace_back(c, o);
-  std::stable_sort(roots.begin(), roots.end(),
-                   [](const auto& a, const auto& b) { return a.first->sortOrder < b.first->sortOrder; });
+  std::stable_sort(roots.begin(), roots.end(), [](const auto& a, const auto& b) {
+    return a.first->sortOrder < b.first->sortOrder;
+  });
   std::vector<Element> out;
   for (const auto& [canvas, root] : roots) collect(*root, Frame{}, canvas, out);
   return out;

@@ -9,8 +9,12 @@ namespace quarry {
 
 namespace {
 
-bool acceptsInput(const Button& b) { return b.interactable() && b.isActiveAndEnabled(); }
-bool acceptsInput(const Slider& s) { return s.interactable && s.isActiveAndEnabled(); }
+bool acceptsInput(const Button& b) {
+  return b.interactable() && b.isActiveAndEnabled();
+}
+bool acceptsInput(const Slider& s) {
+  return s.interactable && s.isActiveAndEnabled();
+}
 
 // The widget that handles a hit on `o`: the nearest Button or Slider at or above it.
 struct Handler {
@@ -37,7 +41,9 @@ UiSystem::UiSystem() : world_(World::current()) {
   if (world_) world_->addInputStage([this] { dispatch(); });
 }
 
-UiSystem& UiSystem::current() { return World::current()->service<UiSystem>(); }
+UiSystem& UiSystem::current() {
+  return World::current()->service<UiSystem>();
+}
 
 void UiSystem::dispatch() {
   dropLostPresses();
@@ -46,9 +52,15 @@ void UiSystem::dispatch() {
   events.swap(queue_);
   for (const PointerEvent& e : events) {
     switch (e.kind) {
-      case PointerEvent::Kind::Down: down(e.pointer, e.position); break;
-      case PointerEvent::Kind::Move: move(e.pointer, e.position); break;
-      case PointerEvent::Kind::Up: up(e.pointer, e.position); break;
+      case PointerEvent::Kind::Down:
+        down(e.pointer, e.position);
+        break;
+      case PointerEvent::Kind::Move:
+        move(e.pointer, e.position);
+        break;
+      case PointerEvent::Kind::Up:
+        up(e.pointer, e.position);
+        break;
     }
   }
 }
@@ -169,9 +181,15 @@ Rect rectOf(SceneObject& o) {
   return r.value_or(Rect{});
 }
 
-void click(SceneObject& widget) { UiSystem::current().click(widget); }
-void press(SceneObject& widget) { UiSystem::current().press(widget); }
-void release(SceneObject& widget) { UiSystem::current().release(widget); }
+void click(SceneObject& widget) {
+  UiSystem::current().click(widget);
+}
+void press(SceneObject& widget) {
+  UiSystem::current().press(widget);
+}
+void release(SceneObject& widget) {
+  UiSystem::current().release(widget);
+}
 void dragSlider(Slider& slider, float normalizedValue) {
   UiSystem::current().dragSlider(slider, normalizedValue);
 }
@@ -181,10 +199,14 @@ Vec2 sliderPoint(const Slider& slider, float n) {
   const Vec2 c = r.center();
   const Vec2 size = r.size();
   switch (slider.direction) {
-    case Slider::Direction::LeftToRight: return {r.min.x + n * size.x, c.y};
-    case Slider::Direction::RightToLeft: return {r.max.x - n * size.x, c.y};
-    case Slider::Direction::BottomToTop: return {c.x, r.min.y + n * size.y};
-    case Slider::Direction::TopToBottom: return {c.x, r.max.y - n * size.y};
+    case Slider::Direction::LeftToRight:
+      return {r.min.x + n * size.x, c.y};
+    case Slider::Direction::RightToLeft:
+      return {r.max.x - n * size.x, c.y};
+    case Slider::Direction::BottomToTop:
+      return {c.x, r.min.y + n * size.y};
+    case Slider::Direction::TopToBottom:
+      return {c.x, r.max.y - n * size.y};
   }
   return c;
 }
@@ -194,10 +216,18 @@ float sliderValueAt(const Slider& slider, Vec2 p) {
   const Vec2 size = r.size();
   float n = 0.0f;
   switch (slider.direction) {
-    case Slider::Direction::LeftToRight: n = size.x > 0 ? (p.x - r.min.x) / size.x : 0.0f; break;
-    case Slider::Direction::RightToLeft: n = size.x > 0 ? (r.max.x - p.x) / size.x : 0.0f; break;
-    case Slider::Direction::BottomToTop: n = size.y > 0 ? (p.y - r.min.y) / size.y : 0.0f; break;
-    case Slider::Direction::TopToBottom: n = size.y > 0 ? (r.max.y - p.y) / size.y : 0.0f; break;
+    case Slider::Direction::LeftToRight:
+      n = size.x > 0 ? (p.x - r.min.x) / size.x : 0.0f;
+      break;
+    case Slider::Direction::RightToLeft:
+      n = size.x > 0 ? (r.max.x - p.x) / size.x : 0.0f;
+      break;
+    case Slider::Direction::BottomToTop:
+      n = size.y > 0 ? (p.y - r.min.y) / size.y : 0.0f;
+      break;
+    case Slider::Direction::TopToBottom:
+      n = size.y > 0 ? (r.max.y - p.y) / size.y : 0.0f;
+      break;
   }
   return std::clamp(n, 0.0f, 1.0f);
 }

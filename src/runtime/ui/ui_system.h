@@ -28,7 +28,7 @@ namespace quarry {
 struct PointerEvent {
   enum class Kind : std::uint8_t { Down, Move, Up };
   Kind kind = Kind::Down;
-  int pointer = 0;  ///< 0 the mouse; touches their own ids
+  int pointer = 0;      ///< 0 the mouse; touches their own ids
   Vec2 position{0.0f};  ///< canvas pixels, (0,0) bottom left
 };
 

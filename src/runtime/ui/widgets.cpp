@@ -7,7 +7,9 @@
 
 namespace quarry {
 
-void Image::setFillAmount(float v) { fillAmount_ = std::clamp(v, 0.0f, 1.0f); }
+void Image::setFillAmount(float v) {
+  fillAmount_ = std::clamp(v, 0.0f, 1.0f);
+}
 
 float Slider::clampValue(float v) const {
   v = std::clamp(v, std::min(min_, max_), std::max(min_, max_));
@@ -23,14 +25,18 @@ void Slider::setValue(float v) {
   for (const auto& h : handlers) h(value_);
 }
 
-void Slider::setValueWithoutNotify(float v) { value_ = clampValue(v); }
+void Slider::setValueWithoutNotify(float v) {
+  value_ = clampValue(v);
+}
 
 float Slider::normalizedValue() const {
   if (max_ == min_) return 0.0f;
   return (value_ - min_) / (max_ - min_);
 }
 
-void Slider::setNormalizedValue(float n) { setValue(min_ + n * (max_ - min_)); }
+void Slider::setNormalizedValue(float n) {
+  setValue(min_ + n * (max_ - min_));
+}
 
 void Slider::setRange(float min, float max) {
   min_ = min;
@@ -38,7 +44,9 @@ void Slider::setRange(float min, float max) {
   setValue(value_);
 }
 
-QUARRY_DESCRIBE(Canvas) { d.field("sortOrder", &Canvas::sortOrder); }
+QUARRY_DESCRIBE(Canvas) {
+  d.field("sortOrder", &Canvas::sortOrder);
+}
 
 QUARRY_DESCRIBE(UIRect) {
   d.field("anchorMin", &UIRect::anchorMin);
@@ -74,6 +82,8 @@ QUARRY_DESCRIBE(Slider) {
   d.field("interactable", &Slider::interactable);
 }
 
-QUARRY_DESCRIBE(Button) { d.field("interactable", &Button::interactable_); }
+QUARRY_DESCRIBE(Button) {
+  d.field("interactable", &Button::interactable_);
+}
 
 }  // namespace quarry

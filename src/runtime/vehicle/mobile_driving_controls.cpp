@@ -23,7 +23,9 @@ bool held(const Ref<Button>& b) {
   return p && p->enabled() && p->isHeld();
 }
 
-float larger(float a, float b) { return std::abs(b) > std::abs(a) ? b : a; }
+float larger(float a, float b) {
+  return std::abs(b) > std::abs(a) ? b : a;
+}
 }  // namespace
 
 bool MobileDrivingControls::steeringWheelChosen() {
@@ -61,15 +63,18 @@ void MobileDrivingControls::recentreWheel() {
   const Button* grip = wheelGrip.get();
   if (!wheel || !grip || grip->isHeld()) return;
   const float centre = 0.5f * (wheel->minValue() + wheel->maxValue());
-  const float step = wheelReturnSpeed * 0.5f * (wheel->maxValue() - wheel->minValue()) * time::unscaledDeltaTime();
+  const float step =
+      wheelReturnSpeed * 0.5f * (wheel->maxValue() - wheel->minValue()) * time::unscaledDeltaTime();
   const float v = wheel->value();
-  if (v != centre) wheel->setValue(v > centre ? std::max(centre, v - step) : std::min(centre, v + step));
+  if (v != centre)
+    wheel->setValue(v > centre ? std::max(centre, v - step) : std::min(centre, v + step));
 }
 
 void MobileDrivingControls::onEnabled() {
   auto& reg = object().world().service<ControlsRegistry>().all;
   std::erase_if(reg, [](const Ref<MobileDrivingControls>& r) { return !r; });
-  if (std::find(reg.begin(), reg.end(), Ref<MobileDrivingControls>(this)) == reg.end()) reg.emplace_back(this);
+  if (std::find(reg.begin(), reg.end(), Ref<MobileDrivingControls>(this)) == reg.end())
+    reg.emplace_back(this);
   showChosenSet();
 }
 

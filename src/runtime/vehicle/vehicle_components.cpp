@@ -28,7 +28,8 @@ void VehicleController::ensureRig() {
   if (!rb) {
     if (reportedNoBody_) return;
     reportedNoBody_ = true;
-    log::error("VehicleController on \"" + object().name() + "\": no Rigidbody on its object; it will not drive");
+    log::error("VehicleController on \"" + object().name() +
+               "\": no Rigidbody on its object; it will not drive");
     return;
   }
   // Without the Bullet world (tests that script their contacts) there are no wheels.
@@ -39,8 +40,12 @@ void VehicleController::ensureRig() {
 
 // The rig must exist while the controller is disabled too: a disabled vehicle still
 // stands on its wheels and holds its brakes.
-void VehicleController::onCreated() { ensureRig(); }
-void VehicleController::onEnabled() { ensureRig(); }
+void VehicleController::onCreated() {
+  ensureRig();
+}
+void VehicleController::onEnabled() {
+  ensureRig();
+}
 
 DrivingInput VehicleController::chooseInput() const {
   if (hasExternal_) return external_;
@@ -62,7 +67,8 @@ void VehicleController::onCollisionBegin(const Collision& collision) {
   }
   // Squash the mesh along the hit's direction in the mesh's own frame.
   const Vec3 local = glm::abs(glm::inverse(mesh->rotation()) * collision.normal);
-  const Vec3 squash = (local / std::max({local.x, local.y, local.z, 1e-6f})) * dentPerImpact * severity;
+  const Vec3 squash =
+      (local / std::max({local.x, local.y, local.z, 1e-6f})) * dentPerImpact * severity;
   const Vec3 floor = meshScale_ * (1.0f - maxDent);
   Vec3 s = mesh->localScale() - meshScale_ * squash;
   s = glm::max(s, glm::min(floor, meshScale_));

@@ -19,7 +19,8 @@ constexpr float kReverseBelow = 0.5f;
 /// Wheel rays hit solid colliders only, never triggers or the vehicle's own chassis.
 struct VehicleRig::Raycaster : btVehicleRaycaster {
   Raycaster(BulletPhysics& p, const btCollisionObject* self) : physics(p), chassis(self) {}
-  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+  void* castRay(const btVector3& from, const btVector3& to,
+                btVehicleRaycasterResult& result) override {
     BulletPhysics::RayHit hit;
     if (!physics.rayTest({from.x(), from.y(), from.z()}, {to.x(), to.y(), to.z()}, hit, chassis))
       return nullptr;
@@ -37,7 +38,9 @@ VehicleRig::VehicleRig(VehicleController& o, BulletPhysics& p, Rigidbody& rb)
   physics.addBodyAction(rb, this);
 }
 
-VehicleRig::~VehicleRig() { physics.removeBodyAction(this); }
+VehicleRig::~VehicleRig() {
+  physics.removeBodyAction(this);
+}
 
 void VehicleRig::applyLayout(btRigidBody& body) {
   if (chassis != &body || !vehicle) {
@@ -47,8 +50,8 @@ void VehicleRig::applyLayout(btRigidBody& body) {
     vehicle->setCoordinateSystem(0, 1, 2);  // axle along x, up y, forward z
     const btVector3 down(0, -1, 0), axle(-1, 0, 0);
     for (int i = 0; i < 4; ++i)
-      vehicle->addWheel(btVector3(0, 0, 0), down, axle, owner.suspensionRestLength, owner.wheelRadius, tuning,
-                        i < 2);
+      vehicle->addWheel(btVector3(0, 0, 0), down, axle, owner.suspensionRestLength,
+                        owner.wheelRadius, tuning, i < 2);
   }
   // Fields may change between steps (scene values, tests); the wheels follow them.
   const VehicleController& c = owner;
@@ -92,7 +95,8 @@ void VehicleRig::updateAction(btCollisionWorld* world, btScalar h) {
   drive(in, eligible, static_cast<float>(h));
   vehicle->updateAction(world, h);
   int onGround = 0;
-  for (int i = 0; i < 4; ++i) onGround += vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact ? 1 : 0;
+  for (int i = 0; i < 4; ++i)
+    onGround += vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact ? 1 : 0;
   owner.wheelsOnGround_ = onGround;
 }
 
@@ -106,10 +110,14 @@ void VehicleRig::drive(const DrivingInput& in, bool eligible, float h) {
   if (!eligible) {
     brake = c.brakeForce;
   } else {
-    if (throttle > 0.0f && v < -kReverseBelow) brake = throttle * c.brakeForce;
-    else if (throttle < 0.0f && v > kReverseBelow) brake = -throttle * c.brakeForce;
-    else if (throttle > 0.0f) engine = v < c.topSpeed ? throttle * c.engineForce : 0.0f;
-    else if (throttle < 0.0f) engine = v > -c.reverseSpeed ? throttle * c.engineForce : 0.0f;
+    if (throttle > 0.0f && v < -kReverseBelow)
+      brake = throttle * c.brakeForce;
+    else if (throttle < 0.0f && v > kReverseBelow)
+      brake = -throttle * c.brakeForce;
+    else if (throttle > 0.0f)
+      engine = v < c.topSpeed ? throttle * c.engineForce : 0.0f;
+    else if (throttle < 0.0f)
+      engine = v > -c.reverseSpeed ? throttle * c.engineForce : 0.0f;
     brake = std::max(brake, brakeAxis * c.brakeForce);
     if (brakeAxis > 0.0f) engine = 0.0f;
     if (throttle == 0.0f && brakeAxis == 0.0f) brake = kIdleBrake * c.brakeForce;

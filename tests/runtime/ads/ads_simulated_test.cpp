@@ -34,24 +34,31 @@ class SimulatedAdsTest : public test::WorldTest {
   std::vector<std::string> heard;
 
   void listen(ads1::AdEvents& e) {
-    e.loaded.subscribe([this](ads1::AdObject&, const ads1::EventArgs&) { heard.push_back("loaded"); });
+    e.loaded.subscribe(
+        [this](ads1::AdObject&, const ads1::EventArgs&) { heard.push_back("loaded"); });
     e.failedToLoad.subscribe([this](ads1::AdObject&, const ads1::FailedToLoadArgs& a) {
       heard.push_back("failed:" + a.message);
     });
-    e.opening.subscribe([this](ads1::AdObject&, const ads1::EventArgs&) { heard.push_back("opening"); });
-    e.closed.subscribe([this](ads1::AdObject&, const ads1::EventArgs&) { heard.push_back("closed"); });
+    e.opening.subscribe(
+        [this](ads1::AdObject&, const ads1::EventArgs&) { heard.push_back("opening"); });
+    e.closed.subscribe(
+        [this](ads1::AdObject&, const ads1::EventArgs&) { heard.push_back("closed"); });
   }
   void listen(ads1::RewardedVideoAd& v) {
-    v.loaded.subscribe([this](ads1::AdObject&, const ads1::EventArgs&) { heard.push_back("loaded"); });
+    v.loaded.subscribe(
+        [this](ads1::AdObject&, const ads1::EventArgs&) { heard.push_back("loaded"); });
     v.failedToLoad.subscribe([this](ads1::AdObject&, const ads1::FailedToLoadArgs& a) {
       heard.push_back("failed:" + a.message);
     });
-    v.opening.subscribe([this](ads1::AdObject&, const ads1::EventArgs&) { heard.push_back("opening"); });
-    v.started.subscribe([this](ads1::AdObject&, const ads1::EventArgs&) { heard.push_back("started"); });
+    v.opening.subscribe(
+        [this](ads1::AdObject&, const ads1::EventArgs&) { heard.push_back("opening"); });
+    v.started.subscribe(
+        [this](ads1::AdObject&, const ads1::EventArgs&) { heard.push_back("started"); });
     v.rewarded.subscribe([this](ads1::AdObject&, const ads1::RewardArgs& r) {
       heard.push_back("rewarded:" + r.type + ":" + std::to_string(static_cast<int>(r.amount)));
     });
-    v.closed.subscribe([this](ads1::AdObject&, const ads1::EventArgs&) { heard.push_back("closed"); });
+    v.closed.subscribe(
+        [this](ads1::AdObject&, const ads1::EventArgs&) { heard.push_back("closed"); });
   }
 };
 
@@ -191,7 +198,8 @@ TEST_F(SimulatedAdsTest, RewardedVideoEndsWatchedByItselfOrAsAnswered) {
   EXPECT_TRUE(ads.videoShowing());
   tick();
   EXPECT_FALSE(ads.videoShowing());
-  EXPECT_EQ(heard, (std::vector<std::string>{"loaded", "opening", "started", "rewarded:coins:10", "closed"}));
+  EXPECT_EQ(heard, (std::vector<std::string>{"loaded", "opening", "started", "rewarded:coins:10",
+                                             "closed"}));
 
   struct Case {
     VideoOutcome outcome;
@@ -307,8 +315,9 @@ TEST_F(SimulatedAdsTest, CallsAndRequestsAreRecordedWithTheBuilderContents) {
   EXPECT_EQ(ads.requests()[0].adUnitId, "unit-i");
   EXPECT_EQ(ads.requests()[0].request.describe(),
             "testDevice=SIMULATOR keyword=game birthday=1985-01-01 extra:npa=1");
-  EXPECT_TRUE(world.log().contains("ads1: InterstitialAd.loadAd #" + std::to_string(ad.id()) +
-                                   " testDevice=SIMULATOR keyword=game birthday=1985-01-01 extra:npa=1"));
+  EXPECT_TRUE(
+      world.log().contains("ads1: InterstitialAd.loadAd #" + std::to_string(ad.id()) +
+                           " testDevice=SIMULATOR keyword=game birthday=1985-01-01 extra:npa=1"));
 }
 
 TEST_F(SimulatedAdsTest, NativeAdsReplaceOneAnotherByInstanceName) {
@@ -316,9 +325,8 @@ TEST_F(SimulatedAdsTest, NativeAdsReplaceOneAnotherByInstanceName) {
   SceneObject& o = make("Owner");
   auto& owner = o.addComponent<AdListener>();
   std::vector<std::string> events;
-  plugin.addNativeBannerEventHandler(owner, [&](const std::string& n, const std::string& m) {
-    events.push_back(n + ":" + m);
-  });
+  plugin.addNativeBannerEventHandler(
+      owner, [&](const std::string& n, const std::string& m) { events.push_back(n + ":" + m); });
   plugin.showNativeRelative(120, 200, nativeads::anchor::kMiddleLeft, 0, "unit-n", "a");
   plugin.showNativeRelative(300, 40, nativeads::anchor::kTopCentre, 0, "unit-n", "a");
   plugin.showNativeRelative(10, 10, nativeads::anchor::kCentre, 5, "unit-n", "b");
@@ -338,9 +346,8 @@ TEST_F(SimulatedAdsTest, PluginPreloadsAnInterstitialOnInit) {
   SceneObject& o = make("Owner");
   auto& owner = o.addComponent<AdListener>();
   std::vector<std::string> events;
-  plugin.addInterstitialEventHandler(owner, [&](const std::string& n, const std::string&) {
-    events.push_back(n);
-  });
+  plugin.addInterstitialEventHandler(
+      owner, [&](const std::string& n, const std::string&) { events.push_back(n); });
   plugin.init("app", nativeads::Properties{true});
   tick(frames(0.5));
   plugin.showInterstitial();

@@ -33,9 +33,9 @@ TEST_F(Lifecycle, CreatedHooksOfASceneRunBeforeAnyStartedAndStartedBeforeFirstFr
   });
   EXPECT_THAT(Probe::journal(), ElementsAre("A.created", "A.enabled", "B.created", "B.enabled"));
   tick();
-  EXPECT_THAT(Probe::journal(), ElementsAre("A.created", "A.enabled", "B.created", "B.enabled",
-                                            "A.started", "B.started", "A.frame", "B.frame",
-                                            "A.late", "B.late"));
+  EXPECT_THAT(Probe::journal(),
+              ElementsAre("A.created", "A.enabled", "B.created", "B.enabled", "A.started",
+                          "B.started", "A.frame", "B.frame", "A.late", "B.late"));
 }
 
 TEST_F(Lifecycle, ObjectActivatedInACreatedHookIsCreatedInsideTheCall) {
@@ -139,8 +139,8 @@ TEST_F(Lifecycle, DestroyIsDeferredToTheEndOfTheFrame) {
   Ref<SceneObject> ref = victim;
   tick();
   std::erase_if(Probe::journal(), [](const std::string& l) { return l.ends_with(".physics"); });
-  EXPECT_THAT(Probe::journal(), ElementsAre("V.frame", "K.frame", "V.late", "K.late",
-                                            "V.disabled", "V.destroyed"));
+  EXPECT_THAT(Probe::journal(),
+              ElementsAre("V.frame", "K.frame", "V.late", "K.late", "V.disabled", "V.destroyed"));
   EXPECT_FALSE(ref);
   EXPECT_EQ(find("Victim"), nullptr);
 }

@@ -18,7 +18,8 @@ TEST_F(MinimapData, ALevelStartingHandsItsMapDataToTheMinimap) {
     info.boundsMin = {50.0f, 40.0f};  // corners given the wrong way round
     info.boundsMax = {-50.0f, -60.0f};
     auto& road = w.createObject("Road", &level);
-    for (float z : {0.0f, 20.0f, 40.0f}) w.createObject("P", &road).transform().setPosition({5.0f, 0.0f, z});
+    for (float z : {0.0f, 20.0f, 40.0f})
+      w.createObject("P", &road).transform().setPosition({5.0f, 0.0f, z});
     auto& stub = w.createObject("Stub", &level);  // a road of one point draws nothing
     w.createObject("P", &stub);
     info.roads = {&road.transform(), &stub.transform()};

@@ -27,8 +27,8 @@ class FakeSpawner : public ProcessSpawner {
  public:
   struct Shared {
     std::vector<std::vector<std::string>> spawned;
-    int failWith = 0;                    ///< errno to fail spawn with (0: succeed)
-    std::map<int, int> exited;           ///< pid -> exit status, once ended
+    int failWith = 0;           ///< errno to fail spawn with (0: succeed)
+    std::map<int, int> exited;  ///< pid -> exit status, once ended
     int reapCalls = 0;
   };
   explicit FakeSpawner(Shared& s) : s_(s) {}
@@ -69,13 +69,15 @@ TEST_F(LinuxBackend, HostileSettingsReachXdgOpenAsOneEncodedArgument) {
   const Case cases[] = {
       {"Quarry Games", "https://store.example.com/store/apps/developer?id=Quarry%20Games"},
       {"a&b=c", "https://store.example.com/store/apps/developer?id=a%26b%3Dc"},
-      {"\"; xdg-open evil", "https://store.example.com/store/apps/developer?id=%22%3B%20xdg-open%20evil"},
+      {"\"; xdg-open evil",
+       "https://store.example.com/store/apps/developer?id=%22%3B%20xdg-open%20evil"},
       {"x'\n$(reboot)", "https://store.example.com/store/apps/developer?id=x%27%0A%24%28reboot%29"},
   };
   for (const Case& c : cases) {
     spawned.spawned.clear();
     os.settings().set("studioName", c.studio);
-    os::openUrl(os::setting("storeAddress"), "/store/apps/developer", {{"id", os::setting("studioName")}});
+    os::openUrl(os::setting("storeAddress"), "/store/apps/developer",
+                {{"id", os::setting("studioName")}});
     ASSERT_EQ(spawned.spawned.size(), 1u) << c.studio;
     // Exactly the launcher and the URL: no "sh", no "-c", nothing split on spaces.
     EXPECT_THAT(spawned.spawned[0], ElementsAre("xdg-open", c.expectedUrl));
@@ -84,26 +86,29 @@ TEST_F(LinuxBackend, HostileSettingsReachXdgOpenAsOneEncodedArgument) {
 }
 
 TEST_F(LinuxBackend, RefusedAddressesStartNothingAndLogAnError) {
-  const char* refused[] = {"http://store.example.com", "https://store.example.com;reboot",
-                           "https://a b", "https://x@store.example.com", "https://store.example.com\n",
-                           ""};
+  const char* refused[] = {
+      "http://store.example.com",    "https://store.example.com;reboot", "https://a b",
+      "https://x@store.example.com", "https://store.example.com\n",      ""};
   for (const char* address : refused) {
     const std::size_t before = errors();
     os::openUrl(address, "/store/apps/details", {{"id", "com.quarrygames.quarry"}});
     EXPECT_EQ(errors(), before + 1) << address;
   }
   EXPECT_TRUE(spawned.spawned.empty());
-  EXPECT_TRUE(logged("os: refused to open a page: not an https address (address \"http://store.example.com\", "
-                     "path \"/store/apps/details\")"));
+  EXPECT_TRUE(logged(
+      "os: refused to open a page: not an https address (address \"http://store.example.com\", "
+      "path \"/store/apps/details\")"));
 }
 
 TEST_F(LinuxBackend, MissingLauncherIsOneErrorAndPlayGoesOn) {
   spawned.failWith = ENOENT;
-  os::openUrl("https://store.example.com", "/store/apps/details", {{"id", "com.quarrygames.quarry"}});
+  os::openUrl("https://store.example.com", "/store/apps/details",
+              {{"id", "com.quarrygames.quarry"}});
   EXPECT_EQ(errors(), 1u);
-  EXPECT_TRUE(world.log().contains("os: cannot open https://store.example.com/store/apps/details?id=com.quarrygames.quarry: "
-                                   "xdg-open could not be started",
-                                   true));
+  EXPECT_TRUE(world.log().contains(
+      "os: cannot open https://store.example.com/store/apps/details?id=com.quarrygames.quarry: "
+      "xdg-open could not be started",
+      true));
   EXPECT_EQ(backend().running(), 0u);
   tick(3);
   EXPECT_EQ(errors(), 1u);
@@ -125,7 +130,8 @@ TEST_F(LinuxBackend, ChildrenAreCollectedAtFrameEndsWithoutWaiting) {
   tick(2);
   EXPECT_EQ(backend().running(), 0u);
   EXPECT_EQ(errors(), 1u);
-  EXPECT_TRUE(logged("os: cannot open https://store.example.com/b: xdg-open ended with status 3 (no browser?)"));
+  EXPECT_TRUE(logged(
+      "os: cannot open https://store.example.com/b: xdg-open ended with status 3 (no browser?)"));
 }
 
 // The real spawner: arguments arrive byte for byte as given, which a shell would not do.

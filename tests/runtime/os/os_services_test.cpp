@@ -24,7 +24,8 @@ TEST_F(OsServicesTest, HeadlessRunsRecordAcceptedUrlsOnly) {
   os.settings().set("storeAddress", "https://store.example.com");
   os.settings().set("applicationIdentifier", "com.quarrygames.quarry");
   os.settings().set("policyAddress", "http://insecure.example.com");
-  os::openUrl(os::setting("storeAddress"), "/store/apps/details", {{"id", os::applicationIdentifier()}});
+  os::openUrl(os::setting("storeAddress"), "/store/apps/details",
+              {{"id", os::applicationIdentifier()}});
   os::openUrl(os::setting("policyAddress"), "/privacy.html");
   os::openUrl(os::setting("storeAddress"), "/privacy.html");
   EXPECT_THAT(os.recordedUrls(),

@@ -36,12 +36,15 @@ class ContactRecorder : public Component {
   void onTriggerEnter(Collider& c) override { note("enter", c); }
   void onTriggerStay(Collider& c) override { note("stay", c); }
   void onTriggerLeave(Collider& c) override { note("leave", c); }
-  void onCollisionBegin(const Collision& c) override { note("begin", *c.collider, c.relativeSpeed); }
+  void onCollisionBegin(const Collision& c) override {
+    note("begin", *c.collider, c.relativeSpeed);
+  }
 
  private:
   void note(const char* kind, Collider& other, float speed = 0.0f) {
     World& w = object().world();
-    log.push_back({kind, other.object().tag(), static_cast<long>(w.fixedTime() / w.physicsStepUnits()), speed});
+    log.push_back({kind, other.object().tag(),
+                   static_cast<long>(w.fixedTime() / w.physicsStepUnits()), speed});
   }
 };
 QUARRY_DESCRIBE(ContactRecorder) {}
@@ -104,7 +107,8 @@ TEST_F(Physics, AZoneSeesOneEnterAStayEveryStepInsideAndOneLeave) {
     EXPECT_NEAR(leave - enter, 110, 1);
     const auto stays = r->steps("stay");
     ASSERT_EQ(static_cast<long>(stays.size()), leave - enter - 1);
-    for (std::size_t i = 0; i < stays.size(); ++i) EXPECT_EQ(stays[i], enter + 1 + static_cast<long>(i));
+    for (std::size_t i = 0; i < stays.size(); ++i)
+      EXPECT_EQ(stays[i], enter + 1 + static_cast<long>(i));
   }
   EXPECT_EQ(zoneHeard.log[0].other, "Player");
   EXPECT_EQ(bodyHeard.log[0].other, "P");
@@ -139,10 +143,18 @@ TEST_P(PhysicsLeavingAZone, ByGoingAwaySendsNoLeaveAndComingBackSendsANewEnter) 
   ASSERT_EQ(heard.count("enter"), 1);
   const Gone how = GetParam();
   switch (how) {
-    case Gone::Deactivated: k.setActive(false); break;
-    case Gone::ColliderDisabled: k.getComponent<Collider>()->setEnabled(false); break;
-    case Gone::Destroyed: world.destroy(k); break;
-    case Gone::ColliderDestroyed: world.destroy(*k.getComponent<Collider>()); break;
+    case Gone::Deactivated:
+      k.setActive(false);
+      break;
+    case Gone::ColliderDisabled:
+      k.getComponent<Collider>()->setEnabled(false);
+      break;
+    case Gone::Destroyed:
+      world.destroy(k);
+      break;
+    case Gone::ColliderDestroyed:
+      world.destroy(*k.getComponent<Collider>());
+      break;
     case Gone::OffAndOnInOneFrame:
       k.setActive(false);
       k.setActive(true);
@@ -157,17 +169,21 @@ TEST_P(PhysicsLeavingAZone, ByGoingAwaySendsNoLeaveAndComingBackSendsANewEnter) 
   const int staysWhileGone = heard.count("stay");
   tick(30);
   EXPECT_EQ(heard.count("stay"), staysWhileGone);
-  if (how == Gone::Deactivated) k.setActive(true);
-  else if (how == Gone::ColliderDisabled) k.getComponent<Collider>()->setEnabled(true);
-  else return;
+  if (how == Gone::Deactivated)
+    k.setActive(true);
+  else if (how == Gone::ColliderDisabled)
+    k.getComponent<Collider>()->setEnabled(true);
+  else
+    return;
   tick(3);
   EXPECT_EQ(heard.count("enter"), 2);
   EXPECT_EQ(heard.count("leave"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, PhysicsLeavingAZone,
-                         ::testing::Values(Gone::Deactivated, Gone::ColliderDisabled, Gone::Destroyed,
-                                           Gone::ColliderDestroyed, Gone::OffAndOnInOneFrame));
+                         ::testing::Values(Gone::Deactivated, Gone::ColliderDisabled,
+                                           Gone::Destroyed, Gone::ColliderDestroyed,
+                                           Gone::OffAndOnInOneFrame));
 
 TEST_F(Physics, ACollisionBeginsOncePerNewContactWithAHazard) {
   ground();

@@ -86,10 +86,10 @@ TEST_F(PrefsFile, IntsFloatsAndStringsComeBackWithTheirTypes) {
   PrefsStore again(std::make_unique<FilePrefsBackend>(file));
   EXPECT_EQ(again.getInt("Levels"), 4);
   EXPECT_EQ(again.getInt("One"), 1);
-  EXPECT_EQ(again.getFloat("One", -1.0f), -1.0f);     // an int stays an int
+  EXPECT_EQ(again.getFloat("One", -1.0f), -1.0f);  // an int stays an int
   EXPECT_EQ(again.getFloat("OneFloat"), 1.0f);
-  EXPECT_EQ(again.getInt("OneFloat", -1), -1);        // a float stays a float
-  EXPECT_EQ(again.getFloat("Sound"), 0.1f);           // bit for bit
+  EXPECT_EQ(again.getInt("OneFloat", -1), -1);  // a float stays a float
+  EXPECT_EQ(again.getFloat("Sound"), 0.1f);     // bit for bit
   EXPECT_EQ(again.getFloat("Tiny"), 1e-40f);
   EXPECT_EQ(again.getFloat("Big"), std::numeric_limits<float>::max());
   EXPECT_TRUE(std::signbit(again.getFloat("NegZero")));
@@ -141,7 +141,7 @@ TEST_F(PrefsFile, AHalfWrittenTempFileIsIgnored) {
   PrefsStore store(std::make_unique<FilePrefsBackend>(file));
   EXPECT_EQ(store.getInt("Levels"), 7);
   EXPECT_TRUE(world.log().contains("prefs: " + (dir / "prefs.json.tmp-99999").string() +
-                                   " is left over from an interrupted save",
+                                       " is left over from an interrupted save",
                                    true));
   // With no process 99999 alive, its temp file is cleared away.
   if (::kill(99999, 0) != 0) {
@@ -151,13 +151,13 @@ TEST_F(PrefsFile, AHalfWrittenTempFileIsIgnored) {
 
 TEST_F(PrefsFile, ABrokenFileIsSetAsideReportedAndThePreviousCopyUsed) {
   const char* broken[] = {
-      "",                                                       // empty
-      "\x00\x01garbage",                                        // not text
+      "",                                                            // empty
+      "\x00\x01garbage",                                             // not text
       "{\"quarryPrefs\": 1, \"values\": {\"Levels\": {\"int\": 4}",  // cut short
       "[1, 2, 3]",
-      "{\"values\": {}}",                                       // no format
-      "{\"quarryPrefs\": 2, \"values\": {}}",                   // a format we don't know
-      "{\"quarryPrefs\": 1, \"values\": {\"Levels\": 4}}",      // no type
+      "{\"values\": {}}",                                   // no format
+      "{\"quarryPrefs\": 2, \"values\": {}}",               // a format we don't know
+      "{\"quarryPrefs\": 1, \"values\": {\"Levels\": 4}}",  // no type
       "{\"quarryPrefs\": 1, \"values\": {\"Levels\": {\"int\": \"4\"}}}",
       "{\"quarryPrefs\": 1, \"values\": {\"Levels\": {\"int\": 4.5}}}",
       "{\"quarryPrefs\": 1, \"values\": {\"Levels\": {\"int\": 3000000000}}}",
@@ -264,7 +264,10 @@ TEST(PrefsPath, FollowsXdgDataHomeThenHome) {
   ::unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(defaultPrefsPath(), fs::path("/home/player/.local/share/quarry/prefs.json"));
   if (oldXdg) ::setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
-  if (oldHome) ::setenv("HOME", savedHome.c_str(), 1); else ::unsetenv("HOME");
+  if (oldHome)
+    ::setenv("HOME", savedHome.c_str(), 1);
+  else
+    ::unsetenv("HOME");
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include "app/game_run.h"
 #include "level/game_controller.h"
 #include "level/game_play.h"
-#include "platform/vehicle.h"
 #include "platform/minimap.h"
+#include "platform/vehicle.h"
 #include "runtime/scene_io/assets.h"
 #include "state/game_constants.h"
 #include "state/pref_keys.h"
@@ -77,7 +77,8 @@ TEST_F(GameAssets, LevelSelectionHasFifteenTilesWithLocksAndAHiddenLoadingScreen
     EXPECT_EQ(tile.name(), "Level" + std::to_string(k));
     EXPECT_NE(tile.getComponent<Button>(), nullptr);
     EXPECT_EQ(tile.transform().child(0).object().name(), "Lock");
-    EXPECT_EQ(tile.transform().findChild("Number")->object().getComponent<Text>()->text(), std::to_string(k + 1));
+    EXPECT_EQ(tile.transform().findChild("Number")->object().getComponent<Text>()->text(),
+              std::to_string(k + 1));
   }
   EXPECT_FALSE(at("/SelectionCanvas/Loading").activeSelf());
   EXPECT_NE(at("/SelectionCanvas/Back").getComponent<Button>(), nullptr);
@@ -105,15 +106,18 @@ TEST_P(GameplayScene, BootsOnTheChosenLevelWithTheStructureGamePlayNeeds) {
     EXPECT_EQ(root.activeSelf(), k == level);
   }
   // The minimap follows the level's first machine, a vehicle with its controller.
-  const std::map<int, std::string> firstMachine = {
-      {0, "/Level0/Replay/Truck"}, {3, "/Level3/Excavator"}, {5, "/Level5/Dumper"},
-      {9, "/Level9/Section/Truck"}, {14, "/Level14/Excavator"}};
+  const std::map<int, std::string> firstMachine = {{0, "/Level0/Replay/Truck"},
+                                                   {3, "/Level3/Excavator"},
+                                                   {5, "/Level5/Dumper"},
+                                                   {9, "/Level9/Section/Truck"},
+                                                   {14, "/Level14/Excavator"}};
   Transform* expected = &at(firstMachine.at(level)).transform();
   EXPECT_EQ(Minimap::instance().playerTransform.get(), expected);
   EXPECT_NE(expected->object().getComponent<GameController>(), nullptr);
   EXPECT_NE(expected->object().getComponent<VehicleController>(), nullptr);
   EXPECT_TRUE(at("/HUD/Objective").activeSelf());  // the HUD shows the mission first
-  for (const char* panel : {"Complete", "Fail", "Pause", "RateUs", "TimeFail", "HealthFail", "DumperInst"}) {
+  for (const char* panel :
+       {"Complete", "Fail", "Pause", "RateUs", "TimeFail", "HealthFail", "DumperInst"}) {
     SCOPED_TRACE(panel);
     EXPECT_FALSE(at(std::string("/HUD/") + panel).activeSelf());
   }
@@ -124,14 +128,15 @@ TEST_P(GameplayScene, BootsOnTheChosenLevelWithTheStructureGamePlayNeeds) {
   EXPECT_NE(at("/HUD/Timer").getComponent<Text>(), nullptr);
   EXPECT_EQ(at("/HUD/Objective/Statement").getComponent<Text>()->text().substr(0, 1),
             GameConstants::MissionStatement[static_cast<std::size_t>(level)].substr(0, 1));
-  EXPECT_EQ(at("/HUD/HealthBar/Fill").getComponent<Image>()->fillMethod, Image::FillMethod::Horizontal);
+  EXPECT_EQ(at("/HUD/HealthBar/Fill").getComponent<Image>()->fillMethod,
+            Image::FillMethod::Horizontal);
   EXPECT_EQ(world.log().errorCount(), 0u);
   EXPECT_EQ(at("/LevelCompleteSound").getComponent<AudioSource>()->clip->name, "complete");
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, GameplayScene,
-                         ::testing::Values(LevelCase{0, 0}, LevelCase{0, 3}, LevelCase{3, 0}, LevelCase{5, 7},
-                                           LevelCase{9, 10}, LevelCase{14, 14}));
+                         ::testing::Values(LevelCase{0, 0}, LevelCase{0, 3}, LevelCase{3, 0},
+                                           LevelCase{5, 7}, LevelCase{9, 10}, LevelCase{14, 14}));
 
 TEST(GameAssetFiles, AnimatorControllerAndAudioClipsReadAsWritten) {
   World world;
@@ -139,7 +144,8 @@ TEST(GameAssetFiles, AnimatorControllerAndAudioClipsReadAsWritten) {
   a.open(kAssets);
   const AnimatorController& c = a.controller("excavator_stick");
   ASSERT_EQ(c.layers.size(), 1u);
-  const AnimatorState& driller = c.layers[0].states[static_cast<std::size_t>(c.layers[0].defaultState)];
+  const AnimatorState& driller =
+      c.layers[0].states[static_cast<std::size_t>(c.layers[0].defaultState)];
   EXPECT_EQ(driller.name, "Driller");
   ASSERT_GE(driller.clip, 0);
   const AnimationClip& clip = c.clips[static_cast<std::size_t>(driller.clip)];
@@ -166,7 +172,9 @@ TEST(GameAssetFiles, BrokenControllersAndClipListsAreRefusedWithTheirPosition) {
   } catch (const scene_io::LoadError& e) {
     error = e.what();
   }
-  EXPECT_EQ(error, "animators/arm.json:2:66: $.layers[0].states[0].clip: no clip \"Down\" in this controller");
+  EXPECT_EQ(
+      error,
+      "animators/arm.json:2:66: $.layers[0].states[0].clip: no clip \"Down\" in this controller");
   a.setFileText("audio.json", R"({"clips": [{"name": "a", "length": 0}]})");
   error.clear();
   try {
@@ -181,9 +189,10 @@ TEST(GameAssetFiles, BrokenControllersAndClipListsAreRefusedWithTheirPosition) {
 
 class CheckScenes : public ::testing::Test {
  protected:
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("quarry_check_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      ("quarry_check_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+       ::testing::UnitTest::GetInstance()->current_test_info()->name());
   void SetUp() override {
     std::filesystem::remove_all(dir);
     std::filesystem::copy(kAssets, dir, std::filesystem::copy_options::recursive);
@@ -202,14 +211,16 @@ TEST_F(CheckScenes, TheGameAssetsPass) {
 }
 
 TEST_F(CheckScenes, EachBrokenFileIsReportedOnceOnOneLine) {
-  write("templates/fx/debris.json", R"({"root": {"name": "Debris", "components": [{"type": "Imag"}]}})");
+  write("templates/fx/debris.json",
+        R"({"root": {"name": "Debris", "components": [{"type": "Imag"}]}})");
   write("scenes/levels/level07.json", R"({"root": {"name": "Level7", "active": no}})");
   const Assets::CheckReport r = Assets::checkAll(dir);
   // The debris is used by several machines too: the same message, reported once.
   EXPECT_THAT(r.errors,
               ::testing::UnorderedElementsAre(
                   "scenes/levels/level07.json:1:39: $.root.active: bad JSON: expected a value",
-                  "templates/fx/debris.json:1:53: $.root.components[0].type: unknown component type \"Imag\""));
+                  "templates/fx/debris.json:1:53: $.root.components[0].type: unknown component "
+                  "type \"Imag\""));
   EXPECT_EQ(app::checkScenes(dir), 1);
   EXPECT_EQ(app::checkScenes(kAssets), 0);
 }
@@ -217,7 +228,9 @@ TEST_F(CheckScenes, EachBrokenFileIsReportedOnceOnOneLine) {
 TEST_F(CheckScenes, ASceneMissingFromTheBuildOrderIsReported) {
   std::filesystem::remove(dir / "scenes/level_selection.json");
   const Assets::CheckReport r = Assets::checkAll(dir);
-  EXPECT_THAT(r.errors, ElementsAre("build.json:4:52: $.scenes[1].file: no scene file scenes/level_selection.json"));
+  EXPECT_THAT(
+      r.errors,
+      ElementsAre("build.json:4:52: $.scenes[1].file: no scene file scenes/level_selection.json"));
   World world;
   std::string error;
   EXPECT_FALSE(app::registerScenes(world, dir, error));
@@ -228,7 +241,8 @@ TEST_F(CheckScenes, ASceneMissingFromTheBuildOrderIsReported) {
 TEST_F(CheckScenes, ABrokenBuildOrderIsOneErrorNotOnePerTaggedObject) {
   write("build.json", R"({"scenes": [], "tags": ["W", 3]})");
   const Assets::CheckReport r = Assets::checkAll(dir);
-  EXPECT_THAT(r.errors, ElementsAre("build.json:1:30: $.tags[1]: expected a string, found a number"));
+  EXPECT_THAT(r.errors,
+              ElementsAre("build.json:1:30: $.tags[1]: expected a string, found a number"));
 }
 
 TEST(AssetsFolder, TheFlagWinsOverTheSourceTree) {

@@ -74,8 +74,10 @@ class SceneFiles : public SceneTest {
 
 TEST_F(SceneFiles, EveryFieldKindLandsInItsMember) {
   addTemplate("templates/test/puff", R"({"root": {"name": "Puff"}})");
-  assets.setFileText("audio.json", R"({"clips": [{"name": "drill", "length": 0.6, "synth": "drill"}]})");
-  assets.setFileText("animators/test_arm.json", R"({"layers": [{"name": "Base", "states": [{"name": "ExcavMain"}]}]})");
+  assets.setFileText("audio.json",
+                     R"({"clips": [{"name": "drill", "length": 0.6, "synth": "drill"}]})");
+  assets.setFileText("animators/test_arm.json",
+                     R"({"layers": [{"name": "Base", "states": [{"name": "ExcavMain"}]}]})");
   bootJson(R"({"objects": [
     {"name": "Holder", "tag": "Stone", "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2],
      "components": [{"type": "AllKinds",
@@ -138,7 +140,8 @@ TEST_F(SceneFiles, ObjectsKeepFileOrderActiveFlagsAndComponentOrder) {
   EXPECT_EQ(probes[0]->label, "first");
   EXPECT_EQ(probes[1]->label, "second");
   // Fields are set before the created hooks run.
-  EXPECT_THAT(Probe::journal(), ElementsAre("first.created", "first.enabled", "second.created", "second.enabled"));
+  EXPECT_THAT(Probe::journal(),
+              ElementsAre("first.created", "first.enabled", "second.created", "second.enabled"));
 }
 
 TEST_F(SceneFiles, ButtonBindingsCallTheNamedOperationWithTheirArgument) {
@@ -164,7 +167,8 @@ TEST_F(SceneFiles, ButtonBindingsCallTheNamedOperationWithTheirArgument) {
 }
 
 TEST_F(SceneFiles, AnOverriddenBindingListReplacesTheTemplatesList) {
-  addTemplate("templates/test/key", R"({"root": {"name": "Key", "components": [{"type": "Probe", "label": "own"},
+  addTemplate("templates/test/key",
+              R"({"root": {"name": "Key", "components": [{"type": "Probe", "label": "own"},
     {"type": "Button", "onClick": [{"target": "~", "call": "Probe.Ping"}], "onPress": [{"target": "~", "call": "Probe.Ping"}]}]}})");
   bootJson(R"({"objects": [{"name": "T", "components": [{"type": "Probe", "label": "t"}]},
     {"template": "templates/test/key", "override": {"": {"components": {"Button": {
@@ -194,7 +198,8 @@ TEST_F(SceneFiles, ABindingWhoseTargetIsGoneLogsAnErrorAndTheOthersStillRun) {
 TEST_F(SceneFiles, AButtonCanLoadAnotherInlineScene) {
   bootJson(R"({"objects": [{"name": "Menu"}]})", "menu.json");
   const int next = addSceneJson(R"({"objects": [{"name": "Level", "tag": "Drill",
-    "components": [{"type": "Probe", "label": "level"}]}]})", "level.json");
+    "components": [{"type": "Probe", "label": "level"}]}]})",
+                                "level.json");
   EXPECT_EQ(next, 1);
   scenes::load(next);
   tick();
@@ -259,7 +264,8 @@ TEST_F(SceneFiles, TemplateInstanceTakesItsOverridesAndExtraChildren) {
 
 TEST_F(SceneFiles, InstantiatedTemplateResolvesReferencesInsideEachCopy) {
   addTemplate("templates/test/crate", kCrate);
-  bootJson(R"({"objects": [{"name": "Spawner", "components": [{"type": "AllKinds", "prefab": "templates/test/crate"}]}]})");
+  bootJson(
+      R"({"objects": [{"name": "Spawner", "components": [{"type": "AllKinds", "prefab": "templates/test/crate"}]}]})");
   const Template* t = get<AllKinds>("/Spawner").prefab;
   ASSERT_NE(t, nullptr);
   SceneObject* a = instantiate(t, Vec3(1, 0, 0), Quat(1, 0, 0, 0));
@@ -269,18 +275,22 @@ TEST_F(SceneFiles, InstantiatedTemplateResolvesReferencesInsideEachCopy) {
   EXPECT_EQ(b->getComponent<AllKinds>()->object.get(), &b->transform().child(0).object());
   EXPECT_EQ(b->transform().position(), Vec3(2, 0, 0));
   // Hooks of the copy ran inside instantiate.
-  EXPECT_THAT(Probe::journal(), ElementsAre("knob.created", "knob.enabled", "knob.created", "knob.enabled"));
+  EXPECT_THAT(Probe::journal(),
+              ElementsAre("knob.created", "knob.enabled", "knob.created", "knob.enabled"));
 }
 
 TEST_F(SceneFiles, AbsolutePathsOfAFreeStandingTemplateAreLookedUpWhenItIsBuilt) {
   addTemplate("templates/test/marker", R"({"root": {"name": "Marker",
     "components": [{"type": "AllKinds", "image": "/HUD/Fill", "object": "/Nowhere"}]}})");
-  bootJson(R"({"objects": [{"name": "HUD", "children": [{"name": "Fill", "components": [{"type": "Image"}]}]}]})");
+  bootJson(
+      R"({"objects": [{"name": "HUD", "children": [{"name": "Fill", "components": [{"type": "Image"}]}]}]})");
   SceneObject* m = instantiate(&assets.templ("templates/test/marker"), Vec3(0), Quat(1, 0, 0, 0));
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->getComponent<AllKinds>()->image.get(), &get<Image>("/HUD/Fill"));
   EXPECT_FALSE(m->getComponent<AllKinds>()->object);
-  EXPECT_TRUE(logged("templates/test/marker.json: $.root.components[0].object: no object at path \"/Nowhere\"; left empty"));
+  EXPECT_TRUE(
+      logged("templates/test/marker.json: $.root.components[0].object: no object at path "
+             "\"/Nowhere\"; left empty"));
 }
 
 // [SECTION] Broken files
@@ -303,19 +313,25 @@ const std::vector<Broken>& brokenFiles() {
           {"name": "A", "components": [{"type": "Probe", @"lable": "x"}]}]})"}},
        "$.objects[0].components[0].lable: unknown field \"lable\" of Probe (fields: label, pings)"},
       {"string for an int field",
-       {{"inline.json", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "pings": @"three"}]}]})"}},
+       {{"inline.json",
+         R"({"objects": [{"name": "A", "components": [{"type": "Probe", "pings": @"three"}]}]})"}},
        "$.objects[0].components[0].pings: expected an integer, found a string"},
       {"fraction for an int field",
-       {{"inline.json", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "pings": @0.5}]}]})"}},
+       {{"inline.json",
+         R"({"objects": [{"name": "A", "components": [{"type": "Probe", "pings": @0.5}]}]})"}},
        "$.objects[0].components[0].pings: expected an integer, found a fraction"},
       {"vector of the wrong size",
-       {{"inline.json", R"({"objects": [{"name": "A", "components": [{"type": "AllKinds", "v3": @[1, 2]}]}]})"}},
+       {{"inline.json",
+         R"({"objects": [{"name": "A", "components": [{"type": "AllKinds", "v3": @[1, 2]}]}]})"}},
        "$.objects[0].components[0].v3: expected [x, y, z], found an array of 2"},
       {"bad colour",
-       {{"inline.json", R"({"objects": [{"name": "A", "components": [{"type": "AllKinds", "tint": @"#12"}]}]})"}},
-       "$.objects[0].components[0].tint: expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a]"},
+       {{"inline.json",
+         R"({"objects": [{"name": "A", "components": [{"type": "AllKinds", "tint": @"#12"}]}]})"}},
+       "$.objects[0].components[0].tint: expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, "
+       "a]"},
       {"array element of the wrong kind",
-       {{"inline.json", R"({"objects": [{"name": "A", "components": [{"type": "AllKinds", "counts": [1, @true]}]}]})"}},
+       {{"inline.json",
+         R"({"objects": [{"name": "A", "components": [{"type": "AllKinds", "counts": [1, @true]}]}]})"}},
        "$.objects[0].components[0].counts[1]: expected an integer, found true or false"},
       {"reference to nothing",
        {{"inline.json", R"({"objects": [
@@ -327,53 +343,70 @@ const std::vector<Broken>& brokenFiles() {
           {"name": "Holder", "components": [{"type": "AllKinds", "image": @"./Kid"}], "children": [{"name": "Kid"}]}]})"}},
        "$.objects[0].components[0].image: object at path \"./Kid\" has no Image"},
       {"path climbing above the roots",
-       {{"inline.json", R"({"objects": [{"name": "A", "components": [{"type": "AllKinds", "object": @"../../X"}]}]})"}},
+       {{"inline.json",
+         R"({"objects": [{"name": "A", "components": [{"type": "AllKinds", "object": @"../../X"}]}]})"}},
        "$.objects[0].components[0].object: path \"../../X\" climbs above the top of the tree"},
       {"path without a start",
-       {{"inline.json", R"({"objects": [{"name": "A", "components": [{"type": "AllKinds", "object": @"Arm"}]}]})"}},
+       {{"inline.json",
+         R"({"objects": [{"name": "A", "components": [{"type": "AllKinds", "object": @"Arm"}]}]})"}},
        "$.objects[0].components[0].object: path \"Arm\" must start with /, ./, ../ or ~/"},
       {"~ outside a template instance",
-       {{"inline.json", R"({"objects": [{"name": "A", "components": [{"type": "AllKinds", "object": @"~/B"}]}]})"}},
+       {{"inline.json",
+         R"({"objects": [{"name": "A", "components": [{"type": "AllKinds", "object": @"~/B"}]}]})"}},
        "$.objects[0].components[0].object: path \"~/B\" starts with ~ outside a template instance"},
       {"missing name",
-       {{"inline.json", R"({"objects": [@{"components": []}]})"}}, "$.objects[0]: missing \"name\""},
+       {{"inline.json", R"({"objects": [@{"components": []}]})"}},
+       "$.objects[0]: missing \"name\""},
       {"undeclared tag",
        {{"inline.json", R"({"objects": [{"name": "A", "tag": @"Bogus"}]})"}},
        "$.objects[0].tag: undeclared tag \"Bogus\" (declare it in build.json)"},
       {"template missing",
        {{"inline.json", R"({"objects": [{"template": @"templates/test/absent"}]})"}},
-       "$.objects[0].template: no template \"templates/test/absent\" (no file templates/test/absent.json)"},
+       "$.objects[0].template: no template \"templates/test/absent\" (no file "
+       "templates/test/absent.json)"},
       {"template outside the assets folder",
        {{"inline.json", R"({"objects": [{"template": @"../../etc/passwd"}]})"}},
-       "$.objects[0].template: \"../../etc/passwd.json\" is not a file inside the assets folder (no \"..\", no leading \"/\")"},
+       "$.objects[0].template: \"../../etc/passwd.json\" is not a file inside the assets folder "
+       "(no \"..\", no leading \"/\")"},
       {"template field naming a missing template",
-       {{"inline.json", R"({"objects": [{"name": "A", "components": [{"type": "AllKinds", "prefab": @"templates/test/absent"}]}]})"}},
-       "$.objects[0].components[0].prefab: no template \"templates/test/absent\" (no file templates/test/absent.json)"},
+       {{"inline.json",
+         R"({"objects": [{"name": "A", "components": [{"type": "AllKinds", "prefab": @"templates/test/absent"}]}]})"}},
+       "$.objects[0].components[0].prefab: no template \"templates/test/absent\" (no file "
+       "templates/test/absent.json)"},
       {"template cycle through two files",
        {{"inline.json", R"({"objects": [{"template": "templates/test/a"}]})"},
-        {"templates/test/a.json", R"({"root": {"name": "A", "children": [{"template": "templates/test/b"}]}})"},
-        {"templates/test/b.json", R"({"root": {"name": "B", "children": [{"template": @"templates/test/a"}]}})"}},
-       "$.root.children[0].template: template cycle: templates/test/a -> templates/test/b -> templates/test/a"},
+        {"templates/test/a.json",
+         R"({"root": {"name": "A", "children": [{"template": "templates/test/b"}]}})"},
+        {"templates/test/b.json",
+         R"({"root": {"name": "B", "children": [{"template": @"templates/test/a"}]}})"}},
+       "$.root.children[0].template: template cycle: templates/test/a -> templates/test/b -> "
+       "templates/test/a"},
       {"broken field inside a template",
        {{"inline.json", R"({"objects": [{"template": "templates/test/t"}]})"},
         {"templates/test/t.json", R"({"root": {"name": "T",
            "components": [{"type": "Probe", "pings": @[1]}]}})"}},
        "$.root.components[0].pings: expected an integer, found an array"},
       {"override of an object the template lacks",
-       {{"inline.json", R"({"objects": [{"template": "templates/test/t", "override": {@"Lid/Nope": {"active": false}}}]})"},
+       {{"inline.json",
+         R"({"objects": [{"template": "templates/test/t", "override": {@"Lid/Nope": {"active": false}}}]})"},
         {"templates/test/t.json", R"({"root": {"name": "T", "children": [{"name": "Lid"}]}})"}},
-       "$.objects[0].override[\"Lid/Nope\"]: no object at path \"Lid/Nope\" in template \"templates/test/t\""},
+       "$.objects[0].override[\"Lid/Nope\"]: no object at path \"Lid/Nope\" in template "
+       "\"templates/test/t\""},
       {"override of a component the object lacks",
-       {{"inline.json", R"({"objects": [{"template": "templates/test/t", "override": {"Lid": {"components": {@"Probe": {}}}}}]})"},
+       {{"inline.json",
+         R"({"objects": [{"template": "templates/test/t", "override": {"Lid": {"components": {@"Probe": {}}}}}]})"},
         {"templates/test/t.json", R"({"root": {"name": "T", "children": [{"name": "Lid"}]}})"}},
-       "$.objects[0].override.Lid.components.Probe: no Probe on \"T/Lid\" of template \"templates/test/t\" (use addComponents)"},
+       "$.objects[0].override.Lid.components.Probe: no Probe on \"T/Lid\" of template "
+       "\"templates/test/t\" (use addComponents)"},
       {"bad JSON syntax",
        {{"inline.json", "{\"objects\": [\n  {\"name\": \"A\",\n  @}\n]}"}},
        "$.objects[0]: bad JSON: expected a member name in double quotes"},
       {"duplicate key",
-       {{"inline.json", R"({"objects": [{"name": "A", @"name": "B"}]})"}}, "$.objects[0]: bad JSON: member \"name\" appears twice"},
+       {{"inline.json", R"({"objects": [{"name": "A", @"name": "B"}]})"}},
+       "$.objects[0]: bad JSON: member \"name\" appears twice"},
       {"unterminated file",
-       {{"inline.json", "{\"objects\": [\n@"}}, "$.objects[0]: bad JSON: expected a value before the end of file"},
+       {{"inline.json", "{\"objects\": [\n@"}},
+       "$.objects[0]: bad JSON: expected a value before the end of file"},
       {"unknown operation in a binding",
        {{"inline.json", R"({"objects": [{"name": "T", "components": [{"type": "Probe"}]},
           {"name": "B", "components": [{"type": "Button", "onClick": [{"target": "/T", "call": @"Probe.Pong"}]}]}]})"}},
@@ -445,16 +478,21 @@ TEST_F(SceneFiles, EachKindOfBrokenFileYieldsOneMessageAtItsPositionAndLoadsNoth
     for (const auto& [name, text] : c.files) {
       const Marked m = unmark(text);
       if (m.marked)
-        expected = name + ":" + std::to_string(m.pos.line) + ":" + std::to_string(m.pos.column) + ": " + c.message;
+        expected = name + ":" + std::to_string(m.pos.line) + ":" + std::to_string(m.pos.column) +
+                   ": " + c.message;
       if (name == "build.json") readsBuildOrder = true;
-      if (name == "inline.json") sceneText = m.text;
-      else assets.setFileText(name, m.text);
+      if (name == "inline.json")
+        sceneText = m.text;
+      else
+        assets.setFileText(name, m.text);
     }
     ASSERT_FALSE(expected.empty()) << "case without a '@' mark";
     std::string got;
     try {
-      if (readsBuildOrder) assets.loadBuildOrder();
-      else assets.sceneFromText("inline.json", sceneText);
+      if (readsBuildOrder)
+        assets.loadBuildOrder();
+      else
+        assets.sceneFromText("inline.json", sceneText);
     } catch (const scene_io::LoadError& e) {
       got = e.what();
     }

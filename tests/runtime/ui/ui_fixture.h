@@ -25,7 +25,8 @@ class UiTest : public WorldTest {
   }
   /// An object with a UIRect (anchors, pivot, position, size as given).
   SceneObject& rect(std::string name, SceneObject& parent, Vec2 position, Vec2 size,
-                    Vec2 anchorMin = Vec2(0.5f), Vec2 anchorMax = Vec2(0.5f), Vec2 pivot = Vec2(0.5f)) {
+                    Vec2 anchorMin = Vec2(0.5f), Vec2 anchorMax = Vec2(0.5f),
+                    Vec2 pivot = Vec2(0.5f)) {
     SceneObject& o = make(std::move(name), &parent);
     UIRect& r = o.addComponent<UIRect>();
     r.anchorMin = anchorMin;

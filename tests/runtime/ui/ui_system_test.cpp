@@ -130,9 +130,11 @@ TEST_F(UiInput, HiddenWidgetsDoNotCatchHits) {
   };
   const Case cases[] = {
       {"inactive object", [](SceneObject& o, bool h) { o.setActive(!h); }},
-      {"inactive parent", [](SceneObject& o, bool h) { o.transform().parent()->object().setActive(!h); }},
+      {"inactive parent",
+       [](SceneObject& o, bool h) { o.transform().parent()->object().setActive(!h); }},
       {"image disabled", [](SceneObject& o, bool h) { o.getComponent<Image>()->setEnabled(!h); }},
-      {"image not a raycast target", [](SceneObject& o, bool h) { o.getComponent<Image>()->raycastTarget = !h; }},
+      {"image not a raycast target",
+       [](SceneObject& o, bool h) { o.getComponent<Image>()->raycastTarget = !h; }},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

@@ -84,7 +84,7 @@ TEST_F(OnScreenControls, OnlyTheChosenSchemeCountsAndIsShown) {
   wheel->setValue(1.0f);
   hold(gas);
   EXPECT_EQ(controls->read(), DrivingInput{});  // the wheel set is not in use
-  setType(2);  // applies at once, before any frame
+  setType(2);                                   // applies at once, before any frame
   EXPECT_EQ(controls->read(), (DrivingInput{1.0f, 1.0f, 0.0f}));
   tick();
   EXPECT_FALSE(touch->activeSelf());

@@ -103,7 +103,7 @@ TEST_F(Vehicle, ADisabledControllerTakesNoInputAndBrakesToAStop) {
   const float z = t.transform().position().z;
   tick(frames(2.0));
   EXPECT_NEAR(t.transform().position().z, z, 0.05f);  // the throttle is still held
-  vc.setExternalInput({1.0f, 0.0f, 0.0f});             // and so is the autopilot's
+  vc.setExternalInput({1.0f, 0.0f, 0.0f});            // and so is the autopilot's
   tick(frames(1.0));
   EXPECT_NEAR(t.transform().position().z, z, 0.05f);
   vc.setEnabled(true);
@@ -204,7 +204,8 @@ TEST_F(Vehicle, TheFollowCameraGlidesBehindItsTarget) {
   follow.setTarget(&t);
   tick();
   const Vec3 tp = t.transform().position();
-  EXPECT_NEAR(glm::distance(cam.transform().position(), tp - Vec3(10, 0, 0) + Vec3(0, 4, 0)), 0.0f, 0.01f);
+  EXPECT_NEAR(glm::distance(cam.transform().position(), tp - Vec3(10, 0, 0) + Vec3(0, 4, 0)), 0.0f,
+              0.01f);
   const Vec3 look = cam.transform().rotation() * Vec3(0, 0, 1);
   EXPECT_GT(look.x, 0.9f);  // looks at the truck
   // A new target far away: the camera closes in over several frames, not at once.
@@ -228,7 +229,9 @@ TEST_F(Vehicle, AControllerWithoutABodyLogsAndDoesNothing) {
   auto& o = make("NoBody");
   o.addComponent<VehicleController>();
   tick(frames(0.5));
-  EXPECT_EQ(world.log().count("VehicleController on \"NoBody\": no Rigidbody on its object; it will not drive"), 1u);
+  EXPECT_EQ(world.log().count(
+                "VehicleController on \"NoBody\": no Rigidbody on its object; it will not drive"),
+            1u);
 }
 
 }  // namespace
