@@ -79,6 +79,32 @@ TEST_F(GameplayScene, EveryLevelStartsWithItsHudAndVehicleWired) {
   }
 }
 
+TEST_F(GameplayScene, TheObjectivePanelShowsTheWholeMissionWhetherTimeRunsOrNot) {
+  struct Case {
+    int level, levels;
+    bool timeStill;
+  };
+  // The first play and level 7 start with game time standing still behind the panel.
+  for (const Case c : {Case{0, 0, true}, Case{7, 7, true}, Case{7, 9, true}, Case{3, 3, false},
+                       Case{10, 12, false}}) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level << " with Levels " << c.levels);
+    load(c.level, c.levels);
+    tick();
+    EXPECT_EQ(world.timeScale(), c.timeStill ? 0.0f : 1.0f);
+    const std::string mission =
+        GameConstants::MissionStatement.at(static_cast<std::size_t>(c.level));
+    Text* statement = hud("Objective/Statement").getComponent<Text>();
+    ASSERT_NE(statement, nullptr);
+    // Typed from its first letters on...
+    EXPECT_LT(statement->text().size(), mission.size());
+    EXPECT_TRUE(mission.starts_with(statement->text()));
+    // ...and read in full within a second and a half, the panel still up.
+    tick(frames(1.5));
+    EXPECT_TRUE(hud("Objective").activeInHierarchy());
+    EXPECT_EQ(statement->text(), mission);
+  }
+}
+
 TEST_F(GameplayScene, TheHudButtonsReachUIHandler) {
   // The main menu would have left the surviving ads manager.
   world.beginConstruction();
