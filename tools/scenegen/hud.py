@@ -161,6 +161,28 @@ def hud():
         button("Later", "LATER", on_click=[u("RateLater")], pos=(150, -110), color="#3A4756",
                text_color=WHITE),
     ]))
+    C.append(panel("TimeFail", children=[
+        label("Heading", "Time's up! Watch a video for +60 s", pos=(0, 170), size=(720, 60),
+              font=32, bold=True),
+        ring("Ring"),
+        button("Watch", "WATCH +60 s", on_click=[u("show_RewardedVideo")], pos=(-240, -130),
+               size=(220, 72), color=SUCCESS, text_color=WHITE),
+        button("Revive", "+45 s", on_click=[u("Revive")], pos=(0, -130), size=(200, 72)),
+        button("NoThanks", "NO THANKS", on_click=[u("noThanks")], pos=(240, -130),
+               size=(220, 72), color="#3A4756", text_color=WHITE),
+    ]))
+    C.append(panel("HealthFail", children=[
+        label("Heading", "Machine damaged! Watch a video to repair", pos=(0, 170),
+              size=(720, 60), font=30, bold=True),
+        ring("Ring"),
+        button("Watch", "WATCH", on_click=[u("show_RewardedVideo")], pos=(-240, -130),
+               size=(220, 72), color=SUCCESS, text_color=WHITE),
+        button("Repair", "REPAIR", on_click=[u("repair")], pos=(0, -130), size=(200, 72)),
+        button("NoThanks", "NO THANKS", on_click=[u("noThanks")], pos=(240, -130),
+               size=(220, 72), color="#3A4756", text_color=WHITE),
+    ]))
+    # The failure pages above the two offers: the health offer stays up when it runs out
+    # or is declined, and the final page shown then must be the one that takes the press.
     C.append(panel("Fail", children=[
         ui("FinalPage", stretch=True, children=[
             label("Heading", "LEVEL FAILED", pos=(0, 150), font=46, bold=True, color=DANGER),
@@ -185,26 +207,6 @@ def hud():
                   font=32, bold=True),
             button("OK", "OK", on_click=[u("noAds")], pos=(0, -80)),
         ]),
-    ]))
-    C.append(panel("TimeFail", children=[
-        label("Heading", "Time's up! Watch a video for +60 s", pos=(0, 170), size=(720, 60),
-              font=32, bold=True),
-        ring("Ring"),
-        button("Watch", "WATCH +60 s", on_click=[u("show_RewardedVideo")], pos=(-240, -130),
-               size=(220, 72), color=SUCCESS, text_color=WHITE),
-        button("Revive", "+45 s", on_click=[u("Revive")], pos=(0, -130), size=(200, 72)),
-        button("NoThanks", "NO THANKS", on_click=[u("noThanks")], pos=(240, -130),
-               size=(220, 72), color="#3A4756", text_color=WHITE),
-    ]))
-    C.append(panel("HealthFail", children=[
-        label("Heading", "Machine damaged! Watch a video to repair", pos=(0, 170),
-              size=(720, 60), font=30, bold=True),
-        ring("Ring"),
-        button("Watch", "WATCH", on_click=[u("show_RewardedVideo")], pos=(-240, -130),
-               size=(220, 72), color=SUCCESS, text_color=WHITE),
-        button("Repair", "REPAIR", on_click=[u("repair")], pos=(0, -130), size=(200, 72)),
-        button("NoThanks", "NO THANKS", on_click=[u("noThanks")], pos=(240, -130),
-               size=(220, 72), color="#3A4756", text_color=WHITE),
     ]))
     C.append(panel("Pause", children=[
         label("Heading", "PAUSED", pos=(0, 160), font=46, bold=True),
