@@ -8,36 +8,19 @@
 #include <cstdio>
 #include <fstream>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
+#include "support/png_reader.h"
 
 namespace quarry::frontend {
 namespace {
 
-/// The RGB pixels a PNG reader finds in `png` (empty when it refuses the file).
-std::vector<std::uint8_t> decode(const std::vector<std::uint8_t>& png, int& w, int& h) {
-  int channels = 0;
-  stbi_uc* pixels =
-      stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &w, &h, &channels, 3);
-  if (!pixels) return {};
-  std::vector<std::uint8_t> out(pixels, pixels + static_cast<std::size_t>(w) * h * 3);
-  stbi_image_free(pixels);
-  EXPECT_EQ(channels, 3);
-  return out;
-}
+using test::decodePng;
 
 TEST(PngWriter, PixelsRoundTripThroughAReader) {
   for (auto [w, h] : {std::pair{1, 1}, std::pair{2, 2}, std::pair{3, 7}, std::pair{200, 150}}) {
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
     for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 7 + i / 3);
     int rw = 0, rh = 0;
-    EXPECT_EQ(decode(encodePng(w, h, rgb), rw, rh), rgb) << w << " x " << h;
+    EXPECT_EQ(decodePng(encodePng(w, h, rgb), rw, rh), rgb) << w << " x " << h;
     EXPECT_EQ(rw, w);
     EXPECT_EQ(rh, h);
   }
@@ -58,7 +41,7 @@ TEST(PngWriter, AFrameOfFlatColoursIsCompressed) {
   const auto png = encodePng(w, h, rgb);
   EXPECT_LT(png.size(), rgb.size() / 20) << "the frame should shrink to under 5 % of its pixels";
   int rw = 0, rh = 0;
-  EXPECT_EQ(decode(png, rw, rh), rgb);
+  EXPECT_EQ(decodePng(png, rw, rh), rgb);
 }
 
 TEST(PngWriter, RefusesBadImagesAndUnwritablePaths) {
@@ -74,7 +57,7 @@ TEST(PngWriter, RefusesBadImagesAndUnwritablePaths) {
   std::ifstream f(path, std::ios::binary);
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
   int w = 0, h = 0;
-  EXPECT_EQ(decode(bytes, w, h), (std::vector<std::uint8_t>{10, 20, 30}));
+  EXPECT_EQ(decodePng(bytes, w, h), (std::vector<std::uint8_t>{10, 20, 30}));
   std::remove(path.c_str());
 }
 
