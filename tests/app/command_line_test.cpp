@@ -21,10 +21,8 @@ namespace fs = std::filesystem;
 
 TEST(CommandLine, HelpAndVersionAreFlags) {
   const std::pair<std::vector<std::string>, std::pair<bool, bool>> cases[] = {
-      {{"--help"}, {true, false}},
-      {{"-h"}, {true, false}},
-      {{"--version"}, {false, true}},
-      {{"--headless", "--help", "--frames", "3"}, {true, false}},
+      {{"--help"}, {true, false}},      {{"-h"}, {true, false}},
+      {{"--version"}, {false, true}},   {{"--headless", "--help", "--frames", "3"}, {true, false}},
       {{"--headless"}, {false, false}},
   };
   for (const auto& [args, expected] : cases) {
@@ -47,8 +45,8 @@ struct ProcessRun {
 ProcessRun runQuarry(const std::string& args) {
   const fs::path dir = fs::path(::testing::TempDir()) / "quarry_cli";
   fs::create_directories(dir);
-  const std::string cmd = std::string(QUARRY_BINARY) + " " + args + " >" +
-                          (dir / "out").string() + " 2>" + (dir / "err").string();
+  const std::string cmd = std::string(QUARRY_BINARY) + " " + args + " >" + (dir / "out").string() +
+                          " 2>" + (dir / "err").string();
   ProcessRun r;
   const int status = std::system(cmd.c_str());
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

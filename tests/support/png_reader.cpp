@@ -15,11 +15,10 @@
 
 namespace quarry::test {
 
-std::vector<std::uint8_t> decodePng(const std::vector<std::uint8_t>& png, int& width,
-                                    int& height) {
+std::vector<std::uint8_t> decodePng(const std::vector<std::uint8_t>& png, int& width, int& height) {
   int channels = 0;
-  stbi_uc* pixels = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width,
-                                          &height, &channels, 3);
+  stbi_uc* pixels = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height,
+                                          &channels, 3);
   if (!pixels) return {};
   std::vector<std::uint8_t> out(pixels, pixels + static_cast<std::size_t>(width) * height * 3);
   stbi_image_free(pixels);
