@@ -11,7 +11,8 @@ fail() {
   exit 1
 }
 
-(cd "$build" && "$cpack" -G DEB -B "$scratch" >/dev/null)
+# Uncompressed: the test reads the control fields and the file list, not the archive size.
+(cd "$build" && "$cpack" -G DEB -B "$scratch" -D CPACK_DEBIAN_COMPRESSION_TYPE=none >/dev/null)
 deb=$(ls "$scratch"/quarry_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "package_test: $(basename "$deb"): Depends: $depends"
