@@ -6,6 +6,7 @@
 
 #include "app/autopilot.h"
 #include "app/window_run.h"
+#include "runtime/ads/ads_simulated.h"
 #include "runtime/core/world.h"
 #include "runtime/os/os_linux.h"
 #include "runtime/os/os_services.h"
@@ -81,6 +82,8 @@ bool prepareWorld(World& world, const Options& options, std::string& error) {
   if (!installOsServices(world, assetsDir(options), !options.headless, error)) return false;
   if (!registerScenes(world, assetsDir(options), error)) return false;
   UiSystem::current();  // its input stage dispatches pointer events
+  // A verbose run keeps the whole history of the ad calls (a normal one only the newest).
+  if (options.verbose) adsim::SimulatedAds::current().keepAllRecords(true);
   return true;
 }
 
