@@ -15,19 +15,19 @@ TEST(PrintableText, KeepsTextAndEscapesEverythingElse) {
     std::string in, out;
   } cases[] = {
       {"level 3: \"Drill\" 100%", "level 3: \"Drill\" 100%"},
-      {"Straße – 採掘 😀", "Straße – 採掘 😀"},             // two, three and four bytes
-      {"a\tb\nc\rd", "a\\x09b\\x0Ac\\x0Dd"},                // control characters
-      {"\x1b[2J\x1b[31mred", "\\x1B[2J\\x1B[31mred"},      // a terminal escape
-      {std::string("nul\0!", 5), "nul\\x00!"},              //
-      {"del\x7f", "del\\x7F"},                              //
-      {"c1 \xc2\x85 \xc2\x9b", "c1 \\xC2\\x85 \\xC2\\x9B"},  // NEL and CSI as UTF-8
-      {"\xff\xfe", "\\xFF\\xFE"},                           // never UTF-8
-      {"\xc3", "\\xC3"},                                    // cut short at the end
-      {"\xc3(", "\\xC3("},                                  // a lead without its follower
+      {"Straße – 採掘 😀", "Straße – 採掘 😀"},                   // two, three and four bytes
+      {"a\tb\nc\rd", "a\\x09b\\x0Ac\\x0Dd"},                    // control characters
+      {"\x1b[2J\x1b[31mred", "\\x1B[2J\\x1B[31mred"},           // a terminal escape
+      {std::string("nul\0!", 5), "nul\\x00!"},                  //
+      {"del\x7f", "del\\x7F"},                                  //
+      {"c1 \xc2\x85 \xc2\x9b", "c1 \\xC2\\x85 \\xC2\\x9B"},     // NEL and CSI as UTF-8
+      {"\xff\xfe", "\\xFF\\xFE"},                               // never UTF-8
+      {"\xc3", "\\xC3"},                                        // cut short at the end
+      {"\xc3(", "\\xC3("},                                      // a lead without its follower
       {"\xc0\xaf \xe0\x80\xaf", "\\xC0\\xAF \\xE0\\x80\\xAF"},  // overlong '/'
-      {"\xed\xa0\x80", "\\xED\\xA0\\x80"},                  // a surrogate
-      {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},         // above U+10FFFF
-      {"abc\xe2\x80\xaexyz", "abc\\u202Exyz"},              // a right-to-left override
+      {"\xed\xa0\x80", "\\xED\\xA0\\x80"},                      // a surrogate
+      {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},             // above U+10FFFF
+      {"abc\xe2\x80\xaexyz", "abc\\u202Exyz"},                  // a right-to-left override
   };
   for (const auto& c : cases) EXPECT_EQ(printableText(c.in), c.out) << c.in;
 }
