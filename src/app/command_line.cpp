@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/game_run.h"
+#include "runtime/core/printable.h"
 
 namespace quarry::app {
 
@@ -119,7 +120,7 @@ int run(int argc, char** argv) {
   std::string error;
   const auto options = parse(args, error);
   if (!options) {
-    std::cerr << "quarry: " << error << "\n" << usage();
+    std::cerr << "quarry: " << printableText(error) << "\n" << usage();
     return 2;
   }
   if (options->help || options->version) {

@@ -6,6 +6,8 @@
 
 #include "app/autopilot.h"
 #include "app/window_run.h"
+#include "runtime/ads/ads_simulated.h"
+#include "runtime/core/printable.h"
 #include "runtime/core/world.h"
 #include "runtime/os/os_linux.h"
 #include "runtime/os/os_services.h"
@@ -76,7 +78,7 @@ void installPrefs(World& world, const Options& options) {
 
 int checkScenes(const std::filesystem::path& dir) {
   const Assets::CheckReport r = Assets::checkAll(dir);
-  for (const auto& e : r.errors) std::cerr << e << "\n";
+  for (const auto& e : r.errors) std::cerr << printableText(e) << "\n";
   if (!r.errors.empty()) return 1;
   std::cout << "check-scenes: " << dir.string() << ": " << r.scenes << " scenes, " << r.templates
             << " templates, " << r.controllers << " animator controllers, " << r.clipLists
@@ -96,6 +98,8 @@ bool prepareWorld(World& world, const Options& options, std::string& error) {
   if (!installOsServices(world, data, !options.headless, error)) return false;
   if (!registerScenes(world, data, error)) return false;
   UiSystem::current();  // its input stage dispatches pointer events
+  // A verbose run keeps the whole history of the ad calls (a normal one only the newest).
+  if (options.verbose) adsim::SimulatedAds::current().keepAllRecords(true);
   return true;
 }
 
@@ -123,7 +127,7 @@ int runHeadless(const Options& options) {
   if (!options.autoplay || !options.prefsPath.empty()) installPrefs(world, options);
   std::string error;
   if (!prepareWorld(world, options, error)) {
-    std::cerr << "quarry: " << error << "\n";
+    std::cerr << "quarry: " << printableText(error) << "\n";
     return 1;
   }
   if (options.autoplay) return runAutoplay(world, options);
