@@ -20,11 +20,17 @@ struct Options {
   int level = -1;          ///< --level N: start in the gameplay scene on level N
   std::string assetsDir;   ///< --assets DIR
   std::string inject;      ///< --inject FILE: scripted clicks and screenshots (window)
+  bool help = false;       ///< --help, -h: the options on standard output
+  bool version = false;    ///< --version
 };
 
 /// Parses argv; on a bad flag returns nullopt and fills `error` with what and where.
 std::optional<Options> parse(const std::vector<std::string>& args, std::string& error);
 std::string usage();
+/// --help: the usage and what every option does.
+std::string helpText();
+/// --version: "quarry X.Y.Z".
+std::string versionText();
 /// Parses, runs, and returns the process exit code (2 for a bad command line).
 int run(int argc, char** argv);
 

@@ -11,6 +11,7 @@
 
 #include "app/autopilot.h"
 #include "app/game_run.h"
+#include "runtime/core/printable.h"
 #include "runtime/core/world.h"
 
 #ifdef QUARRY_HAS_FRONTEND
@@ -148,8 +149,8 @@ class Injector {
         Vec2 c{};
         if (!centreOf(world, s.argument, c)) {
           if (++waited_ > kMaxWait) {
-            std::cerr << "quarry: inject line " << s.line << ": no widget \"" << s.argument
-                      << "\" shown after " << kMaxWait << " frames\n";
+            std::cerr << "quarry: inject line " << s.line << ": no widget \""
+                      << printableText(s.argument) << "\" shown after " << kMaxWait << " frames\n";
             code = 1;
             return false;
           }
@@ -209,7 +210,7 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
     text << in.rdbuf();
     std::string error;
     if (!parseInjectScript(text.str(), options.inject, steps, error)) {
-      std::cerr << "quarry: --inject " << error << "\n";
+      std::cerr << "quarry: --inject " << printableText(error) << "\n";
       return 2;
     }
   }
@@ -223,7 +224,7 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
   World world(wo);
   std::string error;
   if (!prepare(world, error)) {
-    std::cerr << "quarry: " << error << "\n";
+    std::cerr << "quarry: " << printableText(error) << "\n";
     return 1;
   }
 
@@ -245,7 +246,7 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
                                         options.lastLevel);
   } else if (options.level >= 0) {
     if (!enterLevel(world, options.level, error)) {
-      std::cerr << "quarry: " << error << "\n";
+      std::cerr << "quarry: " << printableText(error) << "\n";
       return 1;
     }
   } else {
@@ -286,14 +287,14 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
     const bool keepGoing = injector.step(world, *front, world.frame() - frameBase, code);
     for (const auto& shot : injector.takeShots())
       if (!front->saveScreenshot(shot, error)) {
-        std::cerr << "quarry: " << error << "\n";
+        std::cerr << "quarry: " << printableText(error) << "\n";
         return 1;
       }
     if (!keepGoing) break;
     const bool lastFrame = frames >= 0 && world.frame() - frameBase >= frames;
     if (lastFrame && !options.screenshot.empty() &&
         !front->saveScreenshot(options.screenshot, error)) {
-      std::cerr << "quarry: " << error << "\n";
+      std::cerr << "quarry: " << printableText(error) << "\n";
       return 1;
     }
     front->present();

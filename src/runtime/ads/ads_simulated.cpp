@@ -122,6 +122,23 @@ void SimulatedAds::record(Network n, std::string call, std::uint64_t adId, std::
   if (!detail.empty()) line += " " + detail;
   log::debug(line);
   calls_.push_back({n, std::move(call), adId, std::move(detail), nowSeconds()});
+  trimRecords();
+}
+
+void SimulatedAds::addRequest(RequestRecord r) {
+  requests_.push_back(std::move(r));
+  trimRecords();
+}
+
+void SimulatedAds::keepAllRecords(bool on) {
+  keepAllRecords_ = on;
+  trimRecords();
+}
+
+void SimulatedAds::trimRecords() {
+  if (keepAllRecords_) return;
+  while (calls_.size() > kKeptRecords) calls_.pop_front();
+  while (requests_.size() > kKeptRecords) requests_.pop_front();
 }
 
 std::size_t SimulatedAds::count(std::string_view call) const {

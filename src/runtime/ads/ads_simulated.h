@@ -6,13 +6,16 @@
 // input stage (T4) of every frame on the unscaled clock: loads whose delay has passed
 // complete (filled or failed with a message), videos and interstitials whose time is up
 // end, and every event raised since the last pass reaches the game then, never inside the
-// call that caused it. Every call and request is recorded (and written as a debug line).
+// call that caused it. Every call and request is written as a debug line and recorded:
+// the last kKeptRecords of each by default, so a long run stays flat, or all of them when a
+// test or --verbose asks (keepAllRecords).
 //
 // Who answers a full-screen ad: by default it ends by itself (headless runs and the
 // autopilot); set `autoOutcome` / `interstitialSeconds` to nullopt and call finishVideo()
 // or closeInterstitial() instead (tests, the window's overlay).
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -166,8 +169,13 @@ class SimulatedAds {
   const std::vector<NativeState>& natives() const { return natives_; }
 
   // --- Records for tests -------------------------------------------------------
-  const std::vector<CallRecord>& calls() const { return calls_; }
-  const std::vector<RequestRecord>& requests() const { return requests_; }
+  /// Calls and requests kept by default: the newest, oldest dropped first.
+  static constexpr std::size_t kKeptRecords = 512;
+  /// Keeps every call and request from now on (tests, --verbose); off: the newest
+  /// kKeptRecords of each.
+  void keepAllRecords(bool on);
+  const std::deque<CallRecord>& calls() const { return calls_; }
+  const std::deque<RequestRecord>& requests() const { return requests_; }
   /// Calls named `call` (optionally on one network).
   std::size_t count(std::string_view call) const;
   std::size_t count(Network n, std::string_view call) const;
@@ -202,7 +210,7 @@ class SimulatedAds {
   std::vector<BannerState>& bannerStates() { return banners_; }
   std::vector<NativeState>& nativeStates() { return natives_; }
   std::vector<FullScreen>& fullScreenStates() { return fullScreen_; }
-  void addRequest(RequestRecord r) { requests_.push_back(std::move(r)); }
+  void addRequest(RequestRecord r);
 
   struct InterstitialState {
     std::uint64_t id = 0;
@@ -241,8 +249,11 @@ class SimulatedAds {
   World* world_ = nullptr;
   NetworkConfig configs_[3];
   std::mt19937 fillRandom_[3];
-  std::vector<CallRecord> calls_;
-  std::vector<RequestRecord> requests_;
+  void trimRecords();
+
+  std::deque<CallRecord> calls_;
+  std::deque<RequestRecord> requests_;
+  bool keepAllRecords_ = false;
   std::vector<BannerState> banners_;
   std::vector<NativeState> natives_;
   std::vector<FullScreen> fullScreen_;

@@ -320,6 +320,33 @@ TEST_F(SimulatedAdsTest, CallsAndRequestsAreRecordedWithTheBuilderContents) {
                            " testDevice=SIMULATOR keyword=game birthday=1985-01-01 extra:npa=1"));
 }
 
+TEST_F(SimulatedAdsTest, ALongRunKeepsOnlyTheNewestRecordsUnlessAllAreAskedFor) {
+  // A thousand loads of one interstitial, as many gameplay loads would ask for.
+  const auto playLoads = [&] {
+    ads1::InterstitialAd ad("unit-i");
+    for (int i = 0; i < 1000; ++i) ad.loadAd(ads1::AdRequest::Builder().addKeyword("game").build());
+    return ad.id();
+  };
+  const std::uint64_t first = playLoads();
+  EXPECT_EQ(ads.calls().size(), SimulatedAds::kKeptRecords);
+  EXPECT_EQ(ads.requests().size(), SimulatedAds::kKeptRecords);
+  EXPECT_EQ(ads.calls().back().call, "InterstitialAd.free");  // the newest are the ones kept
+  EXPECT_EQ(ads.calls().back().adId, first);
+  EXPECT_EQ(ads.count(Network::Primary, "InterstitialAd.create"), 0u);
+
+  ads.clearRecords();
+  ads.keepAllRecords(true);
+  playLoads();
+  EXPECT_EQ(ads.count(Network::Primary, "InterstitialAd.loadAd"), 1000u);
+  EXPECT_EQ(ads.requests().size(), 1000u);
+  EXPECT_EQ(ads.calls().front().call, "InterstitialAd.create");
+
+  // Back to the ring: the history is cut down to its size at once.
+  ads.keepAllRecords(false);
+  EXPECT_EQ(ads.calls().size(), SimulatedAds::kKeptRecords);
+  EXPECT_EQ(ads.requests().size(), SimulatedAds::kKeptRecords);
+}
+
 TEST_F(SimulatedAdsTest, NativeAdsReplaceOneAnotherByInstanceName) {
   auto& plugin = nativeads::Plugin::shared();
   SceneObject& o = make("Owner");
