@@ -195,6 +195,21 @@ TEST_F(SceneFiles, ABindingWhoseTargetIsGoneLogsAnErrorAndTheOthersStillRun) {
   EXPECT_TRUE(logged("button: no target for Probe.Ping on \"/Doomed\""));
 }
 
+TEST_F(SceneFiles, ABindingWhoseTargetYieldedReachesTheRootThatTookItsPlace) {
+  // The scene's own copy went away; an object of the same absolute path answers instead
+  // (a single-instance object surviving from an earlier scene).
+  bootJson(R"({"objects": [
+    {"name": "Ads", "components": [{"type": "Probe", "label": "copy"}]},
+    {"name": "Go", "components": [{"type": "Button", "onClick": [
+      {"target": "/Ads", "call": "Probe.Ping"}]}]}]})");
+  destroy(at("/Ads"));
+  tick();
+  auto& survivor = make("Ads").addComponent<Probe>();
+  get<Button>("/Go").onClick.invoke();
+  EXPECT_EQ(survivor.pings, 1);
+  EXPECT_FALSE(logged("button: no target for Probe.Ping on \"/Ads\""));
+}
+
 TEST_F(SceneFiles, AButtonCanLoadAnotherInlineScene) {
   bootJson(R"({"objects": [{"name": "Menu"}]})", "menu.json");
   const int next = addSceneJson(R"({"objects": [{"name": "Level", "tag": "Drill",
