@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/autopilot.h"
+#include "app/monkey.h"
 #include "app/window_run.h"
 #include "runtime/ads/ads_simulated.h"
 #include "runtime/core/printable.h"
@@ -105,6 +106,7 @@ int runAutoplay(World& world, const Options& options) {
 }
 
 int runHeadless(const Options& options) {
+  if (options.monkey) return runMonkey(options, std::cout);
   World::Options wo;
   wo.verboseLog = options.verbose;
   World world(wo);
