@@ -24,7 +24,36 @@ std::string usage() {
          "              [--level N] [--screenshot FILE] [--assets DIR]\n"
          "              [--autoplay [--levels A-B]] [--inject FILE]\n"
          "       quarry --headless --monkey SEED [--minutes M] [--scene NAME | --level N]\n"
-         "       quarry --check-scenes [DIR]\n";
+         "       quarry --check-scenes [DIR]\n"
+         "       quarry --help | --version\n";
+}
+
+std::string helpText() {
+  return usage() +
+         "\n"
+         "Drive and work a chain of mining machines through fifteen levels.\n"
+         "Without options the game opens its window on the main menu.\n"
+         "\n"
+         "  --level N           start on level N (0..14)\n"
+         "  --headless          run without a window, on the fixed clock\n"
+         "  --frames N          stop after N frames\n"
+         "  --autoplay          the autopilot plays the campaign (--levels A-B: a part)\n"
+         "  --screenshot FILE   save the last frame as a PNG (with --frames)\n"
+         "  --inject FILE       scripted clicks, keys and screenshots\n"
+         "  --prefs PATH        the preference file (default:\n"
+         "                      $XDG_DATA_HOME/quarry/prefs.json)\n"
+         "  --assets DIR        play the data files of DIR\n"
+         "  --monkey SEED       random play through the player's inputs (with --headless),\n"
+         "                      a report each game minute; --minutes M (10) of it,\n"
+         "                      from --scene NAME or --level N\n"
+         "  --check-scenes [DIR]  validate every scene and template, then exit\n"
+         "  --verbose           print debug lines too\n"
+         "  -h, --help          show this help and exit\n"
+         "  --version           show the version and exit\n";
+}
+
+std::string versionText() {
+  return std::string("quarry ") + QUARRY_VERSION + "\n";
 }
 
 std::optional<Options> parse(const std::vector<std::string>& args, std::string& error) {
@@ -39,7 +68,11 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
   };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--headless") {
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--verbose") {
       o.verbose = true;
@@ -132,6 +165,10 @@ int run(int argc, char** argv) {
   if (!options) {
     std::cerr << "quarry: " << printableText(error) << "\n" << usage();
     return 2;
+  }
+  if (options->help || options->version) {
+    std::cout << (options->help ? helpText() : versionText());
+    return 0;
   }
   return runGame(*options);
 }

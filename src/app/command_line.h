@@ -25,11 +25,17 @@ struct Options {
   std::uint32_t monkeySeed = 0;
   int monkeyMinutes = 10;  ///< --minutes M: game minutes of monkey play
   std::string scene;       ///< --scene NAME: where the monkey starts
+  bool help = false;       ///< --help, -h: the options on standard output
+  bool version = false;    ///< --version
 };
 
 /// Parses argv; on a bad flag returns nullopt and fills `error` with what and where.
 std::optional<Options> parse(const std::vector<std::string>& args, std::string& error);
 std::string usage();
+/// --help: the usage and what every option does.
+std::string helpText();
+/// --version: "quarry X.Y.Z".
+std::string versionText();
 /// Parses, runs, and returns the process exit code (2 for a bad command line).
 int run(int argc, char** argv);
 

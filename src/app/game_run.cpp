@@ -21,14 +21,22 @@
 
 namespace quarry::app {
 
+std::filesystem::path dataBesideExecutable(const std::filesystem::path& exeDir) {
+  const std::filesystem::path candidates[] = {(exeDir / QUARRY_DATA_FROM_BIN).lexically_normal(),
+                                              exeDir / "assets"};
+  for (const auto& dir : candidates) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(dir / "build.json", ec)) return dir;
+  }
+  return candidates[0];
+}
+
 std::filesystem::path assetsDir(const Options& options) {
   if (!options.assetsDir.empty()) return options.assetsDir;
+  // The executable's real place (links resolved), wherever it was started from.
   std::error_code ec;
-#ifdef QUARRY_ASSETS_DIR
-  if (std::filesystem::is_directory(QUARRY_ASSETS_DIR, ec)) return QUARRY_ASSETS_DIR;
-#endif
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path("assets") : exe.parent_path() / "assets";
+  return dataBesideExecutable(ec ? std::filesystem::current_path(ec) : exe.parent_path());
 }
 
 bool registerScenes(World& world, const std::filesystem::path& dir, std::string& error) {
@@ -80,9 +88,16 @@ int checkScenes(const std::filesystem::path& dir) {
 }
 
 bool prepareWorld(World& world, const Options& options, std::string& error) {
+  const std::filesystem::path data = assetsDir(options);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(data / "build.json", ec)) {
+    error = "no game data in " + data.string() + " (no build.json there); " +
+            (options.assetsDir.empty() ? "the installation is incomplete" : "check --assets");
+    return false;
+  }
   installPhysics(world);
-  if (!installOsServices(world, assetsDir(options), !options.headless, error)) return false;
-  if (!registerScenes(world, assetsDir(options), error)) return false;
+  if (!installOsServices(world, data, !options.headless, error)) return false;
+  if (!registerScenes(world, data, error)) return false;
   UiSystem::current();  // its input stage dispatches pointer events
   // A verbose run keeps the whole history of the ad calls (a normal one only the newest).
   if (options.verbose) adsim::SimulatedAds::current().keepAllRecords(true);

@@ -15,9 +15,13 @@ namespace quarry::app {
 /// Runs the game (headless or windowed) and returns the exit code.
 int runGame(const Options& options);
 
-/// The assets folder: --assets, else the source tree's (QUARRY_ASSETS_DIR), else
-/// `assets/` next to the executable.
+/// The assets folder: --assets DIR, else the data that came with the executable.
 std::filesystem::path assetsDir(const Options& options);
+
+/// The data folder found from the executable's own folder `exeDir`: `share/quarry` beside
+/// its `bin/` (installed, and the build tree's link), else `assets/` beside it (a folder
+/// unpacked anywhere). A folder counts when it holds build.json; with none, the first.
+std::filesystem::path dataBesideExecutable(const std::filesystem::path& exeDir);
 
 /// Reads the build order and every scene of `dir` into `world` (its Assets service).
 /// On a refused file returns false with the one-line message in `error`; nothing is added.

@@ -245,9 +245,10 @@ TEST_F(CheckScenes, ABrokenBuildOrderIsOneErrorNotOnePerTaggedObject) {
               ElementsAre("build.json:1:30: $.tags[1]: expected a string, found a number"));
 }
 
-TEST(AssetsFolder, TheFlagWinsOverTheSourceTree) {
+TEST(AssetsFolder, TheFlagWinsOverTheDataBesideTheExecutable) {
   app::Options o;
-  EXPECT_EQ(app::assetsDir(o), kAssets);
+  // From the build tree: build/share/quarry, the link to the source tree's assets.
+  EXPECT_TRUE(std::filesystem::equivalent(app::assetsDir(o), kAssets)) << app::assetsDir(o);
   o.assetsDir = "/elsewhere/assets";
   EXPECT_EQ(app::assetsDir(o), std::filesystem::path("/elsewhere/assets"));
 }
