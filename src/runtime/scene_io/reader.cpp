@@ -86,7 +86,6 @@ class Doc {
   }
   Color color(const JsonValue& v, const std::string& path) const {
     const char* expected = "expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a]";
-    Color c;
     if (v.isString()) {
       const std::string& s = v.string;
       if ((s.size() != 7 && s.size() != 9) || s[0] != '#') fail(at(v, path), expected);
