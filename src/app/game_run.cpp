@@ -13,6 +13,8 @@
 #include "app/monkey.h"
 #include "app/walkthrough.h"
 #include "app/window_run.h"
+#include "menus/level_selection.h"
+#include "menus/main_menu.h"
 #include "runtime/ads/ads_simulated.h"
 #include "runtime/core/printable.h"
 #include "runtime/core/world.h"
@@ -23,7 +25,6 @@
 #include "runtime/prefs/prefs_store.h"
 #include "runtime/scene_io/assets.h"
 #include "runtime/ui/ui_system.h"
-#include "state/game_constants.h"
 
 namespace quarry::app {
 
@@ -111,6 +112,48 @@ int checkScenes(const std::filesystem::path& dir) {
   return 0;
 }
 
+namespace {
+
+/// The first component of type C in the loaded scene.
+template <class C>
+C* findComponent(World& world) {
+  for (SceneObject* o : world.objects())
+    if (C* c = o->getComponent<C>()) return c;
+  return nullptr;
+}
+
+/// Ticks until the scene `buildNumber` is the active one (a few frames at most).
+bool tickUntilScene(World& world, int buildNumber) {
+  for (int i = 0; i < 600 && world.activeSceneBuildNumber() != buildNumber; ++i) world.tick();
+  return world.activeSceneBuildNumber() == buildNumber;
+}
+
+}  // namespace
+
+bool enterLevel(World& world, int level, std::string& error) {
+  constexpr int kLevelSelection = 1, kGameplay = 2;
+  world.boot(0);
+  world.tick();  // the menu starts: the ads manager and the native ad panel come up
+  Main* menu = findComponent<Main>(world);
+  if (!menu) {
+    error = "--level: the main menu scene has no Main component to start from";
+    return false;
+  }
+  menu->Play();
+  LevelSelection* selection =
+      tickUntilScene(world, kLevelSelection) ? findComponent<LevelSelection>(world) : nullptr;
+  if (!selection) {
+    error = "--level: the main menu's play does not lead to a level selection";
+    return false;
+  }
+  selection->LoadLevel(level);
+  if (!tickUntilScene(world, kGameplay)) {
+    error = "--level: the level selection does not lead to the gameplay scene";
+    return false;
+  }
+  return true;
+}
+
 bool prepareWorld(World& world, const Options& options, std::string& error) {
   const std::filesystem::path data = assetsDir(options);
   std::error_code ec;
@@ -158,9 +201,10 @@ int runHeadless(const Options& options) {
   }
   if (options.autoplay) return runAutoplay(world, options);
   if (options.level >= 0) {
-    // Straight into the gameplay scene on that level, as the level selection would.
-    GameConstants::CurrentLevel = options.level;
-    world.boot(2);
+    if (!enterLevel(world, options.level, error)) {
+      std::cerr << "quarry: " << printableText(error) << "\n";
+      return 1;
+    }
   } else {
     world.boot(0);
   }
