@@ -109,6 +109,7 @@ const std::string& World::activeSceneName() const {
 }
 
 void World::loadScene(int buildNumber) {
+  ++sceneLoads_;
   beginConstruction();
   if (scenes_[buildNumber].source) scenes_[buildNumber].source(*this);
   endConstruction();
