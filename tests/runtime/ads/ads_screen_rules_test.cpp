@@ -39,11 +39,13 @@ class AdsScreenRules : public test::WorldTest {
   }
   std::unique_ptr<ads1::InterstitialAd> loadedInterstitial(const std::string& name) {
     auto ad = std::make_unique<ads1::InterstitialAd>("unit");
-    ad->events.failedToLoad.subscribe([this, name](ads1::AdObject&, const ads1::FailedToLoadArgs& a) {
-      heard.push_back(name + " failed: " + a.message);
+    ad->events.failedToLoad.subscribe(
+        [this, name](ads1::AdObject&, const ads1::FailedToLoadArgs& a) {
+          heard.push_back(name + " failed: " + a.message);
+        });
+    ad->events.opening.subscribe([this, name](ads1::AdObject&, const ads1::EventArgs&) {
+      heard.push_back(name + " opening");
     });
-    ad->events.opening.subscribe(
-        [this, name](ads1::AdObject&, const ads1::EventArgs&) { heard.push_back(name + " opening"); });
     ad->loadAd(ads1::AdRequest::Builder().build());
     return ad;
   }
