@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -194,13 +195,19 @@ class HudWalk : public Walk, public ::testing::WithParamInterface<int> {
   SceneObject* complete() {
     UIHandler::manager->Func_Complete();
     tick();
+    if (screen->adUp()) {
+      // Under the ad the panel takes no press: the ad takes it (and stays until answered).
+      const std::uint64_t loads = world.sceneLoads();
+      pressHud(shown("RateUs") ? "RateUs/Later" : "Complete/Next");
+      tick(2);
+      EXPECT_EQ(world.sceneLoads(), loads);
+      EXPECT_TRUE(screen->adUp());
+    }
     answerInterstitial("level complete");
     return hud(shown("RateUs") ? "RateUs" : "Complete");
   }
   /// "Levels" for a completion that shows the completion panel (not the rating request).
-  int levelsForComplete() const {
-    return level + 1 == 2 || level + 1 == 6 ? 14 : level;
-  }
+  int levelsForComplete() const { return level + 1 == 2 || level + 1 == 6 ? 14 : level; }
   /// "Levels" for a completion that asks for a rating (it reads 2 or 6 afterwards).
   int levelsForRating() const { return level == 6 ? 2 : 6; }
 
@@ -309,17 +316,16 @@ class HudWalk : public Walk, public ::testing::WithParamInterface<int> {
            // The skip ring has under 4.7 s left when the offer shows (it drains from the
            // accident on), less than the window's 5 s video: a shorter video pays here.
            ASSERT_TRUE(screen->adUp()) << "WATCH put up no video";
-           for (Network n : {Network::Primary, Network::Secondary}) ads().config(n).videoSeconds = 2.0;
+           for (Network n : {Network::Primary, Network::Secondary})
+             ads().config(n).videoSeconds = 2.0;
            watchToTheEnd(kWindowSizes[2]);
            for (Network n : {Network::Primary, Network::Secondary})
              ads().config(n).videoSeconds = frontend::AdsOverlay::kVideoSeconds;
            leftFor(kLevelSelection, "the level selection");
            EXPECT_EQ(prefs::getInt(keys::kLevels), b.levels + 1);
          }},
-        {"SkipOffer/NoThanks",
-         [this](const Before&) { finalPageOnTop("skip offer declined"); }},
-        {"NoVideo/OK",
-         [this](const Before&) { finalPageOnTop("no-video notice closed", false); }},
+        {"SkipOffer/NoThanks", [this](const Before&) { finalPageOnTop("skip offer declined"); }},
+        {"NoVideo/OK", [this](const Before&) { finalPageOnTop("no-video notice closed", false); }},
         {"FinalPage/Levels", [this](const Before&) { leftFor(kLevelSelection, "the levels"); }},
     };
     for (auto& [name, effect] : navigation()) e["FinalPage/" + name] = effect;
@@ -448,32 +454,57 @@ TEST_P(HudWalk, EveryShownButtonIsOnTopAndDoesItsJob) {
   auto add = [&](std::string name, Reach reach, Effects effects = {}) {
     states.push_back({std::move(name), std::move(reach), std::move(effects)});
   };
-  add("objective", [&] {
-    start(L);
-    return hud("Objective");
-  }, objectiveEffects());
+  add(
+      "objective",
+      [&] {
+        start(L);
+        return hud("Objective");
+      },
+      objectiveEffects());
   add("playing", [&]() -> SceneObject* {
     play(L);
     return nullptr;
   });
-  add("paused", [&] {
-    play(L);
-    pressHud("PauseButton");
-    answerInterstitial("paused");
-    return hud("Pause");
-  }, pauseEffects());
-  add("time-out offer", [&] {
-    play(L);
-    return timeOut();
-  }, timeOfferEffects());
-  add("repair offer", [&] {
-    play(L);
-    return wrecked();
-  }, healthOfferEffects());
-  add(skipOffered() ? "skip offer" : "accident (no skip offer on this level)", [&] {
-    play(L);
-    return accident();
-  }, failEffects());
+  add(
+      "paused",
+      [&] {
+        play(L);
+        pressHud("PauseButton");
+        answerInterstitial("paused");
+        return hud("Pause");
+      },
+      pauseEffects());
+  add(
+      "time-out offer",
+      [&] {
+        play(L);
+        return timeOut();
+      },
+      timeOfferEffects());
+  add(
+      "time-out offer, only the second network has a video",
+      [&] {
+        ads().setFill(Network::Primary, Fill::never());
+        play(L);
+        SceneObject* offer = timeOut();
+        ads().setFill(Network::Primary, Fill::always());
+        return offer;
+      },
+      timeOfferEffects());
+  add(
+      "repair offer",
+      [&] {
+        play(L);
+        return wrecked();
+      },
+      healthOfferEffects());
+  add(
+      skipOffered() ? "skip offer" : "accident (no skip offer on this level)",
+      [&] {
+        play(L);
+        return accident();
+      },
+      failEffects());
   // A video that does not pay: skipped by the player, or failed by its network. The offer
   // stays and its buttons still answer.
   for (const bool skipped : {true, false}) {
@@ -491,111 +522,153 @@ TEST_P(HudWalk, EveryShownButtonIsOnTopAndDoesItsJob) {
       tick(frames(0.7));  // the player looks again; the next video has loaded meanwhile
       return offer;
     };
-    add("time-out offer" + how, [&, afterVideo] {
-      play(L);
-      return afterVideo(timeOut(), "TimeFail/Watch");
-    }, timeOfferEffects());
-    add("repair offer" + how, [&, afterVideo] {
-      play(L);
-      return afterVideo(wrecked(), "HealthFail/Watch");
-    }, healthOfferEffects());
+    add(
+        "time-out offer" + how,
+        [&, afterVideo] {
+          play(L);
+          return afterVideo(timeOut(), "TimeFail/Watch");
+        },
+        timeOfferEffects());
+    add(
+        "repair offer" + how,
+        [&, afterVideo] {
+          play(L);
+          return afterVideo(wrecked(), "HealthFail/Watch");
+        },
+        healthOfferEffects());
     if (skipOffered())
-      add("skip offer" + how, [&, afterVideo] {
-        play(L);
-        SceneObject* fail = accident();
-        afterVideo(fail, "Fail/SkipOffer/Watch");
-        EXPECT_EQ(failPage(), 1);
-        return fail;
-      }, failEffects());
+      add(
+          "skip offer" + how,
+          [&, afterVideo] {
+            play(L);
+            SceneObject* fail = accident();
+            afterVideo(fail, "Fail/SkipOffer/Watch");
+            EXPECT_EQ(failPage(), 1);
+            return fail;
+          },
+          failEffects());
   }
   if (skipOffered())
-    add("no-video notice", [&] {
-      // Neither network has a video to show.
-      ads().setFill(Network::Primary, Fill::never());
-      ads().setFill(Network::Secondary, Fill::never());
-      play(L);
-      SceneObject* fail = accident();
-      pressHud("Fail/SkipOffer/Watch");
-      ads().setFill(Network::Primary, Fill::always());
-      ads().setFill(Network::Secondary, Fill::always());
-      EXPECT_FALSE(screen->adUp());
-      EXPECT_EQ(failPage(), 2);
-      return fail;
-    }, failEffects());
-  add("final failure page (the time-out ring ran out)", [&] {
-    play(L);
-    timeOut();
-    tick(frames(7.0));
-    answerInterstitial("the time-out ring ran out");
-    EXPECT_EQ(failPage(), 0);
-    return hud("Fail");
-  }, failEffects());
-  add("final failure page over the repair offer (its ring ran out)", [&] {
-    play(L);
-    wrecked();
-    tick(frames(8.5));
-    answerInterstitial("the repair ring ran out");
-    EXPECT_TRUE(shown("HealthFail"));
-    EXPECT_EQ(failPage(), 0);
-    return hud("Fail");
-  }, failEffects());
-  add("level complete", [&] {
-    play(levelsForComplete());
-    SceneObject* c = complete();
-    EXPECT_EQ(c, hud("Complete"));
-    return c;
-  }, completeEffects());
-  add("rating request", [&] {
-    play(levelsForRating());
-    SceneObject* r = complete();
-    EXPECT_EQ(r, hud("RateUs"));
-    return r;
-  }, ratingEffects());
+    add(
+        "no-video notice",
+        [&] {
+          // Neither network has a video to show.
+          ads().setFill(Network::Primary, Fill::never());
+          ads().setFill(Network::Secondary, Fill::never());
+          play(L);
+          SceneObject* fail = accident();
+          pressHud("Fail/SkipOffer/Watch");
+          ads().setFill(Network::Primary, Fill::always());
+          ads().setFill(Network::Secondary, Fill::always());
+          EXPECT_FALSE(screen->adUp());
+          EXPECT_EQ(failPage(), 2);
+          return fail;
+        },
+        failEffects());
+  add(
+      "final failure page (the time-out ring ran out)",
+      [&] {
+        play(L);
+        timeOut();
+        tick(frames(7.0));
+        answerInterstitial("the time-out ring ran out");
+        EXPECT_EQ(failPage(), 0);
+        return hud("Fail");
+      },
+      failEffects());
+  add(
+      "final failure page over the repair offer (its ring ran out)",
+      [&] {
+        play(L);
+        wrecked();
+        tick(frames(8.5));
+        answerInterstitial("the repair ring ran out");
+        EXPECT_TRUE(shown("HealthFail"));
+        EXPECT_EQ(failPage(), 0);
+        return hud("Fail");
+      },
+      failEffects());
+  add(
+      "level complete",
+      [&] {
+        play(levelsForComplete());
+        SceneObject* c = complete();
+        EXPECT_EQ(c, hud("Complete"));
+        return c;
+      },
+      completeEffects());
+  add(
+      "rating request",
+      [&] {
+        play(levelsForRating());
+        SceneObject* r = complete();
+        EXPECT_EQ(r, hud("RateUs"));
+        return r;
+      },
+      ratingEffects());
   // Two of the game's steps leave two panels up: the one shown last answers.
-  add("time-out offer over the repair offer", [&] {
-    play(L);
-    wrecked();
-    UIHandler::timeCheck = true;  // a warning's end lets the countdown run again
-    return timeOut();
-  }, timeOfferEffects());
-  add("repair offer over the time-out offer", [&] {
-    play(L);
-    timeOut();
-    return wrecked();
-  }, healthOfferEffects());
+  add(
+      "time-out offer over the repair offer",
+      [&] {
+        play(L);
+        wrecked();
+        UIHandler::timeCheck = true;  // a warning's end lets the countdown run again
+        return timeOut();
+      },
+      timeOfferEffects());
+  add(
+      "repair offer over the time-out offer",
+      [&] {
+        play(L);
+        timeOut();
+        return wrecked();
+      },
+      healthOfferEffects());
   if (skipOffered())
-    add("repair offer over the skip offer", [&] {
-      play(L);
-      accident();
-      return wrecked();
-    }, healthOfferEffects());
-  add("level complete over the time-out offer", [&] {
-    play(levelsForComplete());
-    timeOut();
-    return complete();
-  }, completeEffects());
+    add(
+        "repair offer over the skip offer",
+        [&] {
+          play(L);
+          accident();
+          return wrecked();
+        },
+        healthOfferEffects());
+  add(
+      "level complete over the time-out offer",
+      [&] {
+        play(levelsForComplete());
+        timeOut();
+        return complete();
+      },
+      completeEffects());
   if (L == 9) {
     // The information picture comes 5 s after the start: over the objective panel when
     // the player has not answered it yet, and over the running level.
-    add("objective under the information picture", [&] {
-      start(L);
-      tick(frames(5.5));
-      EXPECT_TRUE(findAt(world, "Level9", "Section/InfoCanvas/Info")->activeInHierarchy());
-      return hud("Objective");
-    }, objectiveEffects());
+    add(
+        "objective under the information picture",
+        [&] {
+          start(L);
+          tick(frames(5.5));
+          EXPECT_TRUE(findAt(world, "Level9", "Section/InfoCanvas/Info")->activeInHierarchy());
+          return hud("Objective");
+        },
+        objectiveEffects());
     add("playing under the information picture", [&]() -> SceneObject* {
       play(L);
       tick(frames(5.5));
       EXPECT_TRUE(findAt(world, "Level9", "Section/InfoCanvas/Info")->activeInHierarchy());
       return nullptr;
     });
-    add("paused under the information picture", [&] {
-      play(L);
-      tick(frames(5.5));
-      pressHud("PauseButton");
-      answerInterstitial("paused under the information picture");
-      return hud("Pause");
-    }, pauseEffects());
+    add(
+        "paused under the information picture",
+        [&] {
+          play(L);
+          tick(frames(5.5));
+          pressHud("PauseButton");
+          answerInterstitial("paused under the information picture");
+          return hud("Pause");
+        },
+        pauseEffects());
   }
   for (const State& s : states) walk(s);
   pressControls();
@@ -603,6 +676,179 @@ TEST_P(HudWalk, EveryShownButtonIsOnTopAndDoesItsJob) {
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, HudWalk, ::testing::Range(0, GameConstants::kLevelCount),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
+
+// ==== The menus ==================================================================
+
+class MenuWalk : public Walk {
+ protected:
+  SceneObject* menu(const std::string& path) { return findAt(world, "MenuCanvas", path); }
+  SceneObject* selection(const std::string& path) { return findAt(world, "SelectionCanvas", path); }
+  /// The main menu started again (as HOME brings it), its ads come and answered.
+  void toMenu() {
+    closeAds();
+    world.requestSceneLoad(kMainMenu);
+    tick(frames(1.0));
+  }
+  /// The full-screen ad that came by itself, checked and closed by its own button.
+  void answerAd(const std::string& state) {
+    if (!screen->adUp()) return;
+    screen->check(state + ", under a full-screen ad");
+    const auto b = screen->overlay().buttons(world);
+    screen->pressAd(b.skipShown ? ScreenCheck::AdButton::Skip : ScreenCheck::AdButton::Close,
+                    kWindowSizes[3]);
+    EXPECT_FALSE(screen->adUp());
+  }
+};
+
+TEST_F(MenuWalk, TheConsentPanelAnswersOverTheMenu) {
+  prepare(false);
+  world.boot(kMainMenu);
+  tick(frames(1.0));  // the banner and the native panel have loaded
+  auto consent = [&]() -> SceneObject* {
+    SceneObject* o = menu("Consent");
+    return o && o->activeInHierarchy() ? o : nullptr;
+  };
+  auto press = [&](const char* button, WindowSize size) {
+    SceneObject* b = menu(std::string("Consent/") + button);
+    ASSERT_NE(b, nullptr) << button;
+    screen->press(*b, size);
+  };
+  ASSERT_NE(consent(), nullptr) << "a fresh store asks for consent";
+  EXPECT_FALSE(screen->adUp()) << "no full-screen ad before the consent is answered";
+  screen->check("consent asked", consent());
+
+  // READ THE POLICY opens the page and leaves the question up.
+  Before b = before();
+  press("Policy", kWindowSizes[0]);
+  EXPECT_EQ(OsServices::current().recordedUrls().size(), b.urls + 1);
+  ASSERT_NE(consent(), nullptr) << "the panel stays for the answer";
+  screen->check("consent asked, policy read", consent());
+
+  // LATER puts it off: the menu answers now, and the next start asks again.
+  press("Later", kWindowSizes[1]);
+  EXPECT_EQ(consent(), nullptr);
+  EXPECT_EQ(prefs::getInt(keys::kPolicy), 0);
+  tick(frames(1.0));  // what waited for the answer goes up now
+  answerAd("consent put off");
+  screen->check("menu, consent put off");
+  toMenu();
+  ASSERT_NE(consent(), nullptr) << "put off: asked again at the next start";
+  screen->check("consent asked again", consent());
+
+  // ACCEPT: stored, never asked again.
+  press("Accept", kWindowSizes[2]);
+  EXPECT_EQ(consent(), nullptr);
+  EXPECT_EQ(prefs::getInt(keys::kPolicy), 1);
+  tick(frames(1.0));
+  answerAd("consent accepted");
+  screen->check("menu, consent accepted");
+  toMenu();
+  EXPECT_EQ(consent(), nullptr);
+}
+
+TEST_F(MenuWalk, EveryMenuButtonIsOnTopAndDoesItsJob) {
+  prepare(true);
+  world.boot(kMainMenu);
+  tick(frames(1.0));
+  answerAd("main menu");
+  screen->check("main menu");
+  struct Case {
+    const char* button;
+    std::function<void(const Before&)> effect;
+  };
+  const Case cases[] = {
+      {"Play", [&](const Before&) { EXPECT_TRUE(reaches(kLevelSelection)); }},
+      {"Exit", [&](const Before&) { EXPECT_TRUE(world.quitRequested()); }},
+      {"More",
+       [&](const Before& b) {
+         EXPECT_EQ(OsServices::current().recordedUrls().size(), b.urls + 1);
+       }},
+      {"Rate",
+       [&](const Before& b) {
+         EXPECT_EQ(OsServices::current().recordedUrls().size(), b.urls + 1);
+       }},
+      {"SoundOff", [&](const Before&) { EXPECT_EQ(prefs::getFloat(keys::kSound), 0.0f); }},
+      {"SoundOn", [&](const Before&) { EXPECT_EQ(prefs::getFloat(keys::kSound), 1.0f); }},
+  };
+  std::vector<std::string> pressed;
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(cases[k].button);
+    toMenu();
+    answerAd("main menu");
+    SceneObject* b = menu(cases[k].button);
+    ASSERT_NE(b, nullptr);
+    const Before before = this->before();
+    screen->press(*b, kWindowSizes[k % std::size(kWindowSizes)]);
+    tick(frames(0.2));
+    cases[k].effect(before);
+    pressed.push_back(cases[k].button);
+  }
+  // Every button the menu shows is one of these.
+  toMenu();
+  answerAd("main menu");
+  for (const auto& w : UiSystem::current().widgetsOnScreen())
+    if (w.reachable)
+      EXPECT_NE(std::find(pressed.begin(), pressed.end(), w.widget->name()), pressed.end())
+          << pathOf(*w.widget) << " is shown but the walk does not know what it does";
+}
+
+TEST_F(MenuWalk, TheLevelSelectionLoadsWhatIsUnlockedAndGoesBack) {
+  prepare(true);
+  constexpr int kUnlocked = 5;
+  prefs::setInt(keys::kLevels, kUnlocked);
+  world.boot(kLevelSelection);
+  tick(frames(1.0));
+  answerAd("level selection");
+  screen->check("level selection");
+  int open = 0;
+  for (int k = 0; k < GameConstants::kLevelCount; ++k) {
+    SceneObject* tile = selection("Grid/Level" + std::to_string(k));
+    ASSERT_NE(tile, nullptr);
+    const bool unlocked = tile->getComponent<Button>()->interactable();
+    EXPECT_EQ(unlocked, k <= kUnlocked) << "tile " << k;
+    open += unlocked;
+  }
+  EXPECT_EQ(open, kUnlocked + 1);
+  // An open tile loads its level; a locked one takes no press.
+  for (const int k : {0, kUnlocked, kUnlocked + 1}) {
+    SCOPED_TRACE("tile " + std::to_string(k));
+    closeAds();
+    world.requestSceneLoad(kLevelSelection);
+    tick(2);
+    SceneObject* tile = selection("Grid/Level" + std::to_string(k));
+    ASSERT_NE(tile, nullptr);
+    GameConstants::CurrentLevel = -1;
+    screen->press(*tile, kWindowSizes[k % std::size(kWindowSizes)]);
+    tick(frames(0.5));
+    if (k <= kUnlocked) {
+      EXPECT_EQ(world.activeSceneBuildNumber(), kGameplay);
+      EXPECT_EQ(GameConstants::CurrentLevel, k);
+    } else {
+      EXPECT_EQ(world.activeSceneBuildNumber(), kLevelSelection);
+      EXPECT_EQ(GameConstants::CurrentLevel, -1);
+    }
+  }
+  // BACK: an interstitial, the loading screen, the main menu.
+  const Before b = before();
+  screen->press(*selection("Back"), kWindowSizes[2]);
+  EXPECT_TRUE(reaches(kMainMenu));
+  EXPECT_GT(world.sceneLoads(), b.loads);
+}
+
+TEST_F(MenuWalk, TheLoadingScreenTakesEveryPress) {
+  prepare(true);
+  world.boot(kLevelSelection);
+  tick(frames(1.0));
+  answerAd("level selection");
+  SceneObject* loading = findAt(world, "SelectionCanvas", "");
+  ASSERT_NE(loading, nullptr);
+  Transform* t = loading->transform().findChild("Loading");
+  ASSERT_NE(t, nullptr);
+  t->object().setActive(true);  // as LoadLevel and Back show it
+  screen->check("loading");
+  for (const auto& w : UiSystem::current().widgetsOnScreen())
+    EXPECT_FALSE(w.reachable) << pathOf(*w.widget) << " answers through the loading screen";
+}
 
 }  // namespace
 }  // namespace quarry::test

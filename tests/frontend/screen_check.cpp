@@ -19,7 +19,8 @@ namespace {
 constexpr float kOpaque = 0.5f;
 
 bool acceptsInput(const SceneObject& o) {
-  if (const Button* b = o.getComponent<Button>()) return b->interactable() && b->isActiveAndEnabled();
+  if (const Button* b = o.getComponent<Button>())
+    return b->interactable() && b->isActiveAndEnabled();
   if (const Slider* s = o.getComponent<Slider>()) return s->interactable && s->isActiveAndEnabled();
   return false;
 }
@@ -51,7 +52,8 @@ std::string describe(const SceneObject* o) {
 
 std::string pathOf(const SceneObject& o) {
   std::string path;
-  for (const Transform* t = &o.transform(); t; t = t->parent()) path = "/" + t->object().name() + path;
+  for (const Transform* t = &o.transform(); t; t = t->parent())
+    path = "/" + t->object().name() + path;
   return path;
 }
 
@@ -148,7 +150,9 @@ void ScreenCheck::check(const std::string& state, const SceneObject* answer) {
       }
       if (answer && w.transform().isUnder(answer->transform())) {
         EXPECT_TRUE(reaches) << at.str() << describe(&w) << ", on the panel to answer, is under "
-                             << (hider ? describe(hider) : adUp ? "a full-screen ad" : "an ad or the map");
+                             << (hider  ? describe(hider)
+                                 : adUp ? "a full-screen ad"
+                                        : "an ad or the map");
       }
     }
     if (adUp) {
