@@ -236,7 +236,9 @@ class HudWalk : public Walk, public ::testing::WithParamInterface<int> {
   void finalPageOnTop(const std::string& state, bool declined = true) {
     EXPECT_TRUE(shown("Fail"));
     EXPECT_EQ(failPage(), 0);
-    if (declined) EXPECT_EQ(world.timeScale(), 0.0f);
+    if (declined) {
+      EXPECT_EQ(world.timeScale(), 0.0f);
+    }
     screen->check(state, hud("Fail"));
     // One press of RESTART restarts, whatever else the steps left up.
     const Before b = before();
@@ -786,10 +788,11 @@ TEST_F(MenuWalk, EveryMenuButtonIsOnTopAndDoesItsJob) {
   // Every button the menu shows is one of these.
   toMenu();
   answerAd("main menu");
-  for (const auto& w : UiSystem::current().widgetsOnScreen())
-    if (w.reachable)
-      EXPECT_NE(std::find(pressed.begin(), pressed.end(), w.widget->name()), pressed.end())
-          << pathOf(*w.widget) << " is shown but the walk does not know what it does";
+  for (const auto& w : UiSystem::current().widgetsOnScreen()) {
+    if (!w.reachable) continue;
+    EXPECT_NE(std::find(pressed.begin(), pressed.end(), w.widget->name()), pressed.end())
+        << pathOf(*w.widget) << " is shown but the walk does not know what it does";
+  }
 }
 
 TEST_F(MenuWalk, TheLevelSelectionLoadsWhatIsUnlockedAndGoesBack) {

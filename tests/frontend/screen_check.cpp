@@ -67,20 +67,20 @@ SceneObject* findAt(World& world, const std::string& root, const std::string& pa
   return nullptr;
 }
 
-ScreenCheck::ScreenCheck(World& world) : world_(world) {
-  overlay_.letPlayerAnswer(world);
+ScreenCheck::ScreenCheck(World& world, bool playerAnswersAds) : world_(world) {
+  if (playerAnswersAds) overlay_.letPlayerAnswer(world);
 }
 
 bool ScreenCheck::adUp() const {
   return const_cast<frontend::AdsOverlay&>(overlay_).modal(world_);
 }
 
-std::vector<ui::Rect> ScreenCheck::coversNow() {
+std::vector<ui::Rect> ScreenCheck::coversNow(const std::vector<ui::Element>& order) {
   std::vector<ui::Rect> covers = overlay_.covers(world_);
   // The corner map is drawn when the minimap follows something and no HUD image is its frame.
   if (Minimap::instance().playerTransform) {
     bool framed = false;
-    for (const ui::Element& e : ui::drawOrder(world_))
+    for (const ui::Element& e : order)
       if (const Image* img = e.object->getComponent<Image>(); img && img->sprite == "minimap")
         framed = true;
     if (!framed) covers.push_back(frontend::cornerMinimapRect());
@@ -98,9 +98,8 @@ Vec2 ScreenCheck::pixelPoint(Vec2 canvas, WindowSize size) const {
 
 void ScreenCheck::check(const std::string& state, const SceneObject* answer) {
   SCOPED_TRACE("screen: " + state);
-  UiSystem& ui = UiSystem::current();
   const std::vector<ui::Element> order = ui::drawOrder(world_);
-  const std::vector<ui::Rect> covers = coversNow();
+  const std::vector<ui::Rect> covers = coversNow(order);
   const bool adUp = this->adUp();
   if (answer) {
     EXPECT_TRUE(answer->activeInHierarchy()) << describe(answer) << " is not shown";
@@ -132,7 +131,7 @@ void ScreenCheck::check(const std::string& state, const SceneObject* answer) {
       for (const ui::Rect& c : covers) covered = covered || c.contains(p);
       const bool inSight = !hider && !covered;
       // While a full-screen ad is up the window gives it every press.
-      const SceneObject* reached = adUp ? nullptr : ui.widgetAt(p);
+      const SceneObject* reached = adUp ? nullptr : UiSystem::widgetAt(order, p);
       const bool reaches = reached == &w;
       if (!acceptsInput(w)) {
         EXPECT_FALSE(reaches) << at.str() << describe(&w) << " does not accept input";

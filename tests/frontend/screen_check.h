@@ -38,8 +38,9 @@ SceneObject* findAt(World& world, const std::string& root, const std::string& pa
 
 class ScreenCheck {
  public:
-  /// The ads wait for the player's answers, as in the window.
-  explicit ScreenCheck(World& world);
+  /// `playerAnswersAds`: the full-screen ads wait for the player's answers, as in the
+  /// window; otherwise they end by themselves as the networks are set (the autopilot's runs).
+  explicit ScreenCheck(World& world, bool playerAnswersAds = true);
 
   /// Checks the screen as it is now at every window size (see the top of this file).
   /// `answer`: the panel the player must answer now, or nullptr. Failures name `state`.
@@ -68,7 +69,7 @@ class ScreenCheck {
  private:
   void pointer(bool down, Vec2 canvas);
   Vec2 pixelPoint(Vec2 canvas, WindowSize size) const;
-  std::vector<ui::Rect> coversNow();
+  std::vector<ui::Rect> coversNow(const std::vector<ui::Element>& order);
 
   World& world_;
   frontend::AdsOverlay overlay_;

@@ -119,6 +119,10 @@ SceneObject* UiSystem::widgetAt(Vec2 p) const {
   return answering(ui::hitTest(*world_, p));
 }
 
+SceneObject* UiSystem::widgetAt(const std::vector<ui::Element>& order, Vec2 p) {
+  return answering(ui::hitTest(order, p));
+}
+
 std::vector<UiSystem::OnScreen> UiSystem::widgetsOnScreen() const {
   const std::vector<ui::Element> order = ui::drawOrder(*world_);
   std::vector<OnScreen> out;

@@ -57,6 +57,8 @@ class UiSystem {
   /// The object of the Button or Slider that a press at `p` would reach now (it is the
   /// front-most there and accepts input), or nullptr when the press would be swallowed.
   SceneObject* widgetAt(Vec2 p) const;
+  /// The same over a drawOrder() taken a moment ago (several looks at one screen).
+  static SceneObject* widgetAt(const std::vector<ui::Element>& order, Vec2 p);
 
   /// A Button or Slider on screen and what a press at its centre would do.
   struct OnScreen {
