@@ -25,6 +25,9 @@ struct Options {
   std::uint32_t monkeySeed = 0;
   int monkeyMinutes = 10;  ///< --minutes M: game minutes of monkey play
   std::string scene;       ///< --scene NAME: where the monkey starts
+  bool records = false;    ///< --records: print the records table
+  std::string recordFile;  ///< --record FILE: write the run's inputs for a replay
+  std::string replayFile;  ///< --replay FILE: play a recorded run again
   bool help = false;       ///< --help, -h: the options on standard output
   bool version = false;    ///< --version
 };

@@ -1,6 +1,7 @@
 """The gameplay scene's heads-up display: countdown, health, panels, machine controls."""
 
 from dsl import *
+import report
 
 H = "/HUD"
 
@@ -143,15 +144,17 @@ def hud():
               extra=[comp("AudioSource"), comp("ObjectiveTextTyper", clip="typing", letterSpeed=0)]),
         button("OK", "OK", on_click=[u("OK")], pos=(0, -120)),
     ]))
-    C.append(panel("Complete", children=[
-        label("Heading", "LEVEL COMPLETE", pos=(0, 150), font=46, bold=True, color=SUCCESS),
-        ui("Check", pos=(0, 40), size=(120, 120), comps=[image(SUCCESS, sprite="check")]),
+    # The run's report (report.py) fills the middle of the completion panel.
+    C.append(panel("Complete", size=(900, 560), pos=(0, -30), children=[
+        label("Heading", "LEVEL COMPLETE", pos=(30, 225), font=42, bold=True, color=SUCCESS),
+        ui("Check", pos=(-230, 225), size=(56, 56), comps=[image(SUCCESS, sprite="check")]),
+        report.report_panel(),
         button("Next", "NEXT", on_click=[u("OnNext"),
                                          call("/PrimaryAds", "PrimaryAds.LevelCompleteOrPauseAdsCall")],
-               pos=(0, -110)),
-        button("Home", "HOME", on_click=[u("OnHome")], pos=(-250, -110), size=(180, 72),
+               pos=(0, -220)),
+        button("Home", "HOME", on_click=[u("OnHome")], pos=(-250, -220), size=(180, 72),
                color="#3A4756", text_color=WHITE),
-        button("Restart", "RESTART", on_click=[u("Restart")], pos=(250, -110), size=(180, 72),
+        button("Restart", "RESTART", on_click=[u("Restart")], pos=(250, -220), size=(180, 72),
                color="#3A4756", text_color=WHITE),
     ]))
     C.append(panel("RateUs", children=[
@@ -227,4 +230,4 @@ def hud():
     ]))
     C.append(ui("Fade", stretch=True, active=False, comps=[image("#000000FF", raycast=False)]))
     C.append(obj("DrillSwitch", active=False, comps=[comp("Drilling")]))
-    return canvas("HUD", C, comps=[ui_handler()])
+    return canvas("HUD", C, comps=[ui_handler(), report.level_report()])

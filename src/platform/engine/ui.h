@@ -107,6 +107,22 @@ class Slider : public Component {
   bool wholeNumbers_ = false;
 };
 
+/// A small line chart: each series is a polyline of its values spread evenly across the
+/// rect's width, scaled from its own min (bottom) to max (top); values outside are clamped.
+class Plot : public Component {
+  QUARRY_COMPONENT(Plot)
+ public:
+  struct Series {
+    std::vector<float> values;
+    float min = 0.0f, max = 1.0f;
+    Color color;
+  };
+  std::vector<Series> series;
+  Color background{0.0f, 0.0f, 0.0f, 0.3f};
+  Color gridColor{1.0f, 1.0f, 1.0f, 0.15f};
+  float lineWidth = 3.0f;  ///< canvas pixels
+};
+
 class Button : public Component {
   QUARRY_COMPONENT(Button)
  public:

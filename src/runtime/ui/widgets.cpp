@@ -56,6 +56,12 @@ QUARRY_DESCRIBE(UIRect) {
   d.field("size", &UIRect::size);
 }
 
+QUARRY_DESCRIBE(Plot) {
+  d.field("background", &Plot::background);
+  d.field("gridColor", &Plot::gridColor);
+  d.field("lineWidth", &Plot::lineWidth);
+}
+
 QUARRY_DESCRIBE(Image) {
   d.field("fillAmount", &Image::fillAmount_);
   d.field("color", &Image::color);
