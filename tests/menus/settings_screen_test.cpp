@@ -109,8 +109,7 @@ TEST_F(SettingsScreenTest, TheMainMenuOpensItAndItsChoicesChangeTheSettings) {
     click(general(button));
     EXPECT_TRUE(holds()) << button;
     // The chosen button is the highlighted one.
-    EXPECT_EQ(at(general(button)).getComponent<Image>()->color.b, 0x05 / 255.0f)
-        << button;
+    EXPECT_EQ(at(general(button)).getComponent<Image>()->color.b, 0x05 / 255.0f) << button;
   }
   click(window("ControlsTab"));
   EXPECT_TRUE(at(window("Controls")).activeSelf());
@@ -147,8 +146,7 @@ TEST_F(SettingsScreenTest, AControlWaitsForItsNewKeyAndResetBringsTheDefaultsBac
   Device d = Device::Gamepad;
   EXPECT_EQ(settings::capturing(d), 0);
   EXPECT_EQ(d, Device::Keyboard);
-  EXPECT_EQ(textAt(controls("Prompt")),
-            "Press the new key for Accelerate (Escape cancels)");
+  EXPECT_EQ(textAt(controls("Prompt")), "Press the new key for Accelerate (Escape cancels)");
   EXPECT_EQ(textAt(controls("Row0/Key/Label")), "\xE2\x80\xA6");
   // The window hands the key pressed to the settings.
   player().bind(0, Device::Keyboard, "Space");
@@ -168,7 +166,6 @@ TEST_F(SettingsScreenTest, AControlWaitsForItsNewKeyAndResetBringsTheDefaultsBac
   EXPECT_EQ(textAt(controls("Row1/Key/Label")), "Space");
   EXPECT_THAT(textAt(controls("Prompt")), ::testing::StartsWith("ISO: ")) << "no wait: the pattern";
 }
-
 
 class FocusPause : public SettingsScreenTest {
  protected:

@@ -310,7 +310,7 @@ int settings::controlCount() {
 std::string settings::controlLabel(int i) {
   const auto& c = current().controls();
   return i >= 0 && static_cast<std::size_t>(i) < c.size() ? c[static_cast<std::size_t>(i)].label
-                                                           : std::string();
+                                                          : std::string();
 }
 std::string settings::boundName(int i, Device d) {
   if (i < 0) return "\xE2\x80\x93";
