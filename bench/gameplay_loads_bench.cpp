@@ -6,12 +6,11 @@
 //
 //   build/bench/quarry_bench --benchmark_filter=GameplayLoads
 
-#include <malloc.h>
-
 #include <benchmark/benchmark.h>
 
 #include "app/game_run.h"
 #include "runtime/ads/ads_simulated.h"
+#include "runtime/core/heap.h"
 #include "runtime/core/world.h"
 #include "state/game_constants.h"
 
@@ -19,7 +18,7 @@ namespace quarry {
 namespace {
 
 double heapMiB() {
-  return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
+  return static_cast<double>(heapInUseBytes()) / (1024.0 * 1024.0);
 }
 
 struct Figures {

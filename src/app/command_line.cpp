@@ -23,6 +23,7 @@ std::string usage() {
   return "usage: quarry [--headless] [--frames N] [--prefs PATH] [--verbose]\n"
          "              [--level N] [--screenshot FILE] [--assets DIR]\n"
          "              [--autoplay [--levels A-B]] [--inject FILE]\n"
+         "       quarry --headless --monkey SEED [--minutes M] [--scene NAME | --level N]\n"
          "       quarry --check-scenes [DIR]\n"
          "       quarry --help | --version\n";
 }
@@ -42,6 +43,9 @@ std::string helpText() {
          "  --prefs PATH        the preference file (default:\n"
          "                      $XDG_DATA_HOME/quarry/prefs.json)\n"
          "  --assets DIR        play the data files of DIR\n"
+         "  --monkey SEED       random play through the player's inputs (with --headless),\n"
+         "                      a report each game minute; --minutes M (10) of it,\n"
+         "                      from --scene NAME or --level N\n"
          "  --check-scenes [DIR]  validate every scene and template, then exit\n"
          "  --verbose           print debug lines too\n"
          "  -h, --help          show this help and exit\n"
@@ -54,6 +58,7 @@ std::string versionText() {
 
 std::optional<Options> parse(const std::vector<std::string>& args, std::string& error) {
   Options o;
+  bool minutesGiven = false;
   auto need = [&](std::size_t& i, const std::string& flag) -> const std::string* {
     if (i + 1 >= args.size()) {
       error = flag + " needs a value";
@@ -88,6 +93,27 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
        : a == "--screenshot" ? o.screenshot
        : a == "--inject"     ? o.inject
                              : o.assetsDir) = *v;
+    } else if (a == "--monkey" || a == "--minutes") {
+      const std::string* v = need(i, a);
+      if (!v) return std::nullopt;
+      int n = 0;
+      const bool isSeed = a == "--monkey";
+      if (!toInt(*v, n) || n < (isSeed ? 0 : 1)) {
+        error = a + ": \"" + *v + "\" is not " +
+                (isSeed ? "a seed (a whole number 0 or more)" : "a number of minutes (1 or more)");
+        return std::nullopt;
+      }
+      if (isSeed) {
+        o.monkey = true;
+        o.monkeySeed = static_cast<std::uint32_t>(n);
+      } else {
+        o.monkeyMinutes = n;
+        minutesGiven = true;
+      }
+    } else if (a == "--scene") {
+      const std::string* v = need(i, a);
+      if (!v) return std::nullopt;
+      o.scene = *v;
     } else if (a == "--check-scenes") {
       o.checkScenes = true;
       if (i + 1 < args.size() && !args[i + 1].starts_with("--")) o.checkDir = args[++i];
@@ -111,6 +137,23 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
       error = "unknown option \"" + a + "\"";
       return std::nullopt;
     }
+  }
+  if ((minutesGiven || !o.scene.empty()) && !o.monkey) {
+    error = std::string(minutesGiven ? "--minutes" : "--scene") + " goes with --monkey SEED";
+    return std::nullopt;
+  }
+  if (o.monkey && !o.headless) {
+    error = "--monkey plays headless: add --headless";
+    return std::nullopt;
+  }
+  if (o.monkey && (o.autoplay || o.frames >= 0)) {
+    error = std::string("--monkey and ") + (o.autoplay ? "--autoplay" : "--frames") +
+            " are two different runs: choose one";
+    return std::nullopt;
+  }
+  if (!o.scene.empty() && o.level >= 0) {
+    error = "--scene and --level both say where the monkey starts: choose one";
+    return std::nullopt;
   }
   return o;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The executable's command line: parsing and the run it selects.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ struct Options {
   int level = -1;          ///< --level N: start in the gameplay scene on level N
   std::string assetsDir;   ///< --assets DIR
   std::string inject;      ///< --inject FILE: scripted clicks and screenshots (window)
+  bool monkey = false;     ///< --monkey SEED: random play through the player's inputs
+  std::uint32_t monkeySeed = 0;
+  int monkeyMinutes = 10;  ///< --minutes M: game minutes of monkey play
+  std::string scene;       ///< --scene NAME: where the monkey starts
   bool help = false;       ///< --help, -h: the options on standard output
   bool version = false;    ///< --version
 };

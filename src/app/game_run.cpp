@@ -1,11 +1,20 @@
 #include "app/game_run.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "app/autopilot.h"
+#include "app/monkey.h"
+#include "app/walkthrough.h"
 #include "app/window_run.h"
+#include "menus/level_selection.h"
+#include "menus/main_menu.h"
 #include "runtime/ads/ads_simulated.h"
 #include "runtime/core/printable.h"
 #include "runtime/core/world.h"
@@ -17,7 +26,6 @@
 #include "runtime/scene_io/assets.h"
 #include "runtime/settings/player_settings.h"
 #include "runtime/ui/ui_system.h"
-#include "state/game_constants.h"
 
 namespace quarry::app {
 
@@ -85,13 +93,73 @@ void installSettings(World& world, const std::filesystem::path& file) {
 }
 
 int checkScenes(const std::filesystem::path& dir) {
-  const Assets::CheckReport r = Assets::checkAll(dir);
+  Assets::CheckReport r = Assets::checkAll(dir);
+  // The walkthroughs beside the level files' roots, which the loader leaves to the autopilot.
+  std::error_code ec;
+  std::vector<std::filesystem::path> levels;
+  for (std::filesystem::directory_iterator it(dir / "scenes" / "levels", ec), end; !ec && it != end;
+       it.increment(ec))
+    if (it->path().extension() == ".json") levels.push_back(it->path());
+  std::sort(levels.begin(), levels.end());
+  for (const auto& file : levels) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const auto doc = nlohmann::json::parse(text.str(), nullptr, false);
+    if (!doc.is_object() || !doc.contains("walkthrough")) continue;  // the loader's to report
+    std::string error;
+    const std::string name = std::filesystem::relative(file, dir, ec).string();
+    if (!checkWalkthrough(doc["walkthrough"], name + ": walkthrough", error))
+      r.errors.push_back(error);
+  }
   for (const auto& e : r.errors) std::cerr << printableText(e) << "\n";
   if (!r.errors.empty()) return 1;
   std::cout << "check-scenes: " << dir.string() << ": " << r.scenes << " scenes, " << r.templates
             << " templates, " << r.controllers << " animator controllers, " << r.clipLists
             << " audio lists: all good\n";
   return 0;
+}
+
+namespace {
+
+/// The first component of type C in the loaded scene.
+template <class C>
+C* findComponent(World& world) {
+  for (SceneObject* o : world.objects())
+    if (C* c = o->getComponent<C>()) return c;
+  return nullptr;
+}
+
+/// Ticks until the scene `buildNumber` is the active one (a few frames at most).
+bool tickUntilScene(World& world, int buildNumber) {
+  for (int i = 0; i < 600 && world.activeSceneBuildNumber() != buildNumber; ++i) world.tick();
+  return world.activeSceneBuildNumber() == buildNumber;
+}
+
+}  // namespace
+
+bool enterLevel(World& world, int level, std::string& error) {
+  constexpr int kLevelSelection = 1, kGameplay = 2;
+  world.boot(0);
+  world.tick();  // the menu starts: the ads manager and the native ad panel come up
+  Main* menu = findComponent<Main>(world);
+  if (!menu) {
+    error = "--level: the main menu scene has no Main component to start from";
+    return false;
+  }
+  menu->Play();
+  LevelSelection* selection =
+      tickUntilScene(world, kLevelSelection) ? findComponent<LevelSelection>(world) : nullptr;
+  if (!selection) {
+    error = "--level: the main menu's play does not lead to a level selection";
+    return false;
+  }
+  selection->LoadLevel(level);
+  if (!tickUntilScene(world, kGameplay)) {
+    error = "--level: the level selection does not lead to the gameplay scene";
+    return false;
+  }
+  return true;
 }
 
 bool prepareWorld(World& world, const Options& options, std::string& error) {
@@ -128,6 +196,7 @@ int runAutoplay(World& world, const Options& options) {
 }
 
 int runHeadless(const Options& options) {
+  if (options.monkey) return runMonkey(options, std::cout);
   World::Options wo;
   wo.verboseLog = options.verbose;
   World world(wo);
@@ -140,9 +209,10 @@ int runHeadless(const Options& options) {
   }
   if (options.autoplay) return runAutoplay(world, options);
   if (options.level >= 0) {
-    // Straight into the gameplay scene on that level, as the level selection would.
-    GameConstants::CurrentLevel = options.level;
-    world.boot(2);
+    if (!enterLevel(world, options.level, error)) {
+      std::cerr << "quarry: " << printableText(error) << "\n";
+      return 1;
+    }
   } else {
     world.boot(0);
   }

@@ -42,6 +42,13 @@ void installPrefs(World& world, const Options& options);
 /// Keeps the run's player settings in `file`, saved at the ends of frames that changed them.
 void installSettings(World& world, const std::filesystem::path& file);
 
+/// --level N: boots the main menu and takes a player's road from it to level N (the
+/// menu's play, then the level selection's choice of N, locked or not), so that whatever
+/// survives scene loads (ads manager, native ad panel, music) is made as on any start.
+/// Returns with the gameplay scene of level N loaded and not yet started, or false with
+/// a message when the scenes lack that road.
+bool enterLevel(World& world, int level, std::string& error);
+
 /// --check-scenes: checks every data file under `dir`; prints each error on its own line
 /// (stderr) and returns 1, or prints a one-line summary (stdout) and returns 0.
 int checkScenes(const std::filesystem::path& dir);

@@ -54,6 +54,10 @@ def level_file(index, children, steps, route=None, target=None):
     route, target = MAPS.get(index, (route, target))
     if route:
         children = list(children) + [minimap(route, target)]
+    if index != 7:
+        # While no level has been completed, GamePlay hides child 1 of whichever level is
+        # loaded (level 7 keeps its cut scene there): nothing the level needs sits there.
+        children = list(children[:1]) + [obj("HiddenOnFirstPlay")] + list(children[1:])
     return {"root": obj("Level%d" % index, active=False, children=children),
             "walkthrough": steps}
 

@@ -54,6 +54,9 @@ class UiSystem {
   void dispatch();
   /// The pointer is down now.
   bool isDown(int pointer) const { return pointers_.count(pointer) != 0; }
+  /// The object of the Button or Slider that a press at `p` would reach now (it is the
+  /// front-most there and accepts input), or nullptr when the press would be swallowed.
+  SceneObject* widgetAt(Vec2 p) const;
 
   // --- Helpers (autopilot, tests) -------------------------------------------------
   /// Down and up at the centre of `widget`'s rect.

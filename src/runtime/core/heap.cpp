@@ -1,0 +1,29 @@
+#include "runtime/core/heap.h"
+
+#include <malloc.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUARRY_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUARRY_ASAN 1
+#endif
+#endif
+
+#ifdef QUARRY_ASAN
+// The sanitizer runtime's own count (its header does not ship with every compiler).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace quarry {
+
+std::size_t heapInUseBytes() {
+#ifdef QUARRY_ASAN
+  // The sanitizer replaces malloc: glibc's figures would read zero.
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+}  // namespace quarry
