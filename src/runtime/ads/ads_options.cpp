@@ -34,7 +34,8 @@ bool parseAdsSetting(std::string_view key, std::string_view value, AdsSetting& o
     for (Network n : {Network::Primary, Network::Secondary, Network::Native})
       if (network == toString(n)) s.network = n;
     if (!s.network) {
-      error = std::string(key) + ": " + quoted(network) + " is not a network: ads1, ads2 or nativeads";
+      error =
+          std::string(key) + ": " + quoted(network) + " is not a network: ads1, ads2 or nativeads";
       return false;
     }
   }
@@ -70,8 +71,8 @@ bool parseAdsSetting(std::string_view key, std::string_view value, AdsSetting& o
     } else if (value == "closed") {
       s.video = VideoOutcome::ClosedEarly;
     } else {
-      error = std::string(key) + ": " + quoted(value) +
-              " is not watched, skipped, failed or closed";
+      error =
+          std::string(key) + ": " + quoted(value) + " is not watched, skipped, failed or closed";
       return false;
     }
   } else {
@@ -103,14 +104,12 @@ bool parseAdsSpec(std::string_view spec, std::vector<AdsSetting>& out, std::stri
   return true;
 }
 
-bool adsSettingsOf(const os::Settings& settings, std::vector<AdsSetting>& out,
-                   std::string& error) {
+bool adsSettingsOf(const os::Settings& settings, std::vector<AdsSetting>& out, std::string& error) {
   std::vector<AdsSetting> read;
   for (const auto& [key, value] : settings.values()) {
     if (!key.starts_with(kSettingsPrefix)) continue;
     AdsSetting s;
-    if (!parseAdsSetting(std::string_view(key).substr(kSettingsPrefix.size()), value, s,
-                         error)) {
+    if (!parseAdsSetting(std::string_view(key).substr(kSettingsPrefix.size()), value, s, error)) {
       error = std::string(kSettingsPrefix) + error;
       return false;
     }

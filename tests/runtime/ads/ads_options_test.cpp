@@ -61,12 +61,14 @@ TEST_F(AdsOptions, NeverFilledNothingLoadsAndAFailedVideoEndsSo) {
 TEST_F(AdsOptions, BadSettingsAreRefusedWithWhatIsWrong) {
   const std::pair<const char*, const char*> cases[] = {
       {"fill=sometimes", "fill: \"sometimes\" is not always, never or chance:P with P from 0 to 1"},
-      {"fill=chance:1.5", "fill: \"chance:1.5\" is not always, never or chance:P with P from 0 to 1"},
+      {"fill=chance:1.5",
+       "fill: \"chance:1.5\" is not always, never or chance:P with P from 0 to 1"},
       {"delay=-1", "delay: \"-1\" is not a number of seconds (0 or more)"},
       {"delay=soon", "delay: \"soon\" is not a number of seconds (0 or more)"},
       {"video=maybe", "video: \"maybe\" is not watched, skipped, failed or closed"},
       {"ads3.fill=never", "ads3.fill: \"ads3\" is not a network: ads1, ads2 or nativeads"},
-      {"colour=red", "colour: \"colour\" is not a setting of the simulated ads: fill, delay or video"},
+      {"colour=red",
+       "colour: \"colour\" is not a setting of the simulated ads: fill, delay or video"},
       {"fill=never,", "\"\" is not KEY=VALUE (for instance fill=never)"},
       {"never", "\"never\" is not KEY=VALUE (for instance fill=never)"},
   };
