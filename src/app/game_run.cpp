@@ -24,6 +24,7 @@
 #include "runtime/prefs/prefs_file.h"
 #include "runtime/prefs/prefs_store.h"
 #include "runtime/scene_io/assets.h"
+#include "runtime/settings/player_settings.h"
 #include "runtime/ui/ui_system.h"
 
 namespace quarry::app {
@@ -82,6 +83,13 @@ void installPrefs(World& world, const Options& options) {
   }
   // Loads now; saved at the end of every frame that changed a value and when the world ends.
   world.setPrefs(std::make_unique<PrefsStore>(std::make_unique<FilePrefsBackend>(file)));
+  installSettings(world, file.parent_path() / "settings.json");
+}
+
+void installSettings(World& world, const std::filesystem::path& file) {
+  world.service<PlayerSettings>().open(std::make_unique<FilePrefsBackend>(file), file.string());
+  world.addEndOfFrameStage(
+      [&world] { world.service<PlayerSettings>().flush(world.unscaledTime()); });
 }
 
 int checkScenes(const std::filesystem::path& dir) {
