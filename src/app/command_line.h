@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/ads/ads_options.h"
+
 namespace quarry::app {
 
 struct Options {
@@ -25,8 +27,10 @@ struct Options {
   std::uint32_t monkeySeed = 0;
   int monkeyMinutes = 10;  ///< --minutes M: game minutes of monkey play
   std::string scene;       ///< --scene NAME: where the monkey starts
-  bool help = false;       ///< --help, -h: the options on standard output
-  bool version = false;    ///< --version
+  /// --ads SPEC (may be repeated): the simulated networks' fill, delay, video outcome.
+  std::vector<adsim::AdsSetting> ads;
+  bool help = false;     ///< --help, -h: the options on standard output
+  bool version = false;  ///< --version
 };
 
 /// Parses argv; on a bad flag returns nullopt and fills `error` with what and where.

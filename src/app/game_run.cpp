@@ -173,6 +173,14 @@ bool prepareWorld(World& world, const Options& options, std::string& error) {
   installPhysics(world);
   if (!installOsServices(world, data, !options.headless, error)) return false;
   if (!registerScenes(world, data, error)) return false;
+  // The simulated networks as settings.json and then --ads choose them.
+  std::vector<adsim::AdsSetting> ads;
+  if (!adsim::adsSettingsOf(world.service<OsServices>().settings(), ads, error)) {
+    error = (data / "settings.json").string() + ": " + error;
+    return false;
+  }
+  ads.insert(ads.end(), options.ads.begin(), options.ads.end());
+  adsim::apply(adsim::SimulatedAds::current(), ads);
   UiSystem::current();  // its input stage dispatches pointer events
   // A verbose run keeps the whole history of the ad calls (a normal one only the newest).
   if (options.verbose) adsim::SimulatedAds::current().keepAllRecords(true);
