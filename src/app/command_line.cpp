@@ -22,7 +22,8 @@ bool toInt(const std::string& s, int& out) {
 std::string usage() {
   return "usage: quarry [--headless] [--frames N] [--prefs PATH] [--verbose]\n"
          "              [--level N] [--screenshot FILE] [--assets DIR]\n"
-         "              [--autoplay [--levels A-B]] [--inject FILE] [--record FILE]\n"
+         "              [--autoplay [--levels A-B]] [--inject FILE] [--ads SPEC]\n"
+         "              [--record FILE]\n"
          "       quarry --headless --monkey SEED [--minutes M] [--scene NAME | --level N]\n"
          "       quarry [--headless] --replay FILE\n"
          "       quarry --records | --check-scenes [DIR]\n"
@@ -44,6 +45,10 @@ std::string helpText() {
          "  --prefs PATH        the preference file (default:\n"
          "                      $XDG_DATA_HOME/quarry/prefs.json)\n"
          "  --assets DIR        play the data files of DIR\n"
+         "  --ads SPEC          how the simulated ad networks answer, e.g. fill=never:\n"
+         "                      [ads1.|ads2.|nativeads.]fill=always|never|chance:P,\n"
+         "                      delay=SECONDS, video=watched|skipped|failed|closed\n"
+         "                      (comma-separated; also \"simulatedAds\" in settings.json)\n"
          "  --monkey SEED       random play through the player's inputs (with --headless),\n"
          "                      a report each game minute; --minutes M (10) of it,\n"
          "                      from --scene NAME or --level N\n"
@@ -120,6 +125,13 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
         o.monkeyMinutes = n;
         minutesGiven = true;
       }
+    } else if (a == "--ads") {
+      const std::string* v = need(i, a);
+      if (!v) return std::nullopt;
+      if (!adsim::parseAdsSpec(*v, o.ads, error)) {
+        error = "--ads: " + error;
+        return std::nullopt;
+      }
     } else if (a == "--scene") {
       const std::string* v = need(i, a);
       if (!v) return std::nullopt;
@@ -150,6 +162,13 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
   }
   if ((minutesGiven || !o.scene.empty()) && !o.monkey) {
     error = std::string(minutesGiven ? "--minutes" : "--scene") + " goes with --monkey SEED";
+    return std::nullopt;
+  }
+  if (o.headless && (!o.screenshot.empty() || !o.inject.empty())) {
+    // Both draw and press on the window's own picture, which a headless run has not.
+    error = std::string(o.screenshot.empty() ? "--inject" : "--screenshot") +
+            " needs the window: run it without --headless (under xvfb-run where there is no "
+            "display)";
     return std::nullopt;
   }
   if (o.monkey && !o.headless) {

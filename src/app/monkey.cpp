@@ -416,13 +416,19 @@ int runMonkey(const Options& options, std::ostream& out) {
     }
     ++starts;
     // The main menu first, as every start of the game: it builds what survives scene loads.
-    // Then the scene asked for, as its button would load it.
-    world.boot(0);
-    if (start.scene != 0) {
-      world.tick();
-      if (start.scene == 2) GameConstants::CurrentLevel = start.level;
-      world.requestSceneLoad(start.scene);
-      world.tick();
+    // Then the scene asked for: a level as --level enters it, the level selection by load.
+    if (start.scene == 2) {
+      if (!enterLevel(world, start.level, error)) {
+        out << "quarry: " << error << "\n";
+        return kMonkeyNoStart;
+      }
+    } else {
+      world.boot(0);
+      if (start.scene != 0) {
+        world.tick();
+        world.requestSceneLoad(start.scene);
+        world.tick();
+      }
     }
     monkey->attach(world);
     while (monkey->frames() < total && !monkey->locked() && !world.quitRequested()) {

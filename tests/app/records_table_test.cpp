@@ -47,7 +47,7 @@ TEST(RecordsTable, PrintsEveryLevelWithItsBestLastAndDate) {
 }
 
 TEST(RecordsTable, ReplayTakesNoOtherRunFlags) {
-  const char* others[][2] = {{"--autoplay", nullptr}, {"--level", "3"}, {"--record", "x.qr"},
+  const char* others[][2] = {{"--autoplay", nullptr}, {"--level", "3"},  {"--record", "x.qr"},
                              {"--prefs", "p.json"},   {"--frames", "9"}, {"--inject", "s"}};
   for (const auto& o : others) {
     std::vector<std::string> args{"--replay", "run.qr", o[0]};

@@ -144,9 +144,9 @@ TEST_F(Report, ArmLevelCountsItsCyclesAndASlowerRunIsNoNewBest) {
 }
 
 TEST(ReportFormat, TimesAsMinutesSecondsAndTenths) {
-  const std::pair<float, const char*> cases[] = {
-      {0.0f, "0:00.0"}, {9.84f, "0:09.8"}, {59.96f, "1:00.0"}, {92.45f, "1:32.5"},
-      {605.0f, "10:05.0"}, {-3.0f, "0:00.0"}};
+  const std::pair<float, const char*> cases[] = {{0.0f, "0:00.0"},    {9.84f, "0:09.8"},
+                                                 {59.96f, "1:00.0"},  {92.45f, "1:32.5"},
+                                                 {605.0f, "10:05.0"}, {-3.0f, "0:00.0"}};
   for (const auto& [seconds, text] : cases) EXPECT_EQ(formatRecordTime(seconds), text) << seconds;
 }
 

@@ -213,6 +213,8 @@ def hud():
     ]))
     C.append(panel("Pause", children=[
         label("Heading", "PAUSED", pos=(0, 160), font=46, bold=True),
+        button("SettingsButton", "SETTINGS", on_click=[call(H + "/Settings", "SettingsScreen.Open")],
+               pos=(265, 175), size=(170, 52), font=20, color="#3A4756", text_color=WHITE),
         button("Resume", "RESUME", on_click=[u("OnResume")], pos=(0, 70)),
         button("Home", "HOME", on_click=[u("OnHome")], pos=(-150, -20), size=(180, 64),
                color="#3A4756", text_color=WHITE),
@@ -230,4 +232,5 @@ def hud():
     ]))
     C.append(ui("Fade", stretch=True, active=False, comps=[image("#000000FF", raycast=False)]))
     C.append(obj("DrillSwitch", active=False, comps=[comp("Drilling")]))
+    C.append(instance("templates/ui/settings", name="Settings"))
     return canvas("HUD", C, comps=[ui_handler(), report.level_report()])

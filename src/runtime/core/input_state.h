@@ -16,6 +16,8 @@ struct InputState {
   bool backReleased = false;
   /// The pause key was pressed during this frame; cleared at the end of it.
   bool pausePressed = false;
+  /// The window lost the input focus during this frame; cleared at the end of it.
+  bool focusLost = false;
 };
 
 }  // namespace quarry

@@ -187,7 +187,8 @@ std::optional<RecordsStore::Levels> RecordsStore::decode(std::string_view text,
 fs::path recordsPathFor(const fs::path& prefsFile) {
   std::string stem = prefsFile.stem().string();
   const std::string prefs = "prefs";
-  if (stem.size() >= prefs.size() && stem.compare(stem.size() - prefs.size(), prefs.size(), prefs) == 0)
+  if (stem.size() >= prefs.size() &&
+      stem.compare(stem.size() - prefs.size(), prefs.size(), prefs) == 0)
     stem = stem.substr(0, stem.size() - prefs.size()) + "records";
   else
     stem += "-records";

@@ -205,7 +205,7 @@ TEST_F(CheckScenes, TheGameAssetsPass) {
   const Assets::CheckReport r = Assets::checkAll(kAssets);
   EXPECT_THAT(r.errors, ::testing::IsEmpty());
   EXPECT_EQ(r.scenes, 3);
-  EXPECT_EQ(r.templates, 26);  // 15 levels, 10 machines, the debris puff
+  EXPECT_EQ(r.templates, 27);  // 15 levels, 10 machines, the debris puff, the settings screen
   EXPECT_EQ(r.controllers, 7);
   EXPECT_EQ(r.clipLists, 1);
 }
