@@ -126,6 +126,8 @@ void Frontend::endFrame() {
   InputState& input = world_.service<InputState>();
   input.backReleased = false;
   input.pausePressed = false;
+  input.viewPressed = false;
+  input.zoomSteps = 0.0f;
   impl_->audio.update(world_.audio());
   figures_.voices = static_cast<int>(impl_->audio.voicesPlaying());
   const auto& unknown = impl_->audio.clips().unknownRecipes();

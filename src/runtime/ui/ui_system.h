@@ -54,6 +54,13 @@ class UiSystem {
   void dispatch();
   /// The pointer is down now.
   bool isDown(int pointer) const { return pointers_.count(pointer) != 0; }
+  /// Canvas pixels that pointers pressed on no widget (on the 3D view) have been dragged
+  /// since the last call (x right, y up); the camera orbits by it.
+  Vec2 takeViewDrag() {
+    const Vec2 d = viewDrag_;
+    viewDrag_ = Vec2(0.0f);
+    return d;
+  }
 
   // --- Helpers (autopilot, tests) -------------------------------------------------
   /// Down and up at the centre of `widget`'s rect.
@@ -69,6 +76,8 @@ class UiSystem {
   struct PointerState {
     Ref<Button> button;
     Ref<Slider> slider;
+    bool onView = false;  // went down on no widget: a drag of the 3D view
+    Vec2 last{0.0f};
   };
   void down(int pointer, Vec2 p);
   void move(int pointer, Vec2 p);
@@ -83,6 +92,7 @@ class UiSystem {
   std::map<int, PointerState> pointers_;
   std::map<std::uint64_t, int> helperPresses_;  ///< widget creation number -> pointer
   int nextHelperPointer_ = kHelperPointers;
+  Vec2 viewDrag_{0.0f};
 };
 
 namespace ui {
