@@ -102,8 +102,8 @@ void InputSdl::handle(const SDL_Event& e, [[maybe_unused]] World& world, InputSt
         pointer(Kind::Move, 0, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
       break;
     case SDL_MOUSEWHEEL:
-      input.zoomSteps += static_cast<float>(
-          e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+      input.zoomSteps +=
+          static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
@@ -146,8 +146,10 @@ void InputSdl::pollAxes(InputState& input) const {
   // The right stick looks around (the camera takes it while no arm panel is up).
   input.lookX = input.lookY = 0.0f;
   for (auto* p : pads_) {
-    input.lookX = std::clamp(input.lookX + deadZone(axis(p, SDL_CONTROLLER_AXIS_RIGHTX)), -1.0f, 1.0f);
-    input.lookY = std::clamp(input.lookY - deadZone(axis(p, SDL_CONTROLLER_AXIS_RIGHTY)), -1.0f, 1.0f);
+    input.lookX =
+        std::clamp(input.lookX + deadZone(axis(p, SDL_CONTROLLER_AXIS_RIGHTX)), -1.0f, 1.0f);
+    input.lookY =
+        std::clamp(input.lookY - deadZone(axis(p, SDL_CONTROLLER_AXIS_RIGHTY)), -1.0f, 1.0f);
   }
 }
 

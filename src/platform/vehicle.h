@@ -154,6 +154,7 @@ class VehicleWheel : public Component {
   Quat rest_{1, 0, 0, 0};
   Vec3 restPosition_{0.0f};
   float rolled_ = 0.0f;
+  float lift_ = 0.0f;
 };
 
 /// A HUD button's handler: switches the view of the follow camera that is in play.
@@ -246,11 +247,11 @@ class FollowCamera : public Component {
   Ref<SceneObject> target_;
   bool placed_ = false;
   View view_ = View::Follow;
-  bool autoWork_ = false;    // the work view was chosen by an arm panel, not the player
+  bool autoWork_ = false;  // the work view was chosen by an arm panel, not the player
   bool wasFraming_ = false;
-  float yaw_ = 0.0f;         // orbit, degrees from behind the target
-  float pitch_ = 25.0f;      // orbit, degrees above the horizon
-  float zoom_ = 1.0f;        // distance factor of every view
+  float yaw_ = 0.0f;     // orbit, degrees from behind the target
+  float pitch_ = 25.0f;  // orbit, degrees above the horizon
+  float zoom_ = 1.0f;    // distance factor of every view
   Vec3 look_{0.0f};
 };
 

@@ -39,7 +39,8 @@ void CameraFlight::onLateFrame() {
   const float p = progress();
   const float eased = p * p * (3.0f - 2.0f * p);
   const float at = eased * segments;
-  const auto i = static_cast<std::size_t>(std::min(std::floor(at), std::max(segments - 1.0f, 0.0f)));
+  const auto i =
+      static_cast<std::size_t>(std::min(std::floor(at), std::max(segments - 1.0f, 0.0f)));
   const float f = live.size() > 1 ? at - static_cast<float>(i) : 0.0f;
   const Transform& a = *live[i];
   const Transform& b = *live[std::min(i + 1, live.size() - 1)];
@@ -47,8 +48,9 @@ void CameraFlight::onLateFrame() {
   const Vec3 p0 = live[i > 0 ? i - 1 : i]->position(), p1 = a.position(), p2 = b.position();
   const Vec3 p3 = live[std::min(i + 2, live.size() - 1)]->position();
   const float f2 = f * f, f3 = f2 * f;
-  const Vec3 pos = 0.5f * ((2.0f * p1) + (-p0 + p2) * f + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * f2 +
-                           (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * f3);
+  const Vec3 pos =
+      0.5f * ((2.0f * p1) + (-p0 + p2) * f + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * f2 +
+              (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * f3);
   transform().setPosition(pos);
   transform().setRotation(glm::slerp(a.rotation(), b.rotation(), f));
 }

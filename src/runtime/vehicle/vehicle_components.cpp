@@ -134,7 +134,10 @@ void VehicleWheel::onFrame() {
   const float steer = steers ? -v->steeringAngle() : 0.0f;
   transform().setLocalRotation(glm::angleAxis(glm::radians(steer), Vec3(0, 1, 0)) * rest_ *
                                glm::angleAxis(glm::radians(rolled_), Vec3(0, 1, 0)));
-  transform().setLocalPosition(restPosition_ + Vec3(0, v->wheelLift(suspension), 0));
+  // The raycast suspension chatters from step to step; the wheel follows its average.
+  const float a = 1.0f - std::exp(-10.0f * time::deltaTime());
+  lift_ += (v->wheelLift(suspension) - lift_) * a;
+  transform().setLocalPosition(restPosition_ + Vec3(0, lift_, 0));
 }
 
 QUARRY_DESCRIBE(VehicleWheel) {
@@ -349,7 +352,8 @@ void FollowCamera::onLateFrame() {
 void CameraSwitch::NextView() {
   for (SceneObject* o : object().world().objects())
     if (o->activeInHierarchy())
-      if (FollowCamera* c = o->getComponent<FollowCamera>(); c && c->enabled()) return c->NextView();
+      if (FollowCamera* c = o->getComponent<FollowCamera>(); c && c->enabled())
+        return c->NextView();
 }
 
 QUARRY_DESCRIBE(CameraSwitch) {
