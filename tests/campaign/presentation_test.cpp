@@ -11,8 +11,8 @@
 
 #include "app/autopilot.h"
 #include "app/game_run.h"
-#include "platform/engine.h"
 #include "level/game_controller.h"
+#include "platform/engine.h"
 #include "platform/vehicle.h"
 #include "runtime/core/world.h"
 #include "runtime/physics/physics_world.h"
@@ -118,8 +118,8 @@ class Presentation : public ::testing::Test {
     const Transform& t = cam.transform();
     const Mat4 eye = glm::translate(Mat4{1.0f}, t.position()) * glm::mat4_cast(t.rotation()) *
                      glm::rotate(Mat4{1.0f}, glm::radians(180.0f), Vec3{0, 1, 0});
-    const Mat4 vp = glm::perspective(glm::radians(cam.fieldOfView), 1280.0f / 720.0f,
-                                     cam.nearClip, cam.farClip) *
+    const Mat4 vp = glm::perspective(glm::radians(cam.fieldOfView), 1280.0f / 720.0f, cam.nearClip,
+                                     cam.farClip) *
                     glm::inverse(eye);
     const glm::mat4 m = glm::transpose(vp);
     const glm::vec4 planes[6] = {m[3] + m[0], m[3] - m[0], m[3] + m[1],
@@ -196,8 +196,8 @@ TEST_F(Presentation, EveryLevelKeepsItsMachinesOnTheGroundAndItsCameraClearAndOn
         const float gap = c.y - wheel->radius - groundBelow(c, own);
         ++wheelChecks;
         if (std::abs(gap) > 0.12f)
-          fault("wheel \"" + o->transform().parent()->object().name() + "/" + o->name() +
-                "\" " + (gap > 0 ? "floats " : "sinks ") + std::to_string(std::abs(gap)) + " m");
+          fault("wheel \"" + o->transform().parent()->object().name() + "/" + o->name() + "\" " +
+                (gap > 0 ? "floats " : "sinks ") + std::to_string(std::abs(gap)) + " m");
       }
     }
   });

@@ -80,13 +80,14 @@ def look_rotation(eye, at):
 
 
 def intro_flight(name, shots, seconds):
-    """A camera flying through (eye, look-at) shots over `seconds` of game time."""
-    return obj(name, pos=shots[0][0], rot=look_rotation(*shots[0]), comps=[
+    """A camera flying through (eye, look-at) shots over `seconds` of game time, and the
+    shots themselves (beside it: they must not move with it)."""
+    return [obj(name, pos=shots[0][0], rot=look_rotation(*shots[0]), comps=[
         comp("Camera", fieldOfView=55, priority=10),
-        comp("CameraFlight", shots=["./Shots/Shot%d" % i for i in range(len(shots))],
-             duration=seconds)], children=[
-        obj("Shots", children=[obj("Shot%d" % i, pos=e, rot=look_rotation(e, a))
-                               for i, (e, a) in enumerate(shots)])])
+        comp("CameraFlight", shots=["../%sShots/Shot%d" % (name, i) for i in range(len(shots))],
+             duration=seconds)]),
+        obj(name + "Shots", children=[obj("Shot%d" % i, pos=e, rot=look_rotation(e, a))
+                                      for i, (e, a) in enumerate(shots)])]
 
 
 # The first play's fly-over: from the mining-site gate back along the road, over the
@@ -146,7 +147,7 @@ def level0_section(name, first):
         kids += [
             obj("Intro", comps=[comp("Misc", scene1="../Overview", scene2="../DrivingView",
                                      UI_Drag="/HUD/Drive", Info=None)]),
-            intro_flight("Overview", INTRO_SHOTS, 29),
+            *intro_flight("Overview", INTRO_SHOTS, 29),
             obj("DrivingView", active=False),
         ]
     return obj(name, active=first, children=kids)
@@ -249,9 +250,10 @@ def level3():
                 comps=[mesh("box", (0.1, 1.2, 3.0), "#3A3A3A")]),
             obj("Vein2", pos=(0.05, 2.8, -3.0), rot=(0, 0, -15),
                 comps=[mesh("box", (0.1, 0.9, 2.4), "#3A3A3A")])]),
-        obj("Coal", active=False, pos=(-656.4, 0.2, -300), scale=(1, 1, 1),
+        obj("Coal", active=False, pos=(-656.0, 0.2, -300), scale=(1, 1, 1),
             comps=[mesh("sphere", (0.006, 0.0035, 0.0065), "#2B2B2B")]),
-        obj("RevealCam", active=False, pos=(-648, 3.2, -296), rot=look_rotation((-648, 3.2, -296), (-656.5, 0.8, -300)),
+        obj("RevealCam", active=False, pos=(-653.0, 3.4, -305.6),
+            rot=look_rotation((-653.0, 3.4, -305.6), (-657.2, 1.0, -300)),
             comps=[comp("Camera", fieldOfView=55, priority=10)]),
     ] + tunnel("Cave", -400, -668, -300)
     return level_file(3, kids, [OK, drive([(-500, -300), (-651.8, -300)], "arrive", speed=4),

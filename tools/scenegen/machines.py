@@ -99,7 +99,11 @@ def work_point(pos=(0, 0, 0)):
 
 # --- Worker truck (6 x 2.3 x 2.8) ------------------------------------------------------
 
-def truck_body(box_color=GREY, covered=True):
+BED = "#6B7785"
+CANVAS = "#C9B48A"
+
+
+def truck_body(box_color=BED, covered=True):
     """Cab, chassis and bed of the worker truck and the delivery truck."""
     rows = [
         ("Chassis", "box", (1.8, 0.35, 5.8), (0, 0.72, 0), DARKS, {"solid": True}),
@@ -121,7 +125,7 @@ def truck_body(box_color=GREY, covered=True):
     ]
     if covered:
         # A canopy on four posts, high enough for the worker sitting on the bed.
-        rows += [("Canopy", "box", (2.3, 0.08, 3.7), (0, 2.76, -1.1), "#55616E")] + [
+        rows += [("Canopy", "box", (2.3, 0.08, 3.7), (0, 2.76, -1.1), CANVAS)] + [
             ("Post%d" % i, "box", (0.08, 1.66, 0.08), (sx * 1.1, 1.93, -1.1 + sz * 1.8), "#55616E")
             for i, (sx, sz) in enumerate([(1, 1), (-1, 1), (1, -1), (-1, -1)])]
     return parts(rows)
