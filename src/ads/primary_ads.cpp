@@ -99,6 +99,13 @@ const std::array<PrimaryAds::Placement, 16>& PrimaryAds::placements() {
 }
 
 void PrimaryAds::onCreated() {
+  // One set of placements for the whole run: the copy that every later load of the
+  // gameplay scene brings yields to the first, as the music keepers do (sixteen more
+  // surviving banners a load, without end, otherwise).
+  if (Ads && Ads.get() != this) {
+    quarry::destroy(object());
+    return;
+  }
   Ads = this;
   markSurvivesSceneLoads(object());
   // Identifiers the scene leaves empty come from the settings file.

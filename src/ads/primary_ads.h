@@ -15,7 +15,7 @@ namespace quarry {
 class PrimaryAds : public Component {
   QUARRY_COMPONENT(PrimaryAds)
  public:
-  /// The PrimaryAds created last; set when created.
+  /// The one PrimaryAds of the run: the first created (a later copy destroys itself).
   static Ref<PrimaryAds> Ads;
   /// Level-failed pacing counter, 0 or 1; 0 each launch.
   static int FailAd;

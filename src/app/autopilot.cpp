@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
+#include "app/walkthrough.h"
 #include "level/game_controller.h"
 #include "platform/engine.h"
 #include "platform/vehicle.h"
@@ -148,22 +150,29 @@ void Autopilot::level() {
   if (world_.activeSceneBuildNumber() != 2) return;  // the load happens at the end of a frame
   if (!steps_) {
     steps_ = std::make_unique<Steps>();
-    std::ifstream in(assetsDir_ + "/scenes/levels/level" + (current_ < 10 ? "0" : "") +
-                     std::to_string(current_) + ".json");
-    nlohmann::json file = nlohmann::json::parse(in, nullptr, false);
-    nlohmann::json walk =
-        file.is_object() ? file.value("walkthrough", nlohmann::json()) : nlohmann::json();
-    if (walk.is_object()) {
-      // Level 0 has one walkthrough for the first play and one for later plays.
-      walk = shown("FirstPlay") ? walk.value("first", nlohmann::json())
-                                : walk.value("replay", nlohmann::json());
+    const std::string file = std::string("scenes/levels/level") + (current_ < 10 ? "0" : "") +
+                             std::to_string(current_) + ".json";
+    std::ifstream in(assetsDir_ + "/" + file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string error;
+    std::optional<nlohmann::json> walk;
+    if (auto it = overrides_.find(current_); it != overrides_.end()) {
+      if (checkWalkthrough(it->second, "the walkthrough of level " + std::to_string(current_),
+                           error))
+        walk = it->second;
+    } else {
+      walk = readWalkthrough(text.str(), file, error);
     }
-    if (auto it = overrides_.find(current_); it != overrides_.end()) walk = it->second;
-    if (!walk.is_array()) {
-      finishLevel(false, "no walkthrough in its level file");
+    if (!walk) {
+      finishLevel(false, error);
       return;
     }
-    steps_->list = walk;
+    if (walk->is_object()) {
+      // Level 0 has one walkthrough for the first play and one for later plays.
+      walk = shown("FirstPlay") ? (*walk)["first"] : (*walk)["replay"];
+    }
+    steps_->list = std::move(*walk);
     steps_->levelStart = world_.gameTime();
     waitFrames_ = kLookFrames;
     return;

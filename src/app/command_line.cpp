@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/game_run.h"
+#include "runtime/core/printable.h"
 
 namespace quarry::app {
 
@@ -21,12 +22,47 @@ bool toInt(const std::string& s, int& out) {
 std::string usage() {
   return "usage: quarry [--headless] [--frames N] [--prefs PATH] [--verbose]\n"
          "              [--level N] [--screenshot FILE] [--assets DIR]\n"
-         "              [--autoplay [--levels A-B]] [--inject FILE]\n"
-         "       quarry --check-scenes [DIR]\n";
+         "              [--autoplay [--levels A-B]] [--inject FILE] [--ads SPEC]\n"
+         "       quarry --headless --monkey SEED [--minutes M] [--scene NAME | --level N]\n"
+         "       quarry --check-scenes [DIR]\n"
+         "       quarry --help | --version\n";
+}
+
+std::string helpText() {
+  return usage() +
+         "\n"
+         "Drive and work a chain of mining machines through fifteen levels.\n"
+         "Without options the game opens its window on the main menu.\n"
+         "\n"
+         "  --level N           start on level N (0..14)\n"
+         "  --headless          run without a window, on the fixed clock\n"
+         "  --frames N          stop after N frames\n"
+         "  --autoplay          the autopilot plays the campaign (--levels A-B: a part)\n"
+         "  --screenshot FILE   save the last frame as a PNG (with --frames)\n"
+         "  --inject FILE       scripted clicks, keys and screenshots\n"
+         "  --prefs PATH        the preference file (default:\n"
+         "                      $XDG_DATA_HOME/quarry/prefs.json)\n"
+         "  --assets DIR        play the data files of DIR\n"
+         "  --ads SPEC          how the simulated ad networks answer, e.g. fill=never:\n"
+         "                      [ads1.|ads2.|nativeads.]fill=always|never|chance:P,\n"
+         "                      delay=SECONDS, video=watched|skipped|failed|closed\n"
+         "                      (comma-separated; also \"simulatedAds\" in settings.json)\n"
+         "  --monkey SEED       random play through the player's inputs (with --headless),\n"
+         "                      a report each game minute; --minutes M (10) of it,\n"
+         "                      from --scene NAME or --level N\n"
+         "  --check-scenes [DIR]  validate every scene and template, then exit\n"
+         "  --verbose           print debug lines too\n"
+         "  -h, --help          show this help and exit\n"
+         "  --version           show the version and exit\n";
+}
+
+std::string versionText() {
+  return std::string("quarry ") + QUARRY_VERSION + "\n";
 }
 
 std::optional<Options> parse(const std::vector<std::string>& args, std::string& error) {
   Options o;
+  bool minutesGiven = false;
   auto need = [&](std::size_t& i, const std::string& flag) -> const std::string* {
     if (i + 1 >= args.size()) {
       error = flag + " needs a value";
@@ -36,7 +72,11 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
   };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--headless") {
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--verbose") {
       o.verbose = true;
@@ -57,6 +97,34 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
        : a == "--screenshot" ? o.screenshot
        : a == "--inject"     ? o.inject
                              : o.assetsDir) = *v;
+    } else if (a == "--monkey" || a == "--minutes") {
+      const std::string* v = need(i, a);
+      if (!v) return std::nullopt;
+      int n = 0;
+      const bool isSeed = a == "--monkey";
+      if (!toInt(*v, n) || n < (isSeed ? 0 : 1)) {
+        error = a + ": \"" + *v + "\" is not " +
+                (isSeed ? "a seed (a whole number 0 or more)" : "a number of minutes (1 or more)");
+        return std::nullopt;
+      }
+      if (isSeed) {
+        o.monkey = true;
+        o.monkeySeed = static_cast<std::uint32_t>(n);
+      } else {
+        o.monkeyMinutes = n;
+        minutesGiven = true;
+      }
+    } else if (a == "--ads") {
+      const std::string* v = need(i, a);
+      if (!v) return std::nullopt;
+      if (!adsim::parseAdsSpec(*v, o.ads, error)) {
+        error = "--ads: " + error;
+        return std::nullopt;
+      }
+    } else if (a == "--scene") {
+      const std::string* v = need(i, a);
+      if (!v) return std::nullopt;
+      o.scene = *v;
     } else if (a == "--check-scenes") {
       o.checkScenes = true;
       if (i + 1 < args.size() && !args[i + 1].starts_with("--")) o.checkDir = args[++i];
@@ -81,6 +149,30 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
       return std::nullopt;
     }
   }
+  if ((minutesGiven || !o.scene.empty()) && !o.monkey) {
+    error = std::string(minutesGiven ? "--minutes" : "--scene") + " goes with --monkey SEED";
+    return std::nullopt;
+  }
+  if (o.headless && (!o.screenshot.empty() || !o.inject.empty())) {
+    // Both draw and press on the window's own picture, which a headless run has not.
+    error = std::string(o.screenshot.empty() ? "--inject" : "--screenshot") +
+            " needs the window: run it without --headless (under xvfb-run where there is no "
+            "display)";
+    return std::nullopt;
+  }
+  if (o.monkey && !o.headless) {
+    error = "--monkey plays headless: add --headless";
+    return std::nullopt;
+  }
+  if (o.monkey && (o.autoplay || o.frames >= 0)) {
+    error = std::string("--monkey and ") + (o.autoplay ? "--autoplay" : "--frames") +
+            " are two different runs: choose one";
+    return std::nullopt;
+  }
+  if (!o.scene.empty() && o.level >= 0) {
+    error = "--scene and --level both say where the monkey starts: choose one";
+    return std::nullopt;
+  }
   return o;
 }
 
@@ -89,8 +181,12 @@ int run(int argc, char** argv) {
   std::string error;
   const auto options = parse(args, error);
   if (!options) {
-    std::cerr << "quarry: " << error << "\n" << usage();
+    std::cerr << "quarry: " << printableText(error) << "\n" << usage();
     return 2;
+  }
+  if (options->help || options->version) {
+    std::cout << (options->help ? helpText() : versionText());
+    return 0;
   }
   return runGame(*options);
 }

@@ -1,9 +1,12 @@
 #pragma once
 // The executable's command line: parsing and the run it selects.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "runtime/ads/ads_options.h"
 
 namespace quarry::app {
 
@@ -20,11 +23,23 @@ struct Options {
   int level = -1;          ///< --level N: start in the gameplay scene on level N
   std::string assetsDir;   ///< --assets DIR
   std::string inject;      ///< --inject FILE: scripted clicks and screenshots (window)
+  bool monkey = false;     ///< --monkey SEED: random play through the player's inputs
+  std::uint32_t monkeySeed = 0;
+  int monkeyMinutes = 10;  ///< --minutes M: game minutes of monkey play
+  std::string scene;       ///< --scene NAME: where the monkey starts
+  /// --ads SPEC (may be repeated): the simulated networks' fill, delay, video outcome.
+  std::vector<adsim::AdsSetting> ads;
+  bool help = false;     ///< --help, -h: the options on standard output
+  bool version = false;  ///< --version
 };
 
 /// Parses argv; on a bad flag returns nullopt and fills `error` with what and where.
 std::optional<Options> parse(const std::vector<std::string>& args, std::string& error);
 std::string usage();
+/// --help: the usage and what every option does.
+std::string helpText();
+/// --version: "quarry X.Y.Z".
+std::string versionText();
 /// Parses, runs, and returns the process exit code (2 for a bad command line).
 int run(int argc, char** argv);
 

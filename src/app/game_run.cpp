@@ -1,11 +1,22 @@
 #include "app/game_run.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "app/autopilot.h"
+#include "app/monkey.h"
+#include "app/walkthrough.h"
 #include "app/window_run.h"
+#include "menus/level_selection.h"
+#include "menus/main_menu.h"
+#include "runtime/ads/ads_simulated.h"
+#include "runtime/core/printable.h"
 #include "runtime/core/world.h"
 #include "runtime/os/os_linux.h"
 #include "runtime/os/os_services.h"
@@ -13,19 +24,27 @@
 #include "runtime/prefs/prefs_file.h"
 #include "runtime/prefs/prefs_store.h"
 #include "runtime/scene_io/assets.h"
+#include "runtime/settings/player_settings.h"
 #include "runtime/ui/ui_system.h"
-#include "state/game_constants.h"
 
 namespace quarry::app {
 
+std::filesystem::path dataBesideExecutable(const std::filesystem::path& exeDir) {
+  const std::filesystem::path candidates[] = {(exeDir / QUARRY_DATA_FROM_BIN).lexically_normal(),
+                                              exeDir / "assets"};
+  for (const auto& dir : candidates) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(dir / "build.json", ec)) return dir;
+  }
+  return candidates[0];
+}
+
 std::filesystem::path assetsDir(const Options& options) {
   if (!options.assetsDir.empty()) return options.assetsDir;
+  // The executable's real place (links resolved), wherever it was started from.
   std::error_code ec;
-#ifdef QUARRY_ASSETS_DIR
-  if (std::filesystem::is_directory(QUARRY_ASSETS_DIR, ec)) return QUARRY_ASSETS_DIR;
-#endif
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path("assets") : exe.parent_path() / "assets";
+  return dataBesideExecutable(ec ? std::filesystem::current_path(ec) : exe.parent_path());
 }
 
 bool registerScenes(World& world, const std::filesystem::path& dir, std::string& error) {
@@ -64,11 +83,36 @@ void installPrefs(World& world, const Options& options) {
   }
   // Loads now; saved at the end of every frame that changed a value and when the world ends.
   world.setPrefs(std::make_unique<PrefsStore>(std::make_unique<FilePrefsBackend>(file)));
+  installSettings(world, file.parent_path() / "settings.json");
+}
+
+void installSettings(World& world, const std::filesystem::path& file) {
+  world.service<PlayerSettings>().open(std::make_unique<FilePrefsBackend>(file), file.string());
+  world.addEndOfFrameStage(
+      [&world] { world.service<PlayerSettings>().flush(world.unscaledTime()); });
 }
 
 int checkScenes(const std::filesystem::path& dir) {
-  const Assets::CheckReport r = Assets::checkAll(dir);
-  for (const auto& e : r.errors) std::cerr << e << "\n";
+  Assets::CheckReport r = Assets::checkAll(dir);
+  // The walkthroughs beside the level files' roots, which the loader leaves to the autopilot.
+  std::error_code ec;
+  std::vector<std::filesystem::path> levels;
+  for (std::filesystem::directory_iterator it(dir / "scenes" / "levels", ec), end; !ec && it != end;
+       it.increment(ec))
+    if (it->path().extension() == ".json") levels.push_back(it->path());
+  std::sort(levels.begin(), levels.end());
+  for (const auto& file : levels) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const auto doc = nlohmann::json::parse(text.str(), nullptr, false);
+    if (!doc.is_object() || !doc.contains("walkthrough")) continue;  // the loader's to report
+    std::string error;
+    const std::string name = std::filesystem::relative(file, dir, ec).string();
+    if (!checkWalkthrough(doc["walkthrough"], name + ": walkthrough", error))
+      r.errors.push_back(error);
+  }
+  for (const auto& e : r.errors) std::cerr << printableText(e) << "\n";
   if (!r.errors.empty()) return 1;
   std::cout << "check-scenes: " << dir.string() << ": " << r.scenes << " scenes, " << r.templates
             << " templates, " << r.controllers << " animator controllers, " << r.clipLists
@@ -76,11 +120,70 @@ int checkScenes(const std::filesystem::path& dir) {
   return 0;
 }
 
+namespace {
+
+/// The first component of type C in the loaded scene.
+template <class C>
+C* findComponent(World& world) {
+  for (SceneObject* o : world.objects())
+    if (C* c = o->getComponent<C>()) return c;
+  return nullptr;
+}
+
+/// Ticks until the scene `buildNumber` is the active one (a few frames at most).
+bool tickUntilScene(World& world, int buildNumber) {
+  for (int i = 0; i < 600 && world.activeSceneBuildNumber() != buildNumber; ++i) world.tick();
+  return world.activeSceneBuildNumber() == buildNumber;
+}
+
+}  // namespace
+
+bool enterLevel(World& world, int level, std::string& error) {
+  constexpr int kLevelSelection = 1, kGameplay = 2;
+  world.boot(0);
+  world.tick();  // the menu starts: the ads manager and the native ad panel come up
+  Main* menu = findComponent<Main>(world);
+  if (!menu) {
+    error = "--level: the main menu scene has no Main component to start from";
+    return false;
+  }
+  menu->Play();
+  LevelSelection* selection =
+      tickUntilScene(world, kLevelSelection) ? findComponent<LevelSelection>(world) : nullptr;
+  if (!selection) {
+    error = "--level: the main menu's play does not lead to a level selection";
+    return false;
+  }
+  selection->LoadLevel(level);
+  if (!tickUntilScene(world, kGameplay)) {
+    error = "--level: the level selection does not lead to the gameplay scene";
+    return false;
+  }
+  return true;
+}
+
 bool prepareWorld(World& world, const Options& options, std::string& error) {
+  const std::filesystem::path data = assetsDir(options);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(data / "build.json", ec)) {
+    error = "no game data in " + data.string() + " (no build.json there); " +
+            (options.assetsDir.empty() ? "the installation is incomplete" : "check --assets");
+    return false;
+  }
   installPhysics(world);
-  if (!installOsServices(world, assetsDir(options), !options.headless, error)) return false;
-  if (!registerScenes(world, assetsDir(options), error)) return false;
+  if (!installOsServices(world, data, !options.headless, error)) return false;
+  if (!registerScenes(world, data, error)) return false;
+  // The simulated networks as settings.json and then --ads choose them.
+  std::vector<adsim::AdsSetting> ads;
+  if (!adsim::adsSettingsOf(world.service<OsServices>().settings(), ads, error)) {
+    error = (data / "settings.json").string() + ": " + error;
+    return false;
+  }
+  ads.insert(ads.end(), options.ads.begin(), options.ads.end());
+  adsim::apply(adsim::SimulatedAds::current(), ads);
   UiSystem::current();  // its input stage dispatches pointer events
+  // A verbose run keeps the whole history of the ad calls (a normal one only the newest).
+  if (options.verbose) adsim::SimulatedAds::current().keepAllRecords(true);
   return true;
 }
 
@@ -101,6 +204,7 @@ int runAutoplay(World& world, const Options& options) {
 }
 
 int runHeadless(const Options& options) {
+  if (options.monkey) return runMonkey(options, std::cout);
   World::Options wo;
   wo.verboseLog = options.verbose;
   World world(wo);
@@ -108,14 +212,15 @@ int runHeadless(const Options& options) {
   if (!options.autoplay || !options.prefsPath.empty()) installPrefs(world, options);
   std::string error;
   if (!prepareWorld(world, options, error)) {
-    std::cerr << "quarry: " << error << "\n";
+    std::cerr << "quarry: " << printableText(error) << "\n";
     return 1;
   }
   if (options.autoplay) return runAutoplay(world, options);
   if (options.level >= 0) {
-    // Straight into the gameplay scene on that level, as the level selection would.
-    GameConstants::CurrentLevel = options.level;
-    world.boot(2);
+    if (!enterLevel(world, options.level, error)) {
+      std::cerr << "quarry: " << printableText(error) << "\n";
+      return 1;
+    }
   } else {
     world.boot(0);
   }

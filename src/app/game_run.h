@@ -15,9 +15,13 @@ namespace quarry::app {
 /// Runs the game (headless or windowed) and returns the exit code.
 int runGame(const Options& options);
 
-/// The assets folder: --assets, else the source tree's (QUARRY_ASSETS_DIR), else
-/// `assets/` next to the executable.
+/// The assets folder: --assets DIR, else the data that came with the executable.
 std::filesystem::path assetsDir(const Options& options);
+
+/// The data folder found from the executable's own folder `exeDir`: `share/quarry` beside
+/// its `bin/` (installed, and the build tree's link), else `assets/` beside it (a folder
+/// unpacked anywhere). A folder counts when it holds build.json; with none, the first.
+std::filesystem::path dataBesideExecutable(const std::filesystem::path& exeDir);
 
 /// Reads the build order and every scene of `dir` into `world` (its Assets service).
 /// On a refused file returns false with the one-line message in `error`; nothing is added.
@@ -32,8 +36,18 @@ bool installOsServices(World& world, const std::filesystem::path& dir, bool wind
                        std::string& error);
 
 /// Gives the run the preference file of --prefs PATH, else the default one
-/// ($XDG_DATA_HOME/quarry/prefs.json or ~/.local/share/quarry/prefs.json).
+/// ($XDG_DATA_HOME/quarry/prefs.json or ~/.local/share/quarry/prefs.json), and the
+/// player's settings file beside it (settings.json).
 void installPrefs(World& world, const Options& options);
+/// Keeps the run's player settings in `file`, saved at the ends of frames that changed them.
+void installSettings(World& world, const std::filesystem::path& file);
+
+/// --level N: boots the main menu and takes a player's road from it to level N (the
+/// menu's play, then the level selection's choice of N, locked or not), so that whatever
+/// survives scene loads (ads manager, native ad panel, music) is made as on any start.
+/// Returns with the gameplay scene of level N loaded and not yet started, or false with
+/// a message when the scenes lack that road.
+bool enterLevel(World& world, int level, std::string& error);
 
 /// --check-scenes: checks every data file under `dir`; prints each error on its own line
 /// (stderr) and returns 1, or prints a one-line summary (stdout) and returns 0.

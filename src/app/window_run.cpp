@@ -11,8 +11,8 @@
 
 #include "app/autopilot.h"
 #include "app/game_run.h"
+#include "runtime/core/printable.h"
 #include "runtime/core/world.h"
-#include "state/game_constants.h"
 
 #ifdef QUARRY_HAS_FRONTEND
 #include "frontend/frontend.h"
@@ -150,8 +150,8 @@ class Injector {
         Vec2 c{};
         if (!centreOf(world, s.argument, c)) {
           if (++waited_ > kMaxWait) {
-            std::cerr << "quarry: inject line " << s.line << ": no widget \"" << s.argument
-                      << "\" shown after " << kMaxWait << " frames\n";
+            std::cerr << "quarry: inject line " << s.line << ": no widget \""
+                      << printableText(s.argument) << "\" shown after " << kMaxWait << " frames\n";
             code = 1;
             return false;
           }
@@ -213,7 +213,7 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
     text << in.rdbuf();
     std::string error;
     if (!parseInjectScript(text.str(), options.inject, steps, error)) {
-      std::cerr << "quarry: --inject " << error << "\n";
+      std::cerr << "quarry: --inject " << printableText(error) << "\n";
       return 2;
     }
   }
@@ -227,7 +227,7 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
   World world(wo);
   std::string error;
   if (!prepare(world, error)) {
-    std::cerr << "quarry: " << error << "\n";
+    std::cerr << "quarry: " << printableText(error) << "\n";
     return 1;
   }
 
@@ -248,13 +248,17 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
     pilot = std::make_unique<Autopilot>(world, assetsDir(options).string(), options.firstLevel,
                                         options.lastLevel);
   } else if (options.level >= 0) {
-    GameConstants::CurrentLevel = options.level;
-    world.boot(2);
+    if (!enterLevel(world, options.level, error)) {
+      std::cerr << "quarry: " << printableText(error) << "\n";
+      return 1;
+    }
   } else {
     world.boot(0);
   }
 
   Injector injector(std::move(steps));
+  // Frames count from the first one shown (--level takes a few to walk in from the menu).
+  const std::int64_t frameBase = world.frame();
   const int frames = options.frames;
   auto last = Clock::now();
   int code = 0;
@@ -283,17 +287,17 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
                 << " ms\n";
     firstFrame = false;
 
-    const bool keepGoing = injector.step(world, *front, world.frame(), code);
+    const bool keepGoing = injector.step(world, *front, world.frame() - frameBase, code);
     for (const auto& shot : injector.takeShots())
       if (!front->saveScreenshot(shot, error)) {
-        std::cerr << "quarry: " << error << "\n";
+        std::cerr << "quarry: " << printableText(error) << "\n";
         return 1;
       }
     if (!keepGoing) break;
-    const bool lastFrame = frames >= 0 && world.frame() >= frames;
+    const bool lastFrame = frames >= 0 && world.frame() - frameBase >= frames;
     if (lastFrame && !options.screenshot.empty() &&
         !front->saveScreenshot(options.screenshot, error)) {
-      std::cerr << "quarry: " << error << "\n";
+      std::cerr << "quarry: " << printableText(error) << "\n";
       return 1;
     }
     front->present();

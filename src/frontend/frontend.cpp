@@ -18,6 +18,7 @@
 #include "frontend/ui_layout.h"
 #include "runtime/core/input_state.h"
 #include "runtime/core/world.h"
+#include "runtime/settings/player_settings.h"
 #include "runtime/ui/ui_system.h"
 
 namespace quarry::frontend {
@@ -32,6 +33,8 @@ struct Frontend::Impl {
   std::size_t unknownReported = 0;
   bool imgui = false, imguiSdl = false, imguiGl = false;
   bool debug = false;
+  bool playerVsync = true;  ///< the player's vsync setting applies (not in scripted runs)
+  std::uint64_t appliedSettings = ~std::uint64_t{0};
 };
 
 Frontend::Frontend(World& world) : world_(world), impl_(std::make_unique<Impl>()) {}
@@ -70,6 +73,7 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
   }
   im.input = std::make_unique<InputSdl>();
   im.debug = options.debugOverlay;
+  im.playerVsync = options.window.vsync;
   if (options.audio) {
     std::string audioNote;
     if (!im.audio.open(audioNote)) world.log().add(LogBuffer::Level::Debug, audioNote);
@@ -84,6 +88,10 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
     if (auto s = self.lock(); s && *s) (*s)->render();
   });
   return f;
+}
+
+const RenderStats& Frontend::renderStats() const {
+  return impl_->renderer.stats();
 }
 
 void Frontend::drawSize(int& w, int& h) const {
@@ -117,9 +125,20 @@ bool Frontend::pollEvents() {
                          taken);
   }
   impl_->input->pollAxes(input);
-  if (req.toggleFullscreen) impl_->window.toggleFullscreen();
+  PlayerSettings& settings = world_.service<PlayerSettings>();
+  if (req.toggleFullscreen) settings.setFullscreen(!settings.values().fullscreen);
   if (req.toggleDebug) impl_->debug = !impl_->debug;
+  applySettings();
   return !req.quit;
+}
+
+void Frontend::applySettings() {
+  const PlayerSettings& s = world_.service<PlayerSettings>();
+  if (s.revision() == impl_->appliedSettings) return;
+  impl_->appliedSettings = s.revision();
+  impl_->window.setFullscreen(s.values().fullscreen);
+  if (impl_->playerVsync) impl_->window.setVsync(s.values().vsync);
+  impl_->renderer.setQuality(RenderQuality::forPreset(s.values().quality));
 }
 
 void Frontend::endFrame() {
@@ -128,7 +147,9 @@ void Frontend::endFrame() {
   input.pausePressed = false;
   input.viewPressed = false;
   input.zoomSteps = 0.0f;
-  impl_->audio.update(world_.audio());
+  input.focusLost = false;
+  const SettingsValues& s = world_.service<PlayerSettings>().values();
+  impl_->audio.update(world_.audio(), s.masterVolume, s.musicVolume);
   figures_.voices = static_cast<int>(impl_->audio.voicesPlaying());
   const auto& unknown = impl_->audio.clips().unknownRecipes();
   for (; impl_->unknownReported < unknown.size(); ++impl_->unknownReported)

@@ -52,6 +52,9 @@ void InputSdl::handle(const SDL_Event& e, [[maybe_unused]] World& world, InputSt
     case SDL_QUIT:
       requests.quit = true;
       break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.focusLost = true;
+      break;
     case SDL_KEYDOWN:
       if (e.key.repeat) break;
       if (e.key.keysym.sym == SDLK_F11) requests.toggleFullscreen = true;

@@ -1,6 +1,6 @@
 #pragma once
-// PNG files for screenshots, written without a compression library: the image data
-// goes into stored (uncompressed) deflate blocks, which every PNG reader accepts.
+// PNG files for screenshots, compressed by the stb image writer (Debian's libstb-dev,
+// compiled into this one file).
 
 #include <cstdint>
 #include <string>
@@ -8,14 +8,12 @@
 
 namespace quarry::frontend {
 
-/// Encodes `rgb` (width * height * 3 bytes, top row first) as a PNG file's bytes.
+/// Encodes `rgb` (width * height * 3 bytes, top row first) as a PNG file's bytes;
+/// empty when the image is empty or its size does not match.
 std::vector<std::uint8_t> encodePng(int width, int height, const std::vector<std::uint8_t>& rgb);
 
 /// Writes the image to `path`; false (and `error` says why) when it cannot be written.
 bool writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb,
               std::string& error);
-
-/// CRC-32 as PNG chunks use it (exposed for the tests).
-std::uint32_t crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0);
 
 }  // namespace quarry::frontend

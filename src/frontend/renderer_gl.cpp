@@ -161,6 +161,20 @@ CameraView activeCameraView(World& world, float aspect) {
   return v;
 }
 
+// [SECTION] Quality
+
+RenderQuality RenderQuality::forPreset(settings::Quality preset) {
+  switch (preset) {
+    case settings::Quality::Low:
+      return {600.0f, 0};
+    case settings::Quality::Medium:
+      return {1200.0f, 1};
+    case settings::Quality::High:
+      break;
+  }
+  return {};
+}
+
 // [SECTION] Renderer
 
 RendererGl::~RendererGl() {
@@ -273,7 +287,7 @@ void RendererGl::render(World& world, int width, int height) {
     const float radius = radiusOf(model);
     for (const auto& pl : planes)
       if (glm::dot(Vec3(pl), centre) + pl.w < -radius) return false;
-    return true;
+    return glm::length(centre - cam.position) - radius <= quality_.drawDistance;
   };
   // Pieces smaller than about a pixel and a half on screen are left out too.
   const float pixelAngle =
@@ -312,6 +326,10 @@ void RendererGl::render(World& world, int width, int height) {
     const Mat4 toWorld = o->transform().localToWorld();
     for (MeshRenderer* m : o->getComponents<MeshRenderer>()) {
       if (!m->enabled()) continue;
+      if (m->detail > quality_.detail) {
+        ++stats_.lessDetail;
+        continue;
+      }
       parts.clear();
       partsOf(*m, toWorld, parts);
       Color c = m->color;
@@ -334,7 +352,9 @@ void RendererGl::render(World& world, int width, int height) {
   glUniform3fv(glGetUniformLocation(meshProgram_, "uLightDir"), 1, glm::value_ptr(light));
   glUniform3fv(glGetUniformLocation(meshProgram_, "uCamPos"), 1, glm::value_ptr(cam.position));
   glUniform3fv(glGetUniformLocation(meshProgram_, "uFogColor"), 1, glm::value_ptr(kSkyHorizon));
-  glUniform2f(glGetUniformLocation(meshProgram_, "uFog"), 250.0f, 2200.0f);
+  // The fog thickens towards the draw distance, so that nothing pops in out of clear air.
+  const float fogEnd = quality_.drawDistance;
+  glUniform2f(glGetUniformLocation(meshProgram_, "uFog"), std::min(250.0f, 0.5f * fogEnd), fogEnd);
   glDepthMask(GL_TRUE);
   // Nearest first, so that the depth test spares the software rasterizer the pixels that
   // nearer meshes already cover (the terrain and the other wide pieces last of all).

@@ -1,5 +1,6 @@
 #include "menus/privacy_policy.h"
 
+#include "platform/ads_consent.h"
 #include "platform/os.h"
 
 namespace quarry {
@@ -36,11 +37,19 @@ void PrivacyPolicy::PrivacyPolicyRedirection() {
   os::openUrl(os::setting("policyAddress"), "/privacy.html");
 }
 
+void PrivacyPolicy::onDestroyed() {
+  // A panel that goes with its scene unanswered covers nothing any more.
+  if (asking) adconsent::setPanelShown(false);
+}
+
 void PrivacyPolicy::showPanel(bool on) {
-  if (SceneObject* panel = policyPanel.get())
-    panel->setActive(on);
-  else
-    log::error("PrivacyPolicy: no policy panel");
+  SceneObject* panel = policyPanel.get();
+  if (!panel) return log::error("PrivacyPolicy: no policy panel");
+  panel->setActive(on);
+  // Nothing covers the panel: full-screen ads wait while it asks (an ad shown over it
+  // took the player's first answer).
+  asking = on;
+  adconsent::setPanelShown(on);
 }
 
 }  // namespace quarry

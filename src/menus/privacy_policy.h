@@ -16,6 +16,8 @@ class PrivacyPolicy : public Component {
 
   /// Shows the panel unless the consent is stored.
   void onStarted() override;
+  /// An unanswered panel that goes with its scene lets the held ads go up.
+  void onDestroyed() override;
 
   /// The stored consent value, 0 when nothing is stored.
   static int GetPolicyValue();
@@ -29,7 +31,9 @@ class PrivacyPolicy : public Component {
   void PrivacyPolicyRedirection();
 
  private:
+  /// Shows or hides the panel; while it is up the ad networks hold their full-screen ads.
   void showPanel(bool on);
+  bool asking = false;
 };
 
 }  // namespace quarry

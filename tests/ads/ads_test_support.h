@@ -16,6 +16,7 @@ class AdsTest : public WorldTest {
 
   /// The game's own settings file, where the built-in identifiers live.
   AdsTest() {
+    ads.keepAllRecords(true);  // the tests read a whole run's calls
     std::string error;
     const bool ok = world.service<OsServices>().settings().loadFile(
         QUARRY_SOURCE_DIR "/assets/settings.json", error);

@@ -176,17 +176,27 @@ TEST_F(PrimaryAdsTest, ShowInterstitialShowsAndReplacesIt) {
   EXPECT_TRUE(logged("HandleAdLoaded event received."));
 }
 
-TEST_F(PrimaryAdsTest, ASecondComponentReplacesAdsAndBringsItsOwnBanners) {
+TEST_F(PrimaryAdsTest, LaterCopiesYieldToTheFirstAndBringNoBanners) {
+  // Each load of a scene that holds PrimaryAds brings a copy; the first one survives
+  // and stays the only one (it used to pile up sixteen banners a load).
   addScene("Menu");
   addScene("Again");
   world.boot(0);
   tick();
   PrimaryAds* first = PrimaryAds::Ads.get();
-  world.requestSceneLoad(1);
-  tick(2);
-  ASSERT_TRUE(PrimaryAds::Ads);
-  EXPECT_NE(PrimaryAds::Ads.get(), first);
-  EXPECT_EQ(ads.banners().size(), 32u);
+  for (int load = 0; load < 5; ++load) {
+    world.requestSceneLoad(load % 2 ? 0 : 1);
+    tick(2);
+  }
+  settle();
+  EXPECT_EQ(PrimaryAds::Ads.get(), first);
+  EXPECT_EQ(ads.banners().size(), 16u);
+  EXPECT_EQ(banners(), 16u);
+  int copies = 0;
+  for (SceneObject* o : world.objects()) copies += o->getComponent<PrimaryAds>() ? 1 : 0;
+  EXPECT_EQ(copies, 1);
+  // The survivor still serves its placements.
+  first->ShowTopSmallBanner();
   EXPECT_TRUE(first->bannerViewtopsmallbanner);
 }
 

@@ -1,12 +1,16 @@
 // The campaign played by the autopilot through the player's inputs only: every level in
 // order from a fresh store, and the failure offers reached through real play.
 
+#include <functional>
+#include <map>
+
 #include <gmock/gmock.h>
 
 #include "app/autopilot.h"
 #include "app/game_run.h"
 #include "platform/engine.h"
 #include "runtime/core/world.h"
+#include "state/game_constants.h"
 #include "state/pref_keys.h"
 
 namespace quarry::test {
@@ -32,9 +36,11 @@ class Campaign : public ::testing::Test {
     ASSERT_TRUE(app::prepareWorld(world, options, error)) << error;
   }
 
-  /// Plays from the main menu with `completed` levels already in the store.
+  /// Plays from the main menu with `completed` levels already in the store; `eachFrame`
+  /// looks at the screen after every frame.
   std::vector<app::Autopilot::Result> play(int first, int last, int completed = -1,
-                                           std::map<int, json> overrides = {}) {
+                                           std::map<int, json> overrides = {},
+                                           const std::function<void()>& eachFrame = {}) {
     if (completed >= 0) prefs::setInt(keys::kLevels, completed);
     world.boot(0);
     app::Autopilot pilot(world, QUARRY_SOURCE_DIR "/assets", first, last);
@@ -42,30 +48,93 @@ class Campaign : public ::testing::Test {
     for (long f = 0; f < 60L * 60 * 40 && !pilot.finished(); ++f) {
       pilot.beforeFrame();
       world.tick();
+      if (eachFrame) eachFrame();
     }
     EXPECT_TRUE(pilot.finished());
     return pilot.results();
   }
 
-  bool shown(const std::string& path) {
+  SceneObject* hud(const std::string& path) {
     for (SceneObject* o : world.objects())
       if (!o->transform().parent() && o->name() == "HUD") {
         Transform* t = o->transform().findChild(path);
-        return t && t->object().activeInHierarchy();
+        return t ? &t->object() : nullptr;
       }
-    return false;
+    return nullptr;
+  }
+  bool shown(const std::string& path) {
+    SceneObject* o = hud(path);
+    return o && o->activeInHierarchy();
   }
 };
 
+/// Watches one of the HUD's progress bars frame by frame: each time it grows from empty
+/// to full and is emptied again (a zone's action ran, a hole or a cut was finished), the
+/// game time the filling took, by level.
+class BarWatch {
+ public:
+  BarWatch(std::string path, World& world) : path_(std::move(path)), world_(world) {}
+  void look(Image* bar) {
+    const float fill = bar && bar->object().activeInHierarchy() ? bar->fillAmount() : 0.0f;
+    const double now = toSeconds(world_.gameTime());
+    if (fill > 0.0f && last_ == 0.0f) began_ = now;
+    if (fill == 0.0f && last_ > 0.95f) fills_[GameConstants::CurrentLevel].push_back(now - began_);
+    last_ = fill;
+  }
+  const std::string& path() const { return path_; }
+  /// Seconds each completed fill took, by level.
+  const std::map<int, std::vector<double>>& fills() const { return fills_; }
+
+ private:
+  std::string path_;
+  World& world_;
+  float last_ = 0.0f;
+  double began_ = 0.0;
+  std::map<int, std::vector<double>> fills_;
+};
+
+/// Zones of the level being played that fill a bar before their action ("P", "H", "CS"):
+/// those of its shown content (a zone itself may wait to be shown).
+int filledZonesOf(World& world, int level) {
+  int n = 0;
+  for (SceneObject* o : world.objects()) {
+    if (o->tag() != "P" && o->tag() != "H" && o->tag() != "CS") continue;
+    Transform* t = &o->transform();
+    if (!t->parent() || !t->parent()->object().activeInHierarchy()) continue;
+    while (t->parent()) t = t->parent();
+    if (t->object().name() == "Level" + std::to_string(level)) ++n;
+  }
+  return n;
+}
+
 TEST_F(Campaign, AllFifteenLevelsCompleteInOrderFromAFreshStore) {
-  const auto results = play(0, 14);
+  // Every zone, hole and cut of the campaign fills its bar from empty at its own rate:
+  // 4 s in a zone, 4 s of drilling, 5 s of cutting (the bars start empty in the scene).
+  BarWatch zone("ZoneFill", world), drill("DrillBar", world), blade("BladeBar", world);
+  std::map<int, int> zonesOfLevel;
+  const auto results = play(0, 14, -1, {}, [&] {
+    for (BarWatch* w : {&zone, &drill, &blade})
+      if (SceneObject* o = hud(w->path())) w->look(o->getComponent<Image>());
+    if (world.activeSceneName() == "Gameplay" && !zonesOfLevel.count(GameConstants::CurrentLevel))
+      zonesOfLevel[GameConstants::CurrentLevel] = filledZonesOf(world, GameConstants::CurrentLevel);
+  });
   ASSERT_EQ(results.size(), 15u);
   for (const auto& r : results) {
     SCOPED_TRACE("level " + std::to_string(r.level));
     EXPECT_TRUE(r.completed) << r.reason;
     // A fair challenge: well inside the countdown, never a formality.
     EXPECT_GT(r.gameSeconds, 20.0);
+    const auto fillsOf = [&](const BarWatch& w) {
+      auto it = w.fills().find(r.level);
+      return it == w.fills().end() ? std::vector<double>{} : it->second;
+    };
+    EXPECT_EQ(fillsOf(zone).size(), static_cast<std::size_t>(zonesOfLevel[r.level]))
+        << "a zone whose bar did not fill from empty";
+    for (double s : fillsOf(zone)) EXPECT_NEAR(s, 4.0, 0.05);
+    for (double s : fillsOf(drill)) EXPECT_NEAR(s, 4.0, 0.05);
+    for (double s : fillsOf(blade)) EXPECT_NEAR(s, 5.0, 0.05);
   }
+  EXPECT_EQ(drill.fills().count(3) + drill.fills().count(11) + blade.fills().count(10), 3u);
   EXPECT_EQ(prefs::getInt(keys::kLevels), 15);
 }
 

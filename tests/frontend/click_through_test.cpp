@@ -11,49 +11,12 @@
 #include <set>
 
 #include "frontend/window_sdl.h"
+#include "support/png_reader.h"
 
 namespace quarry {
 namespace {
 
 namespace fs = std::filesystem;
-
-/// Reads back a PNG written by the frontend (stored deflate blocks): RGB pixels.
-std::vector<std::uint8_t> readShot(const fs::path& p, int& w, int& h) {
-  std::ifstream f(p, std::ios::binary);
-  std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(f)), {});
-  auto be32 = [&](std::size_t at) {
-    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) |
-           (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
-  };
-  std::vector<std::uint8_t> z, rgb;
-  for (std::size_t at = 8; at + 12 <= b.size();) {
-    const std::uint32_t len = be32(at);
-    const std::string type(b.begin() + static_cast<long>(at + 4),
-                           b.begin() + static_cast<long>(at + 8));
-    if (type == "IHDR") {
-      w = static_cast<int>(be32(at + 8));
-      h = static_cast<int>(be32(at + 12));
-    }
-    if (type == "IDAT")
-      z.insert(z.end(), b.begin() + static_cast<long>(at + 8),
-               b.begin() + static_cast<long>(at + 8 + len));
-    at += 12 + len;
-  }
-  std::vector<std::uint8_t> raw;
-  for (std::size_t p2 = 2; p2 + 5 <= z.size();) {
-    const bool last = z[p2] & 1;
-    const unsigned n = z[p2 + 1] | (z[p2 + 2] << 8);
-    raw.insert(raw.end(), z.begin() + static_cast<long>(p2 + 5),
-               z.begin() + static_cast<long>(p2 + 5 + n));
-    p2 += 5 + n;
-    if (last) break;
-  }
-  const std::size_t stride = static_cast<std::size_t>(w) * 3;
-  for (int y = 0; y < h; ++y)
-    rgb.insert(rgb.end(), raw.begin() + static_cast<long>(y * (stride + 1) + 1),
-               raw.begin() + static_cast<long>(y * (stride + 1) + 1 + stride));
-  return rgb;
-}
 
 /// A binding inside `j` (its own components and overrides, not its children) loads `level`.
 bool loadsLevel(const nlohmann::json& j, int level) {
@@ -128,7 +91,7 @@ TEST(FrontendClickThrough, ConsentPlayLevelZeroGivesThreeDifferentScreens) {
   for (const char* name : {"menu.png", "selection.png", "hud.png"}) {
     int w = 0, h = 0;
     ASSERT_TRUE(fs::exists(dir / name)) << name << "\n" << log;
-    shots.push_back(readShot(dir / name, w, h));
+    shots.push_back(test::readPng(dir / name, w, h));
     EXPECT_EQ(w, 1280);
     EXPECT_EQ(h, 720);
     // Not blank: many distinct colours, not one flat fill.

@@ -1,4 +1,5 @@
-// PNG files: what a reader sees in them (signature, chunk checksums, the pixels back).
+// PNG files: a PNG reader (stb's, not ours) gets the pixels back, and a frame of flat
+// colours comes out far smaller than its pixels.
 
 #include "frontend/png_writer.h"
 
@@ -7,89 +8,46 @@
 #include <cstdio>
 #include <fstream>
 
+#include "support/png_reader.h"
+
 namespace quarry::frontend {
 namespace {
 
-std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) |
-         (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
-}
+using test::decodePng;
 
-/// Reads back what encodePng writes: checks every chunk's CRC and the zlib stream's
-/// stored blocks and Adler-32, and returns the RGB pixels.
-std::vector<std::uint8_t> decode(const std::vector<std::uint8_t>& png, int& w, int& h) {
-  const std::uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  EXPECT_TRUE(std::equal(sig, sig + 8, png.begin()));
-  std::vector<std::uint8_t> idat;
-  std::size_t at = 8;
-  bool ended = false;
-  while (at + 12 <= png.size()) {
-    const std::uint32_t len = be32(png, at);
-    const std::string type(png.begin() + static_cast<long>(at) + 4,
-                           png.begin() + static_cast<long>(at) + 8);
-    EXPECT_EQ(crc32(png.data() + at + 4, len + 4), be32(png, at + 8 + len)) << type;
-    if (type == "IHDR") {
-      w = static_cast<int>(be32(png, at + 8));
-      h = static_cast<int>(be32(png, at + 12));
-      EXPECT_EQ(png[at + 16], 8);
-      EXPECT_EQ(png[at + 17], 2);
-    }
-    if (type == "IDAT")
-      idat.insert(idat.end(), png.begin() + static_cast<long>(at) + 8,
-                  png.begin() + static_cast<long>(at + 8 + len));
-    if (type == "IEND") ended = true;
-    at += 12 + len;
-  }
-  EXPECT_TRUE(ended);
-  EXPECT_EQ(at, png.size());
-  EXPECT_EQ((idat[0] * 256 + idat[1]) % 31, 0) << "zlib header check";
-  std::vector<std::uint8_t> raw;
-  std::size_t p = 2;
-  for (bool last = false; !last;) {
-    last = idat[p] & 1;
-    EXPECT_EQ(idat[p] >> 1, 0) << "stored block";
-    const unsigned n = idat[p + 1] | (idat[p + 2] << 8), nn = idat[p + 3] | (idat[p + 4] << 8);
-    EXPECT_EQ(n ^ 0xFFFFu, nn);
-    raw.insert(raw.end(), idat.begin() + static_cast<long>(p) + 5,
-               idat.begin() + static_cast<long>(p + 5 + n));
-    p += 5 + n;
-  }
-  std::uint32_t a = 1, b = 0;
-  for (auto v : raw) {
-    a = (a + v) % 65521;
-    b = (b + a) % 65521;
-  }
-  EXPECT_EQ(be32(idat, p), (b << 16) | a);
-  std::vector<std::uint8_t> rgb;
-  const std::size_t stride = static_cast<std::size_t>(w) * 3;
-  for (int y = 0; y < h; ++y) {
-    EXPECT_EQ(raw[static_cast<std::size_t>(y) * (stride + 1)], 0) << "filter type";
-    const auto row =
-        raw.begin() + static_cast<long>(static_cast<std::size_t>(y) * (stride + 1) + 1);
-    rgb.insert(rgb.end(), row, row + static_cast<long>(stride));
-  }
-  return rgb;
-}
-
-TEST(PngWriter, KnownCrc) {
-  const std::uint8_t text[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
-  EXPECT_EQ(crc32(text, 9), 0xCBF43926u);
-}
-
-TEST(PngWriter, PixelsRoundTripThroughOneAndManyBlocks) {
-  // 2 x 2 fits one stored block; 200 x 150 (90 kB) needs two.
-  for (auto [w, h] : {std::pair{2, 2}, std::pair{200, 150}, std::pair{1, 1}}) {
+TEST(PngWriter, PixelsRoundTripThroughAReader) {
+  for (auto [w, h] : {std::pair{1, 1}, std::pair{2, 2}, std::pair{3, 7}, std::pair{200, 150}}) {
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
     for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 7 + i / 3);
     int rw = 0, rh = 0;
-    EXPECT_EQ(decode(encodePng(w, h, rgb), rw, rh), rgb);
+    EXPECT_EQ(decodePng(encodePng(w, h, rgb), rw, rh), rgb) << w << " x " << h;
     EXPECT_EQ(rw, w);
     EXPECT_EQ(rh, h);
   }
 }
 
+TEST(PngWriter, AFrameOfFlatColoursIsCompressed) {
+  // Sky gradient over sand with a few panels: what a game frame mostly is.
+  const int w = 1280, h = 720;
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
+      const bool sky = y<300, panel = x> 400 && x < 880 && y > 200 && y < 520;
+      p[0] = panel ? 0x1F : sky ? static_cast<std::uint8_t>(0x8E + y / 8) : 0xC8;
+      p[1] = panel ? 0x2A : sky ? static_cast<std::uint8_t>(0xC9 + y / 16) : 0xA2;
+      p[2] = panel ? 0x36 : sky ? 0xF0 : 0x6B;
+    }
+  const auto png = encodePng(w, h, rgb);
+  EXPECT_LT(png.size(), rgb.size() / 20) << "the frame should shrink to under 5 % of its pixels";
+  int rw = 0, rh = 0;
+  EXPECT_EQ(decodePng(png, rw, rh), rgb);
+}
+
 TEST(PngWriter, RefusesBadImagesAndUnwritablePaths) {
   std::string error;
+  EXPECT_TRUE(encodePng(4, 4, std::vector<std::uint8_t>(5)).empty());
+  EXPECT_TRUE(encodePng(0, 4, {}).empty());
   EXPECT_FALSE(writePng("/tmp/quarry_png_test.png", 4, 4, std::vector<std::uint8_t>(5), error));
   EXPECT_NE(error.find("no image"), std::string::npos);
   EXPECT_FALSE(writePng("/nonexistent-dir/x.png", 1, 1, {1, 2, 3}, error));
@@ -99,7 +57,7 @@ TEST(PngWriter, RefusesBadImagesAndUnwritablePaths) {
   std::ifstream f(path, std::ios::binary);
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
   int w = 0, h = 0;
-  EXPECT_EQ(decode(bytes, w, h), (std::vector<std::uint8_t>{10, 20, 30}));
+  EXPECT_EQ(decodePng(bytes, w, h), (std::vector<std::uint8_t>{10, 20, 30}));
   std::remove(path.c_str());
 }
 

@@ -3,6 +3,7 @@
 // buttons reach UIHandler through their bindings.
 
 #include <cstdlib>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "level/ui_handler.h"
 #include "runtime/physics/physics_world.h"
 #include "runtime/scene_io/assets.h"
+#include "runtime/ui/ui_system.h"
 #include "state/game_constants.h"
 #include "state/pref_keys.h"
 #include "support/world_fixture.h"
@@ -76,6 +78,87 @@ TEST_F(GameplayScene, EveryLevelStartsWithItsHudAndVehicleWired) {
     EXPECT_TRUE(GameController::instance) << "the level's first vehicle carries a GameController";
     for (const auto& line : skipped()) ADD_FAILURE() << line;
     world.log().clear();
+  }
+}
+
+TEST_F(GameplayScene, TheObjectivePanelShowsTheWholeMissionWhetherTimeRunsOrNot) {
+  struct Case {
+    int level, levels;
+    bool timeStill;
+  };
+  // The first play and level 7 start with game time standing still behind the panel.
+  for (const Case c : {Case{0, 0, true}, Case{7, 7, true}, Case{7, 9, true}, Case{3, 3, false},
+                       Case{10, 12, false}}) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level << " with Levels " << c.levels);
+    load(c.level, c.levels);
+    tick();
+    EXPECT_EQ(world.timeScale(), c.timeStill ? 0.0f : 1.0f);
+    const std::string mission =
+        GameConstants::MissionStatement.at(static_cast<std::size_t>(c.level));
+    Text* statement = hud("Objective/Statement").getComponent<Text>();
+    ASSERT_NE(statement, nullptr);
+    // Typed from its first letters on...
+    EXPECT_LT(statement->text().size(), mission.size());
+    EXPECT_TRUE(mission.starts_with(statement->text()));
+    // ...and read in full within a second and a half, the panel still up.
+    tick(frames(1.5));
+    EXPECT_TRUE(hud("Objective").activeInHierarchy());
+    EXPECT_EQ(statement->text(), mission);
+  }
+}
+
+TEST_F(GameplayScene, OnePressOfAShownRestartRestartsTheLevel) {
+  // Every page that offers RESTART, reached as the level flow reaches it; the press goes
+  // through the pointer at the button's centre, as a player's would.
+  struct Case {
+    const char* state;
+    std::function<void()> reach;
+    const char* restart;
+  };
+  const Case cases[] = {
+      {"paused", [this] { click("PauseButton"); }, "Pause/Restart"},
+      {"completed", [] { UIHandler::manager->Func_Complete(); }, "Complete/Restart"},
+      {"health offer ran out",
+       [this] {
+         UIHandler::manager->Health_Fail();
+         tick(frames(9.0));
+       },
+       "Fail/FinalPage/Restart"},
+      {"health offer declined",
+       [this] {
+         UIHandler::manager->Health_Fail();
+         tick();
+         click("HealthFail/NoThanks");
+       },
+       "Fail/FinalPage/Restart"},
+      {"time-out offer ran out",
+       [this] {
+         UIHandler::manager->Time_Fail();
+         tick(frames(7.0));
+       },
+       "Fail/FinalPage/Restart"},
+  };
+  world.beginConstruction();
+  world.createObject("AdsManager").addComponent<AdsManager>();
+  world.endConstruction();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    load(14, 14);
+    tick();
+    click("Objective/OK");
+    tick(frames(1.0));
+    c.reach();
+    tick();
+    SceneObject& restart = hud(c.restart);
+    ASSERT_TRUE(restart.activeInHierarchy());
+    const Ref<UIHandler> before = UIHandler::manager;
+    ui::click(restart);
+    tick(2);
+    EXPECT_FALSE(before) << "the level was not loaded again";
+    ASSERT_TRUE(UIHandler::manager);
+    EXPECT_TRUE(hud("Objective").activeInHierarchy());
+    EXPECT_FALSE(hud("Fail").activeInHierarchy());
+    EXPECT_FALSE(hud("HealthFail").activeInHierarchy());
   }
 }
 

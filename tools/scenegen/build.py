@@ -17,6 +17,7 @@ import hud  # noqa: E402
 import levels  # noqa: E402
 import machines  # noqa: E402
 import menus  # noqa: E402
+import settings  # noqa: E402
 import world  # noqa: E402
 
 
@@ -89,6 +90,7 @@ def main():
     write(os.path.join(t, "machines/dumper_empty.json"), machines.dumper(False))
     write(os.path.join(t, "machines/ai_car.json"), machines.ai_car())
     write(os.path.join(t, "fx/debris.json"), debris())
+    write(os.path.join(t, "ui/settings.json"), settings.settings_panel())
     for name, data in machines.animators().items():
         write(os.path.join(out, "animators/%s.json" % name), data)
     write(os.path.join(out, "audio.json"), audio())

@@ -137,10 +137,12 @@ def canvas(name, children, sort=0, comps=()):
 
 # --- 3D -----------------------------------------------------------------------------
 
-def mesh(shape, size, color, offset=None, emissive=None):
+def mesh(shape, size, color, offset=None, emissive=None, detail=None):
+    """detail: 1 left out at the low quality preset, 2 drawn at the high preset only."""
     shapes = {"box": 0, "sphere": 1, "cylinder": 2, "capsule": 3, "cone": 4, "plane": 5}
     return comp("MeshRenderer", shape=shapes[shape], size=list(size), color=color,
-                offset=list(offset) if offset else None, emissive=emissive)
+                offset=list(offset) if offset else None, emissive=emissive,
+                detail=detail or None)
 
 
 def box_collider(size, center=None, trigger=None):

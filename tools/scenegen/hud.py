@@ -72,12 +72,13 @@ def hud():
     C.append(button("ViewButton", "VIEW", on_click=[call(H + "/ViewButton", "CameraSwitch.NextView")],
                     anchor=(1, 1), pos=(-300, -108), size=(96, 56), font=20, color="#3A4756",
                     text_color=WHITE, extra_comps=[comp("CameraSwitch")]))
+    # The progress bars of zones, holes and cuts start empty: each fills in its own time.
     C.append(ui("ZoneFill", anchor=(0.5, 0), pos=(0, 200), size=(420, 26), active=False,
-                comps=[image(SUCCESS, fill="h", radius=10)]))
+                comps=[image(SUCCESS, fill="h", radius=10, fill_amount=0)]))
     C.append(ui("DrillBar", anchor=(0.5, 0), pos=(0, 240), size=(420, 26), active=False,
-                comps=[image("#F28C28", fill="h", radius=10)]))
+                comps=[image("#F28C28", fill="h", radius=10, fill_amount=0)]))
     C.append(ui("BladeBar", anchor=(0.5, 0), pos=(0, 280), size=(420, 26), active=False,
-                comps=[image("#9B59F5", fill="h", radius=10)]))
+                comps=[image("#9B59F5", fill="h", radius=10, fill_amount=0)]))
     C.append(ui("RawCoalFound", pos=(0, 160), size=(520, 90), active=False,
                 comps=[image(PANEL, radius=18)],
                 children=[label("Text", "Raw coal found!", size=(500, 80), font=44, bold=True,
@@ -139,8 +140,11 @@ def hud():
     # Panels.
     C.append(panel("Objective", size=(820, 380), children=[
         label("Heading", "MISSION", pos=(0, 130), font=40, bold=True, color=ACCENT),
+        # One letter a frame: the mission types itself in under a second and is read in
+        # full also where the level starts with game time standing still (the first play,
+        # level 7), whose waits of game time would hold it at its first letter.
         label("Statement", "", pos=(0, 30), size=(760, 120), font=30,
-              extra=[comp("AudioSource"), comp("ObjectiveTextTyper", clip="typing")]),
+              extra=[comp("AudioSource"), comp("ObjectiveTextTyper", clip="typing", letterSpeed=0)]),
         button("OK", "OK", on_click=[u("OK")], pos=(0, -120)),
     ]))
     C.append(panel("Complete", children=[
@@ -161,6 +165,28 @@ def hud():
         button("Later", "LATER", on_click=[u("RateLater")], pos=(150, -110), color="#3A4756",
                text_color=WHITE),
     ]))
+    C.append(panel("TimeFail", children=[
+        label("Heading", "Time's up! Watch a video for +60 s", pos=(0, 170), size=(720, 60),
+              font=32, bold=True),
+        ring("Ring"),
+        button("Watch", "WATCH +60 s", on_click=[u("show_RewardedVideo")], pos=(-240, -130),
+               size=(220, 72), color=SUCCESS, text_color=WHITE),
+        button("Revive", "+45 s", on_click=[u("Revive")], pos=(0, -130), size=(200, 72)),
+        button("NoThanks", "NO THANKS", on_click=[u("noThanks")], pos=(240, -130),
+               size=(220, 72), color="#3A4756", text_color=WHITE),
+    ]))
+    C.append(panel("HealthFail", children=[
+        label("Heading", "Machine damaged! Watch a video to repair", pos=(0, 170),
+              size=(720, 60), font=30, bold=True),
+        ring("Ring"),
+        button("Watch", "WATCH", on_click=[u("show_RewardedVideo")], pos=(-240, -130),
+               size=(220, 72), color=SUCCESS, text_color=WHITE),
+        button("Repair", "REPAIR", on_click=[u("repair")], pos=(0, -130), size=(200, 72)),
+        button("NoThanks", "NO THANKS", on_click=[u("noThanks")], pos=(240, -130),
+               size=(220, 72), color="#3A4756", text_color=WHITE),
+    ]))
+    # The failure pages above the two offers: the health offer stays up when it runs out
+    # or is declined, and the final page shown then must be the one that takes the press.
     C.append(panel("Fail", children=[
         ui("FinalPage", stretch=True, children=[
             label("Heading", "LEVEL FAILED", pos=(0, 150), font=46, bold=True, color=DANGER),
@@ -186,28 +212,10 @@ def hud():
             button("OK", "OK", on_click=[u("noAds")], pos=(0, -80)),
         ]),
     ]))
-    C.append(panel("TimeFail", children=[
-        label("Heading", "Time's up! Watch a video for +60 s", pos=(0, 170), size=(720, 60),
-              font=32, bold=True),
-        ring("Ring"),
-        button("Watch", "WATCH +60 s", on_click=[u("show_RewardedVideo")], pos=(-240, -130),
-               size=(220, 72), color=SUCCESS, text_color=WHITE),
-        button("Revive", "+45 s", on_click=[u("Revive")], pos=(0, -130), size=(200, 72)),
-        button("NoThanks", "NO THANKS", on_click=[u("noThanks")], pos=(240, -130),
-               size=(220, 72), color="#3A4756", text_color=WHITE),
-    ]))
-    C.append(panel("HealthFail", children=[
-        label("Heading", "Machine damaged! Watch a video to repair", pos=(0, 170),
-              size=(720, 60), font=30, bold=True),
-        ring("Ring"),
-        button("Watch", "WATCH", on_click=[u("show_RewardedVideo")], pos=(-240, -130),
-               size=(220, 72), color=SUCCESS, text_color=WHITE),
-        button("Repair", "REPAIR", on_click=[u("repair")], pos=(0, -130), size=(200, 72)),
-        button("NoThanks", "NO THANKS", on_click=[u("noThanks")], pos=(240, -130),
-               size=(220, 72), color="#3A4756", text_color=WHITE),
-    ]))
     C.append(panel("Pause", children=[
         label("Heading", "PAUSED", pos=(0, 160), font=46, bold=True),
+        button("SettingsButton", "SETTINGS", on_click=[call(H + "/Settings", "SettingsScreen.Open")],
+               pos=(265, 175), size=(170, 52), font=20, color="#3A4756", text_color=WHITE),
         button("Resume", "RESUME", on_click=[u("OnResume")], pos=(0, 70)),
         button("Home", "HOME", on_click=[u("OnHome")], pos=(-150, -20), size=(180, 64),
                color="#3A4756", text_color=WHITE),
@@ -226,4 +234,5 @@ def hud():
     C.append(ui("Fade", stretch=True, active=False, comps=[
         image("#000000FF", raycast=False), comp("ImageFade", fadeIn=0.5, hold=0.5, fadeOut=1.0)]))
     C.append(obj("DrillSwitch", active=False, comps=[comp("Drilling")]))
+    C.append(instance("templates/ui/settings", name="Settings"))
     return canvas("HUD", C, comps=[ui_handler()])

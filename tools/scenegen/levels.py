@@ -55,6 +55,10 @@ def level_file(index, children, steps, route=None, target=None):
     route, target = MAPS.get(index, (route, target))
     if route:
         children = list(children) + [minimap(route, target)]
+    if index != 7:
+        # While no level has been completed, GamePlay hides child 1 of whichever level is
+        # loaded (level 7 keeps its cut scene there): nothing the level needs sits there.
+        children = list(children[:1]) + [obj("HiddenOnFirstPlay")] + list(children[1:])
     return {"root": obj("Level%d" % index, active=False, children=children),
             "walkthrough": steps}
 
@@ -256,7 +260,7 @@ def level3():
             rot=look_rotation((-653.0, 3.4, -305.6), (-657.2, 1.0, -300)),
             comps=[comp("Camera", fieldOfView=55, priority=10)]),
     ] + tunnel("Cave", -400, -668, -300)
-    return level_file(3, kids, [OK, drive([(-500, -300), (-651.8, -300)], "arrive", speed=4),
+    return level_file(3, kids, [OK, drive([(-500, -300), (-652.9, -300)], "arrive", speed=4),
                                 wait(3), hold("/HUD/Excav/Tools/DrillButton", "active:RevealCam", 20),
                                 drive([(-652, -300)], "complete", timeout=20)])
 

@@ -1,8 +1,9 @@
 """Machine templates: worker truck, transporter, excavator, wheel loader, dumper truck, AI car.
 
 Every machine is a table of named parts, described once: a part is a shape with its size,
-place and colour, and `solid` parts also carry a collider, so the machine's physics body
-(the compound of its solid parts) has the shape the player sees. Wheels carry the
+place and colour; a `solid` part also carries a collider. A machine's body has one solid
+part whose collider is the machine's hull (zones count every collider of a machine that
+stays in them, so a machine shows them one), besides its tools' own colliders. Wheels carry the
 VehicleWheel that rolls and steers them. Each root carries its rigid body, driving
 controller and GameController (HUD references are absolute; the chain's links are set by
 each level). Moving parts carry an animator whose single state the arm controller plays;
@@ -106,8 +107,9 @@ CANVAS = "#C9B48A"
 def truck_body(box_color=BED, covered=True):
     """Cab, chassis and bed of the worker truck and the delivery truck."""
     rows = [
-        ("Chassis", "box", (1.8, 0.35, 5.8), (0, 0.72, 0), DARKS, {"solid": True}),
-        ("Cab", "box", (2.3, 1.55, 1.9), (0, 1.68, 1.95), ACCENT, {"solid": True}),
+        ("Chassis", "box", (1.8, 0.35, 5.8), (0, 0.72, 0), DARKS,
+         {"solid": True, "collider": ((2.3, 1.9, 5.9), (0, 0.78, 0))}),
+        ("Cab", "box", (2.3, 1.55, 1.9), (0, 1.68, 1.95), ACCENT),
         ("CabRoof", "box", (2.2, 0.12, 1.7), (0, 2.5, 1.9), "#D9A404"),
         ("Windscreen", "box", (2.0, 0.7, 0.05), (0, 2.0, 2.91), GLASS),
         ("SideWindows", "box", (2.34, 0.55, 1.0), (0, 2.05, 2.05), GLASS),
@@ -115,7 +117,7 @@ def truck_body(box_color=BED, covered=True):
         ("LampL", "box", (0.35, 0.22, 0.06), (0.8, 1.25, 2.92), LAMP, {"emissive": True}),
         ("LampR", "box", (0.35, 0.22, 0.06), (-0.8, 1.25, 2.92), LAMP, {"emissive": True}),
         ("Bumper", "box", (2.3, 0.28, 0.22), (0, 0.8, 3.0), "#555555"),
-        ("BedFloor", "box", (2.3, 0.2, 3.7), (0, 1.0, -1.1), box_color, {"solid": True}),
+        ("BedFloor", "box", (2.3, 0.2, 3.7), (0, 1.0, -1.1), box_color),
         ("BedSideL", "box", (0.1, 0.6, 3.7), (1.1, 1.4, -1.1), box_color),
         ("BedSideR", "box", (0.1, 0.6, 3.7), (-1.1, 1.4, -1.1), box_color),
         ("Tailgate", "box", (2.3, 0.6, 0.1), (0, 1.4, -2.9), box_color),
@@ -153,7 +155,7 @@ def transporter():
     w = [(-1.1, 0.55, 5.1), (1.1, 0.55, 5.1), (-1.1, 0.55, 3.5), (1.1, 0.55, 3.5),
          (-1.1, 0.55, -3.6), (1.1, 0.55, -3.6), (-1.1, 0.55, -4.8), (1.1, 0.55, -4.8)]
     tractor = parts([
-        ("Cab", "box", (2.5, 1.9, 1.9), (0, 2.05, 5.7), ACCENT, {"solid": True}),
+        ("Cab", "box", (2.5, 1.9, 1.9), (0, 2.05, 5.7), ACCENT),
         ("CabRoof", "box", (2.4, 0.3, 1.6), (0, 3.1, 5.6), "#D9A404"),
         ("Windscreen", "box", (2.2, 0.8, 0.05), (0, 2.45, 6.66), GLASS),
         ("SideWindows", "box", (2.54, 0.6, 1.0), (0, 2.5, 5.9), GLASS),
@@ -161,15 +163,16 @@ def transporter():
         ("LampL", "box", (0.35, 0.22, 0.06), (0.9, 1.3, 6.67), LAMP, {"emissive": True}),
         ("LampR", "box", (0.35, 0.22, 0.06), (-0.9, 1.3, 6.67), LAMP, {"emissive": True}),
         ("Bumper", "box", (2.5, 0.3, 0.25), (0, 0.85, 6.75), "#555555"),
-        ("Frame", "box", (1.6, 0.4, 4.4), (0, 0.85, 4.4), DARKS, {"solid": True}),
+        ("Frame", "box", (1.6, 0.4, 4.4), (0, 0.85, 4.4), DARKS),
         ("Exhaust", "cylinder", (0.18, 1.6, 0.18), (1.1, 2.9, 4.6), "#888888"),
         ("FenderL", "box", (0.5, 0.15, 2.6), (1.1, 1.2, 4.3), DARKS),
         ("FenderR", "box", (0.5, 0.15, 2.6), (-1.1, 1.2, 4.3), DARKS),
     ])
     trailer = parts([
-        ("Gooseneck", "box", (2.6, 0.5, 2.2), (0, 1.55, 3.3), GREY, {"solid": True}),
+        ("Gooseneck", "box", (2.6, 0.5, 2.2), (0, 1.55, 3.3), GREY),
         ("Neck", "box", (2.6, 0.8, 0.5), (0, 1.15, 2.0), GREY),
-        ("Deck", "box", (2.6, 0.25, 7.6), (0, 0.95, -1.6), GREY, {"solid": True}),
+        ("Deck", "box", (2.6, 0.25, 7.6), (0, 0.95, -1.6), GREY,
+         {"solid": True, "collider": ((2.6, 2.2, 12.4), (0, 0.95, 2.2))}),
         ("RailL", "box", (0.12, 0.2, 7.6), (1.24, 1.15, -1.6), ACCENT),
         ("RailR", "box", (0.12, 0.2, 7.6), (-1.24, 1.15, -1.6), ACCENT),
         ("RearBeam", "box", (2.6, 0.4, 0.3), (0, 0.95, -5.5), DARKS),
@@ -199,14 +202,13 @@ def excavator_base(solid=True):
     rows = [
         # The tracks' colliders ride above the ground: the rig's wheels carry the machine.
         ("TrackL", "box", (0.75, 0.85, 4.4), (1.1, 0.43, 0), DARKS,
-         {"solid": solid, "collider": ((0.75, 0.5, 4.0), (0, 0.15, 0))}),
-        ("TrackR", "box", (0.75, 0.85, 4.4), (-1.1, 0.43, 0), DARKS,
-         {"solid": solid, "collider": ((0.75, 0.5, 4.0), (0, 0.15, 0))}),
+         {"solid": solid, "collider": ((3.0, 2.0, 4.2), (-1.1, 0.87, 0))}),
+        ("TrackR", "box", (0.75, 0.85, 4.4), (-1.1, 0.43, 0), DARKS),
         ("TreadL", "box", (0.78, 0.1, 4.2), (1.1, 0.9, 0), "#3A3A3A"),
         ("TreadR", "box", (0.78, 0.1, 4.2), (-1.1, 0.9, 0), "#3A3A3A"),
         ("Undercarriage", "box", (1.5, 0.45, 3.0), (0, 0.6, 0), "#2A2A2A"),
         ("Turntable", "cylinder", (2.0, 0.3, 2.0), (0, 1.0, -0.2), "#444444"),
-        ("House", "box", (2.7, 1.0, 3.0), (0, 1.65, -0.45), ACCENT, {"solid": solid}),
+        ("House", "box", (2.7, 1.0, 3.0), (0, 1.65, -0.45), ACCENT),
         ("Counterweight", "box", (2.7, 0.85, 0.6), (0, 1.6, -2.2), GREY),
         ("EngineHood", "box", (1.4, 0.25, 1.4), (-0.55, 2.28, -1.1), "#D9A404"),
         ("Cab", "box", (1.0, 1.05, 1.3), (0.8, 2.68, 0.35), ACCENT),
@@ -346,9 +348,10 @@ def wheel_loader():
         ]),
     ])
     body = parts([
-        ("Rear", "box", (2.4, 1.3, 2.6), (0, 1.5, -1.5), ACCENT, {"solid": True}),
+        ("Rear", "box", (2.4, 1.3, 2.6), (0, 1.5, -1.5), ACCENT,
+         {"solid": True, "collider": ((2.4, 1.4, 5.0), (0, 0, 1.2))}),
         ("Grille", "box", (2.0, 0.8, 0.06), (0, 1.6, -2.82), DARKS),
-        ("Front", "box", (1.6, 0.8, 2.2), (0, 1.2, 1.1), ACCENT, {"solid": True}),
+        ("Front", "box", (1.6, 0.8, 2.2), (0, 1.2, 1.1), ACCENT),
         ("Hinge", "cylinder", (0.6, 0.9, 0.6), (0, 1.2, 0), DARKS),
         ("Cabin", "box", (1.5, 1.3, 1.5), (0, 2.8, -0.35), ACCENT),
         ("CabinGlass", "box", (1.54, 0.75, 1.3), (0, 2.9, -0.3), GLASS),
@@ -406,8 +409,9 @@ def dumper(loaded=True):
         ]),
     ])
     chassis = parts([
-        ("Chassis", "box", (2.0, 0.5, 7.6), (0, 1.0, 0), DARKS, {"solid": True}),
-        ("Cab", "box", (2.6, 1.5, 1.5), (0, 2.05, 3.2), ACCENT, {"solid": True}),
+        ("Chassis", "box", (2.0, 0.5, 7.6), (0, 1.0, 0), DARKS,
+         {"solid": True, "collider": ((2.6, 2.05, 7.8), (0, 0.78, 0.1))}),
+        ("Cab", "box", (2.6, 1.5, 1.5), (0, 2.05, 3.2), ACCENT),
         ("CabRoof", "box", (2.5, 0.12, 1.4), (0, 2.85, 3.2), "#D9A404"),
         ("Windscreen", "box", (2.3, 0.65, 0.05), (0, 2.35, 3.96), GLASS),
         ("SideWindows", "box", (2.64, 0.55, 0.9), (0, 2.35, 3.3), GLASS),
@@ -433,8 +437,9 @@ def ai_car():
         comp("Rigidbody", mass=1400, linearDamping=0.05, angularDamping=0.3),
         vehicle(12, 3000, 3500, 30, w, 0.4),
         comp("AIDrivingController", targetSpeed=9, loop=True)], children=parts([
-        ("Body", "box", (1.8, 0.7, 4.3), (0, 0.8, 0), "#3C78D8", {"solid": True}),
-        ("Cabin", "box", (1.6, 0.6, 2.1), (0, 1.45, -0.3), "#2B5AA8", {"solid": True}),
+        ("Body", "box", (1.8, 0.7, 4.3), (0, 0.8, 0), "#3C78D8",
+         {"solid": True, "collider": ((1.8, 1.35, 4.3), (0, 0.3, 0))}),
+        ("Cabin", "box", (1.6, 0.6, 2.1), (0, 1.45, -0.3), "#2B5AA8"),
         ("Glass", "box", (1.64, 0.4, 1.8), (0, 1.45, -0.3), GLASS),
         ("LampL", "box", (0.3, 0.15, 0.05), (0.6, 0.9, 2.16), LAMP, {"emissive": True}),
         ("LampR", "box", (0.3, 0.15, 0.05), (-0.6, 0.9, 2.16), LAMP, {"emissive": True}),

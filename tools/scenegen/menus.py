@@ -60,12 +60,15 @@ def main_menu():
               color=ACCENT),
         label("Subtitle", "Mining machines at work", anchor=(0.5, 1), pos=(0, -190), font=30),
         button("Play", "PLAY", on_click=[call("/Menu", "Main.Play")], size=(320, 110), font=48),
-        button("Exit", "EXIT", on_click=[call("/Menu", "Main.Exit")], pos=(-260, -150),
+        button("Exit", "EXIT", on_click=[call("/Menu", "Main.Exit")], pos=(-390, -150),
                size=(200, 64), color="#3A4756", text_color=WHITE),
-        button("More", "MORE GAMES", on_click=[call("/Menu", "Main.More")], pos=(0, -150),
+        button("More", "MORE GAMES", on_click=[call("/Menu", "Main.More")], pos=(-130, -150),
                size=(240, 64), color="#3A4756", text_color=WHITE),
-        button("Rate", "RATE US", on_click=[call("/Menu", "Main.OnRateUs")], pos=(260, -150),
+        button("Rate", "RATE US", on_click=[call("/Menu", "Main.OnRateUs")], pos=(130, -150),
                size=(200, 64), color="#3A4756", text_color=WHITE),
+        button("SettingsButton", "SETTINGS",
+               on_click=[call("/MenuCanvas/Settings", "SettingsScreen.Open")], pos=(390, -150),
+               size=(220, 64), color="#3A4756", text_color=WHITE),
         # Below the banner strip at the top of the screen.
         button("SoundOn", "SOUND ON", on_click=[call("/Menu", "Main.SoundOn")], anchor=(1, 1),
                pos=(-190, -95), size=(160, 56), font=22),
@@ -85,6 +88,7 @@ def main_menu():
                    on_click=[call("/Menu", "PrivacyPolicy.PrivacyPolicyRedirection")],
                    pos=(0, -40), size=(300, 56), font=22, color="#2C3A49", text_color=ACCENT),
         ]),
+        instance("templates/ui/settings", name="Settings"),
     ]
     objects = [
         obj("Ads", comps=[comp("AdsManager")]),

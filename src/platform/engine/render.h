@@ -18,6 +18,9 @@ class MeshRenderer : public Component {
   Vec3 offset{0.0f};  ///< local offset from the object's origin
   Color color;
   bool emissive = false;  ///< drawn unlit (zones, glow)
+  /// Scenery detail: 0 always drawn, 1 left out at the low quality preset, 2 drawn at the
+  /// high preset only.
+  int detail = 0;
 };
 
 /// A view into the scene; the renderer draws from the active camera of highest priority.

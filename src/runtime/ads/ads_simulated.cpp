@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "runtime/core/world.h"
 
@@ -122,6 +123,23 @@ void SimulatedAds::record(Network n, std::string call, std::uint64_t adId, std::
   if (!detail.empty()) line += " " + detail;
   log::debug(line);
   calls_.push_back({n, std::move(call), adId, std::move(detail), nowSeconds()});
+  trimRecords();
+}
+
+void SimulatedAds::addRequest(RequestRecord r) {
+  requests_.push_back(std::move(r));
+  trimRecords();
+}
+
+void SimulatedAds::keepAllRecords(bool on) {
+  keepAllRecords_ = on;
+  trimRecords();
+}
+
+void SimulatedAds::trimRecords() {
+  if (keepAllRecords_) return;
+  while (calls_.size() > kKeptRecords) calls_.pop_front();
+  while (requests_.size() > kKeptRecords) requests_.pop_front();
 }
 
 std::size_t SimulatedAds::count(std::string_view call) const {
@@ -244,6 +262,29 @@ bool SimulatedAds::closeInterstitial() {
         it->kind == FullScreen::Kind::NativeInterstitial)
       return endShowing(it->showId, VideoOutcome::ClosedEarly);
   return false;
+}
+
+void SimulatedAds::setConsentPending(bool pending) {
+  consentPending_ = pending;
+  if (pending) return;
+  // Answered: what waited goes up now, in order (the first one takes the screen).
+  auto held = std::exchange(held_, {});
+  for (auto& show : held) show();
+}
+
+SimulatedAds::ShowGate SimulatedAds::gateShow(Network n, const std::string& call,
+                                              std::uint64_t adId, std::function<void()> again) {
+  if (consentPending_) {
+    record(n, call, adId, "(held until the consent panel is answered)");
+    held_.push_back(std::move(again));
+    return ShowGate::Held;
+  }
+  if (fullScreen_.empty()) return ShowGate::Go;
+  record(n, call, adId, "(refused: a full-screen ad is on screen)");
+  std::string line = std::string(toString(n)) + ": " + call;
+  if (adId) line += " #" + std::to_string(adId);
+  log::warning(line + " refused: the " + toString(fullScreen_.back().kind) + " is still on screen");
+  return ShowGate::Refused;
 }
 
 }  // namespace adsim
@@ -611,6 +652,22 @@ void InterstitialAd::show() {
     s.record(Network::Primary, "InterstitialAd.show", id_, "(nothing loaded)");
     return;
   }
+  const std::uint64_t id = id_;
+  switch (s.gateShow(Network::Primary, "InterstitialAd.show", id_, [&s, id] {
+    if (ads1::AdObject* ad = s.handle(id)) static_cast<InterstitialAd*>(ad)->show();
+  })) {
+    case SimulatedAds::ShowGate::Held:
+      return;
+    case SimulatedAds::ShowGate::Refused: {
+      // It stays loaded: it was not shown.
+      FailedToLoadArgs a;
+      a.message = SimulatedAds::kScreenTaken;
+      postAdEvent<InterstitialAd>(s, id_, "failedToLoad", &AdEvents::failedToLoad, a);
+      return;
+    }
+    case SimulatedAds::ShowGate::Go:
+      break;
+  }
   s.record(Network::Primary, "InterstitialAd.show", id_, "");
   st->loaded = false;
   adsim::FullScreen f;
@@ -681,6 +738,19 @@ void RewardedVideoAd::show() {
     s.record(Network::Primary, "RewardedVideoAd.show", id_, "(nothing loaded)");
     return;
   }
+  switch (s.gateShow(Network::Primary, "RewardedVideoAd.show", id_,
+                     [&s] { s.rewardedVideo().show(); })) {
+    case SimulatedAds::ShowGate::Held:
+      return;
+    case SimulatedAds::ShowGate::Refused: {
+      FailedToLoadArgs a;
+      a.message = SimulatedAds::kScreenTaken;
+      postRewardedEvent(s, "failedToLoad", &RewardedVideoAd::failedToLoad, a);
+      return;
+    }
+    case SimulatedAds::ShowGate::Go:
+      break;
+  }
   s.record(Network::Primary, "RewardedVideoAd.show", id_, "");
   s.rewardedLoaded = false;
   adsim::FullScreen f;
@@ -740,6 +810,21 @@ void show(const ShowOptions& options) {
     s.record(Network::Secondary, "show", 0, std::string(cb) + " (not ready)");
     return;
   }
+  switch (s.gateShow(Network::Secondary, "show", 0, [options] { show(options); })) {
+    case SimulatedAds::ShowGate::Held:
+      return;
+    case SimulatedAds::ShowGate::Refused:
+      if (options.resultCallback) {
+        auto callback = options.resultCallback;
+        s.post([&s, callback] {
+          s.record(Network::Secondary, "result", 0, toString(ShowResult::Failed));
+          callback(ShowResult::Failed);
+        });
+      }
+      return;
+    case SimulatedAds::ShowGate::Go:
+      break;
+  }
   s.record(Network::Secondary, "show", 0, cb);
   s.secondaryReady = false;
   adsim::FullScreen f;
@@ -760,22 +845,26 @@ Plugin& Plugin::shared() {
 
 void Plugin::addBannerEventHandler(Component& owner, EventHandler h) {
   sim().record(Network::Native, "addHandler", 0, "banner");
-  handlers_[static_cast<int>(Channel::Banner)].push_back({Ref<Component>(owner), std::move(h)});
+  addHandler(Channel::Banner, owner, std::move(h));
 }
 void Plugin::addInterstitialEventHandler(Component& owner, EventHandler h) {
   sim().record(Network::Native, "addHandler", 0, "interstitial");
-  handlers_[static_cast<int>(Channel::Interstitial)].push_back(
-      {Ref<Component>(owner), std::move(h)});
+  addHandler(Channel::Interstitial, owner, std::move(h));
 }
 void Plugin::addRewardedVideoEventHandler(Component& owner, EventHandler h) {
   sim().record(Network::Native, "addHandler", 0, "rewardedVideo");
-  handlers_[static_cast<int>(Channel::RewardedVideo)].push_back(
-      {Ref<Component>(owner), std::move(h)});
+  addHandler(Channel::RewardedVideo, owner, std::move(h));
 }
 void Plugin::addNativeBannerEventHandler(Component& owner, EventHandler h) {
   sim().record(Network::Native, "addHandler", 0, "nativeBanner");
-  handlers_[static_cast<int>(Channel::NativeBanner)].push_back(
-      {Ref<Component>(owner), std::move(h)});
+  addHandler(Channel::NativeBanner, owner, std::move(h));
+}
+
+void Plugin::addHandler(Channel c, Component& owner, EventHandler h) {
+  // The handlers of destroyed owners go first: each scene load binds its own again.
+  auto& list = handlers_[static_cast<int>(c)];
+  std::erase_if(list, [](const Entry& e) { return !e.owner; });
+  list.push_back({Ref<Component>(owner), std::move(h)});
 }
 
 std::vector<EventHandler> Plugin::liveHandlers(Channel c) {
@@ -861,6 +950,16 @@ void Plugin::showInterstitial() {
     s.record(Network::Native, "showInterstitial", 0, "(nothing loaded)");
     return;
   }
+  switch (
+      s.gateShow(Network::Native, "showInterstitial", 0, [&s] { s.plugin().showInterstitial(); })) {
+    case SimulatedAds::ShowGate::Held:
+      return;
+    case SimulatedAds::ShowGate::Refused:
+      postNativeEvent(s, Channel::Interstitial, kAdFailedToLoad, SimulatedAds::kScreenTaken);
+      return;
+    case SimulatedAds::ShowGate::Go:
+      break;
+  }
   s.record(Network::Native, "showInterstitial", 0, "");
   s.nativeInterstitialLoaded = false;
   adsim::FullScreen f;
@@ -870,6 +969,17 @@ void Plugin::showInterstitial() {
 }
 
 }  // namespace nativeads
+
+// [SECTION] adconsent: the consent panel -------------------------------------------
+
+namespace adconsent {
+
+void setPanelShown(bool shown) {
+  // Also called while a run ends, its networks perhaps gone already.
+  if (SimulatedAds* s = SimulatedAds::active()) s->setConsentPending(shown);
+}
+
+}  // namespace adconsent
 
 // Every run gets its networks with the world, so that their pass is in the input stage
 // before any game code can reach them.

@@ -1,18 +1,26 @@
 #pragma once
 // The simulated ad networks behind platform/ads_primary.h (network #1), ads_secondary.h
-// (network #2) and native_ads.h (the native-ad plugin). Nothing here contacts a network.
+// (network #2), native_ads.h (the native-ad plugin) and ads_consent.h (the consent panel).
+// Nothing here contacts a network.
 //
 // One SimulatedAds per run, a World service (SimulatedAds::current()). It runs in the
 // input stage (T4) of every frame on the unscaled clock: loads whose delay has passed
 // complete (filled or failed with a message), videos and interstitials whose time is up
 // end, and every event raised since the last pass reaches the game then, never inside the
-// call that caused it. Every call and request is recorded (and written as a debug line).
+// call that caused it. Every call and request is written as a debug line and recorded:
+// the last kKeptRecords of each by default, so a long run stays flat, or all of them when a
+// test or --verbose asks (keepAllRecords).
+//
+// Two rules of real ad networks hold for all three: one full-screen ad at a time (a show
+// while another is on screen fails with the ad's failure event and a warning), and none
+// while the consent panel asks the player (shows wait, and go up once it is answered).
 //
 // Who answers a full-screen ad: by default it ends by itself (headless runs and the
 // autopilot); set `autoOutcome` / `interstitialSeconds` to nullopt and call finishVideo()
 // or closeInterstitial() instead (tests, the window's overlay).
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ads_consent.h"
 #include "platform/ads_primary.h"
 #include "platform/ads_secondary.h"
 #include "platform/engine.h"
@@ -166,8 +175,13 @@ class SimulatedAds {
   const std::vector<NativeState>& natives() const { return natives_; }
 
   // --- Records for tests -------------------------------------------------------
-  const std::vector<CallRecord>& calls() const { return calls_; }
-  const std::vector<RequestRecord>& requests() const { return requests_; }
+  /// Calls and requests kept by default: the newest, oldest dropped first.
+  static constexpr std::size_t kKeptRecords = 512;
+  /// Keeps every call and request from now on (tests, --verbose); off: the newest
+  /// kKeptRecords of each.
+  void keepAllRecords(bool on);
+  const std::deque<CallRecord>& calls() const { return calls_; }
+  const std::deque<RequestRecord>& requests() const { return requests_; }
   /// Calls named `call` (optionally on one network).
   std::size_t count(std::string_view call) const;
   std::size_t count(Network n, std::string_view call) const;
@@ -187,7 +201,22 @@ class SimulatedAds {
   /// Events waiting for the next pass.
   std::size_t pendingEvents() const { return events_.size(); }
 
+  // --- The consent panel ------------------------------------------------------------
+  /// The consent panel is on screen (platform/ads_consent.h); full-screen shows wait.
+  void setConsentPending(bool pending);
+  bool consentPending() const { return consentPending_; }
+  /// Shows waiting for the consent answer.
+  std::size_t heldShows() const { return held_.size(); }
+
   // --- For the platform bindings (ads_simulated.cpp) -----------------------------
+  /// The failure message of a show refused while another full-screen ad is on screen.
+  static constexpr const char* kScreenTaken = "Another full-screen ad is on screen";
+  enum class ShowGate : std::uint8_t { Go, Held, Refused };
+  /// Whether the show `call` of ad `adId` may go up now: Held (recorded; `again` runs once
+  /// the consent panel is answered), Refused while another full-screen ad is up (recorded
+  /// and warned; the caller raises the ad's failure event), or Go.
+  ShowGate gateShow(Network n, const std::string& call, std::uint64_t adId,
+                    std::function<void()> again);
   std::uint64_t nextId() { return ++lastId_; }
   void record(Network n, std::string call, std::uint64_t adId, std::string detail);
   /// Draws a fill for network `n` by its configuration.
@@ -202,7 +231,7 @@ class SimulatedAds {
   std::vector<BannerState>& bannerStates() { return banners_; }
   std::vector<NativeState>& nativeStates() { return natives_; }
   std::vector<FullScreen>& fullScreenStates() { return fullScreen_; }
-  void addRequest(RequestRecord r) { requests_.push_back(std::move(r)); }
+  void addRequest(RequestRecord r);
 
   struct InterstitialState {
     std::uint64_t id = 0;
@@ -241,8 +270,13 @@ class SimulatedAds {
   World* world_ = nullptr;
   NetworkConfig configs_[3];
   std::mt19937 fillRandom_[3];
-  std::vector<CallRecord> calls_;
-  std::vector<RequestRecord> requests_;
+  void trimRecords();
+
+  std::deque<CallRecord> calls_;
+  std::deque<RequestRecord> requests_;
+  bool keepAllRecords_ = false;
+  bool consentPending_ = false;
+  std::vector<std::function<void()>> held_;
   std::vector<BannerState> banners_;
   std::vector<NativeState> natives_;
   std::vector<FullScreen> fullScreen_;

@@ -13,6 +13,7 @@ QUARRY_DESCRIBE(MeshRenderer) {
   d.field("offset", &MeshRenderer::offset);
   d.field("color", &MeshRenderer::color);
   d.field("emissive", &MeshRenderer::emissive);
+  d.field("detail", &MeshRenderer::detail);
 }
 
 QUARRY_DESCRIBE(Camera) {

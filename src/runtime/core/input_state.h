@@ -24,6 +24,8 @@ struct InputState {
   /// Mouse wheel steps during this frame (positive away from the player: nearer);
   /// cleared at the end of it.
   float zoomSteps = 0.0f;
+  /// The window lost the input focus during this frame; cleared at the end of it.
+  bool focusLost = false;
 };
 
 }  // namespace quarry

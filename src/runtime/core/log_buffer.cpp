@@ -2,9 +2,13 @@
 
 #include <cstdio>
 
+#include "runtime/core/printable.h"
+
 namespace quarry {
 
-void LogBuffer::add(Level level, std::string_view text) {
+void LogBuffer::add(Level level, std::string_view raw) {
+  // Lines carry names and reasons from files and flags: no raw bytes reach the terminal.
+  const std::string text = printableText(raw);
   if (level == Level::Error) ++errors_;
   if (level == Level::Warning) ++warnings_;
   const bool print = level == Level::Debug ? verbose_ : !quiet_;
@@ -14,7 +18,7 @@ void LogBuffer::add(Level level, std::string_view text) {
                                                 : "error";
     std::fprintf(stderr, "[%s] %.*s\n", tag, static_cast<int>(text.size()), text.data());
   }
-  lines_.push_back({level, std::string(text)});
+  lines_.push_back({level, text});
   if (lines_.size() > kKeep) lines_.pop_front();
 }
 

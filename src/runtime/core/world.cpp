@@ -109,6 +109,7 @@ const std::string& World::activeSceneName() const {
 }
 
 void World::loadScene(int buildNumber) {
+  ++sceneLoads_;
   beginConstruction();
   if (scenes_[buildNumber].source) scenes_[buildNumber].source(*this);
   endConstruction();
@@ -782,7 +783,10 @@ void World::deliverContacts(std::vector<ContactEvent> events) {
     SceneObject* own = &self->object();
     list.push_back({static_cast<int>(e.kind), own->creationNumber_, other->object().creationNumber_,
                     order++, own, other, col});
-    if (Rigidbody* rb = self->attachedRigidbody(); rb && &rb->object() != own)
+    // The solid colliders of a compound body speak for the body; a trigger on a child (a
+    // sensor, a tool's working volume) is no part of it and is heard on its own object only,
+    // so a machine in a zone counts once however many sensors it carries.
+    if (Rigidbody* rb = self->attachedRigidbody(); rb && &rb->object() != own && !self->isTrigger())
       list.push_back({static_cast<int>(e.kind), rb->object().creationNumber_,
                       other->object().creationNumber_, order++, &rb->object(), other, col});
   };

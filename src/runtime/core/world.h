@@ -96,6 +96,8 @@ class World {
   void boot(int buildNumber = 0);
   void requestSceneLoad(int buildNumber);
   int activeSceneBuildNumber() const { return activeScene_; }
+  /// Scene loads so far (the boot's included): tells a reload of the same scene apart.
+  std::uint64_t sceneLoads() const { return sceneLoads_; }
   const std::string& activeSceneName() const;
 
   // --- Objects -----------------------------------------------------------------
@@ -246,6 +248,7 @@ class World {
   std::vector<Scene> scenes_;
   int activeScene_ = -1;
   int pendingLoad_ = -1;
+  std::uint64_t sceneLoads_ = 0;
 
   std::map<std::uint64_t, std::unique_ptr<SceneObject>> objects_;
   mutable std::vector<SceneObject*> order_;

@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -18,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine.h"
+#include "runtime/core/printable.h"
 #include "runtime/core/world.h"
 
 namespace quarry {
@@ -34,13 +37,13 @@ void reportError(const std::string& line) {
   if (World::current())
     log::error(line);
   else
-    std::cerr << line << "\n";
+    std::cerr << printableText(line) << "\n";
 }
 void reportWarning(const std::string& line) {
   if (World::current())
     log::warning(line);
   else
-    std::cerr << line << "\n";
+    std::cerr << printableText(line) << "\n";
 }
 
 std::string errnoText(int err) {
@@ -81,6 +84,21 @@ bool syncFolder(const fs::path& dir, std::string& reason) {
   return true;
 }
 
+/// The value as a 32-bit signed integer, if it is a whole number in that range (the JSON
+/// library keeps large positive numbers unsigned: they must not wrap round to negatives).
+std::optional<int> int32Of(const json& v) {
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return std::nullopt;
+    return static_cast<int>(u);
+  }
+  if (!v.is_number_integer()) return std::nullopt;
+  const auto i = v.get<std::int64_t>();
+  if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
+    return std::nullopt;
+  return static_cast<int>(i);
+}
+
 std::string utcStamp() {
   const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm tm{};
@@ -107,9 +125,18 @@ std::vector<fs::path> FilePrefsBackend::leftoverTempFiles() const {
   std::vector<fs::path> out;
   std::error_code ec;
   const fs::path dir = file_.parent_path().empty() ? fs::path(".") : file_.parent_path();
-  const std::string prefix = file_.filename().string() + ".tmp";
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    if (it->path().filename().string().rfind(prefix, 0) == 0) out.push_back(it->path());
+  // Saves of the file and of its backup each write a temp file of their own.
+  const std::string prefixes[] = {file_.filename().string() + ".tmp",
+                                  backupFile().filename().string() + ".tmp"};
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    for (const std::string& prefix : prefixes)
+      if (name.starts_with(prefix)) {
+        out.push_back(it->path());
+        break;
+      }
+  }
+  std::sort(out.begin(), out.end());
   return out;
 }
 
@@ -147,7 +174,8 @@ std::optional<PrefMap> FilePrefsBackend::decode(std::string_view text, std::stri
   json doc;
   try {
     doc = json::parse(text.begin(), text.end());
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // a syntax error, or a number too big even for a double
+    // The library quotes the bytes it read last, raw; the log escapes what is not text.
     reason = "not JSON: " + std::string(e.what());
     return std::nullopt;
   }
@@ -155,7 +183,7 @@ std::optional<PrefMap> FilePrefsBackend::decode(std::string_view text, std::stri
     reason = "not a preference file (no \"quarryPrefs\" and \"values\")";
     return std::nullopt;
   }
-  if (!doc["quarryPrefs"].is_number_integer() || doc["quarryPrefs"].get<long long>() != kFormat) {
+  if (int32Of(doc["quarryPrefs"]) != kFormat) {
     reason = "unknown preference file format " + doc["quarryPrefs"].dump();
     return std::nullopt;
   }
@@ -175,15 +203,22 @@ std::optional<PrefMap> FilePrefsBackend::decode(std::string_view text, std::stri
     const std::string& type = first.key();
     const auto& v = first.value();
     if (type == "int") {
-      if (!v.is_number_integer() || v.get<long long>() < std::numeric_limits<int>::min() ||
-          v.get<long long>() > std::numeric_limits<int>::max()) {
+      const std::optional<int> i = int32Of(v);
+      if (!i) {
         reason = where + "is not a 32-bit integer";
         return std::nullopt;
       }
-      out.emplace(key, static_cast<int>(v.get<long long>()));
+      out.emplace(key, *i);
     } else if (type == "float") {
       if (v.is_number()) {
-        out.emplace(key, static_cast<float>(v.get<double>()));
+        // A number beyond the float range (1e300, or 1e400 that reads as infinite) is as
+        // bad as a word: the non-finite values have their own names.
+        const double d = v.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
+          reason = where + "is out of the float range";
+          return std::nullopt;
+        }
+        out.emplace(key, static_cast<float>(d));
       } else if (v == "nan") {
         out.emplace(key, std::numeric_limits<float>::quiet_NaN());
       } else if (v == "inf" || v == "-inf") {
@@ -229,6 +264,12 @@ FilePrefsBackend::Read FilePrefsBackend::readFile(const fs::path& p, PrefMap& ou
       return Read::Bad;
     }
     text.append(buf, static_cast<std::size_t>(n));
+    if (text.size() > kMaxFileBytes) {
+      // The game keeps a handful of values: a store this big is not one it wrote, and
+      // rewriting it on every save would stall play.
+      reason = "it is larger than " + std::to_string(kMaxFileBytes / 1024) + " KiB";
+      return Read::Bad;
+    }
   }
   std::optional<PrefMap> values = decode(text, reason);
   if (!values) return Read::Bad;
@@ -279,22 +320,42 @@ FilePrefsBackend::Write FilePrefsBackend::writeAtomically(const fs::path& target
   return syncFolder(dir, reason) ? Write::Ok : Write::Failed;
 }
 
+void FilePrefsBackend::removeLeftoverTempFiles() const {
+  for (const fs::path& left : leftoverTempFiles()) {
+    // Neither the file nor its backup was replaced by an interrupted save: its temp file
+    // is dropped once the process that wrote it is gone (a running game keeps its own).
+    const std::string name = left.filename().string();
+    const auto dash = name.rfind(".tmp-");
+    const std::string digits = dash == std::string::npos ? std::string() : name.substr(dash + 5);
+    long pid = 0;
+    const bool named = !digits.empty() && digits.size() <= 9 &&
+                       digits.find_first_not_of("0123456789") == std::string::npos &&
+                       (pid = std::strtol(digits.c_str(), nullptr, 10)) > 0;
+    std::string what;
+    if (!named) {
+      what = "is not named after the process that wrote it; left as it is";
+    } else if (pid != ::getpid() && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) {
+      // (One with our own number is from an earlier process that had it: ours never
+      // leaves its temp file behind while it runs.)
+      what = "belongs to the running process " + digits + "; left as it is";
+    } else {
+      std::error_code ec;
+      what = fs::remove(left, ec) ? "is left over from an interrupted save (removed)"
+                                  : "is left over from an interrupted save and could not be "
+                                    "removed (" +
+                                        ec.message() + ")";
+    }
+    reportWarning("prefs: " + left.string() + " " + what + "; the values of " + file_.string() +
+                  " are used");
+  }
+}
+
 PrefMap FilePrefsBackend::load() {
   lastGood_.reset();
   brokenInPlace_ = false;
   PrefMap values;
   std::string text, reason;
-  for (const fs::path& left : leftoverTempFiles()) {
-    // The temp file of a process that is gone is dropped; the file itself was never replaced.
-    const std::string name = left.filename().string();
-    const std::string pidText = name.substr(name.rfind('-') + 1);
-    const long pid = std::strtol(pidText.c_str(), nullptr, 10);
-    std::error_code ec;
-    const bool gone = pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
-                      errno == ESRCH && fs::remove(left, ec);
-    reportWarning("prefs: " + left.string() + " is left over from an interrupted save" +
-                  (gone ? " (removed)" : "") + "; the values of " + file_.string() + " are used");
-  }
+  removeLeftoverTempFiles();
   const Read r = readFile(file_, values, text, reason);
   if (r == Read::Ok) {
     lastGood_ = std::move(text);
@@ -341,9 +402,15 @@ bool FilePrefsBackend::save(const PrefMap& values) {
   const std::string text = encode(values);
   std::string reason;
   Write w = Write::Ok;
+  if (text.size() > kMaxFileBytes) {
+    // The next start would refuse it: keep the file on disk as it is.
+    reason = "the values make " + std::to_string(text.size()) + " bytes, more than the " +
+             std::to_string(kMaxFileBytes / 1024) + " KiB a store may hold";
+    w = Write::Failed;
+  }
   const fs::path dir = file_.parent_path();
   std::error_code ec;
-  if (!dir.empty() && !fs::is_directory(dir, ec)) {
+  if (w == Write::Ok && !dir.empty() && !fs::is_directory(dir, ec)) {
     fs::create_directories(dir, ec);
     if (ec) {
       reason = "cannot create the folder " + dir.string() + " (" + ec.message() + ")";

@@ -8,7 +8,9 @@
 // Saving writes `<file>.tmp-<pid>` in the same folder, flushes it to disk, renames it over the
 // file and flushes the folder, so the file is always either the old or the new version.
 // Before that the previous good version is written the same way to `<file>.bak`.
-// Loading a file that cannot be read or parsed moves it aside (`<file>.corrupt-<UTC time>`),
+// Loading first removes the temp files that killed saves of processes now gone left behind.
+// Loading a file that cannot be read or parsed (a value of the wrong type, a number out of
+// its type's range, more than 1 MiB) moves it aside (`<file>.corrupt-<UTC time>`),
 // reports both paths in one error line, and goes on from `<file>.bak` (written back as the
 // file), or from no values when there is no good copy. Nothing is ever thrown.
 
@@ -25,6 +27,9 @@ namespace quarry {
 
 class FilePrefsBackend : public PrefsBackend {
  public:
+  /// A store larger than this is refused as corrupt when read, and never written.
+  static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
+
   explicit FilePrefsBackend(std::filesystem::path file);
 
   PrefMap load() override;
@@ -36,7 +41,8 @@ class FilePrefsBackend : public PrefsBackend {
   std::filesystem::path backupFile() const;
   /// `<of>.tmp-<process id>`: where a save of `of` is written before its rename.
   std::filesystem::path tempFile(const std::filesystem::path& of) const;
-  /// Temp files of the preference file that some save left behind (any process).
+  /// Temp files of the preference file and of its backup that some save left behind
+  /// (any process): `<file>.tmp*` and `<file>.bak.tmp*`, sorted.
   std::vector<std::filesystem::path> leftoverTempFiles() const;
 
   /// Tests: called at the named points of a save ("before-backup-rename", "before-rename");
@@ -51,6 +57,8 @@ class FilePrefsBackend : public PrefsBackend {
 
  private:
   enum class Read { Ok, Missing, Bad };
+  /// At load: removes the temp files of processes that are gone, says which stay and why.
+  void removeLeftoverTempFiles() const;
   enum class Write { Ok, Failed, Killed };
   Read readFile(const std::filesystem::path& p, PrefMap& out, std::string& text,
                 std::string& reason) const;

@@ -140,8 +140,13 @@ void bind(World& world, Button& button, const BindingBlueprint& b, const Made& m
   const OperationDesc* op = b.op;
   OperationArg arg = b.arg;
   std::string label = type->name + "." + op->name + " on \"" + b.target.path + "\"";
-  auto handler = [target, type, op, arg, label] {
+  const std::string path = b.target.path;
+  auto handler = [target, type, op, arg, label, path] {
     SceneObject* o = target.get();
+    // A target that went away (a copy that yielded to the one surviving from an earlier
+    // scene) is looked up again by its absolute path among the live root objects.
+    if (!o && path.starts_with('/'))
+      if (World* w = World::current()) o = findLive(*w, path);
     Component* c = o ? componentOfType(*o, *type) : nullptr;
     if (!c) {
       if (World* w = World::current())

@@ -136,7 +136,7 @@ class Reader {
       advance();
       skipSpace();
       path_.push_back(memberPath(path_.back(), m.key));
-      out.members.emplace_back(std::move(m), JsonValue{});
+      out.members.push_back({std::move(m), JsonValue{}});
       if (!value(out.members.back().second, depth + 1)) return false;
       path_.pop_back();
       skipSpace();

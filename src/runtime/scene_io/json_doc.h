@@ -21,6 +21,8 @@ struct JsonMember {
   TextPos keyPos;
 };
 
+struct JsonMemberValue;
+
 struct JsonValue {
   enum class Type { Null, Bool, Number, String, Array, Object };
   Type type = Type::Null;
@@ -30,8 +32,8 @@ struct JsonValue {
   bool integral = false;  ///< a number written without fraction or exponent
   long long integer = 0;  ///< its value when integral
   std::string string;
-  std::vector<JsonValue> items;                           ///< array elements
-  std::vector<std::pair<JsonMember, JsonValue>> members;  ///< object members, file order
+  std::vector<JsonValue> items;          ///< array elements
+  std::vector<JsonMemberValue> members;  ///< object members, file order
 
   bool isObject() const { return type == Type::Object; }
   bool isArray() const { return type == Type::Array; }
@@ -45,6 +47,13 @@ struct JsonValue {
   TextPos keyPos(std::string_view key) const;
   /// "object", "array", "string", "number", "true or false", "null".
   const char* typeName() const;
+};
+
+/// One member of an object. (A std::pair of the type being defined does not build with
+/// every compiler and library.)
+struct JsonMemberValue {
+  JsonMember first;
+  JsonValue second;
 };
 
 /// A syntax error: where and what was expected.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 
 namespace quarry::scene_io {
 
@@ -56,14 +57,21 @@ class Doc {
     if (s.empty()) fail(at(v, path), "expected a non-empty string");
     return s;
   }
+  // Every number of a data file ends up in a float or an int of the game: one beyond
+  // their range is refused, never cast (to infinity, or wrapped round).
   double number(const JsonValue& v, const std::string& path) const {
     if (!v.isNumber()) fail(at(v, path), std::string("expected a number, found ") + v.typeName());
+    if (!std::isfinite(v.number) || std::fabs(v.number) > std::numeric_limits<float>::max())
+      fail(at(v, path), "expected a number within the float range, found one beyond it");
     return v.number;
   }
   long long integer(const JsonValue& v, const std::string& path) const {
     if (!v.isNumber() || !v.integral)
       fail(at(v, path), std::string("expected an integer, found ") +
                             (v.isNumber() ? "a fraction" : v.typeName()));
+    if (v.integer < std::numeric_limits<int>::min() || v.integer > std::numeric_limits<int>::max())
+      fail(at(v, path),
+           "expected an integer within the 32-bit range, found " + std::to_string(v.integer));
     return v.integer;
   }
   bool boolean(const JsonValue& v, const std::string& path) const {
@@ -86,7 +94,6 @@ class Doc {
   }
   Color color(const JsonValue& v, const std::string& path) const {
     const char* expected = "expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a]";
-    Color c;
     if (v.isString()) {
       const std::string& s = v.string;
       if ((s.size() != 7 && s.size() != 9) || s[0] != '#') fail(at(v, path), expected);
@@ -274,12 +281,12 @@ struct Reader {
         case ArgKind::Int:
           if (!arg || !arg->isNumber() || !arg->integral)
             fail(arg ? doc.at(*arg, ap) : out.where, text + " takes an integer \"arg\"");
-          out.arg = static_cast<int>(arg->integer);
+          out.arg = static_cast<int>(doc.integer(*arg, ap));
           break;
         case ArgKind::Float:
           if (!arg || !arg->isNumber())
             fail(arg ? doc.at(*arg, ap) : out.where, text + " takes a number \"arg\"");
-          out.arg = static_cast<float>(arg->number);
+          out.arg = static_cast<float>(doc.number(*arg, ap));
           break;
         case ArgKind::String:
           if (!arg || !arg->isString())

@@ -113,6 +113,13 @@ void UiSystem::up(int pointer, Vec2 p) {
   if (b && acceptsInput(*b) && handlerOf(ui::hitTest(*world_, p)).button == b) b->onClick.invoke();
 }
 
+SceneObject* UiSystem::widgetAt(Vec2 p) const {
+  const Handler h = handlerOf(ui::hitTest(*world_, p));
+  if (h.button) return acceptsInput(*h.button) ? &h.button->object() : nullptr;
+  if (h.slider) return acceptsInput(*h.slider) ? &h.slider->object() : nullptr;
+  return nullptr;
+}
+
 bool UiSystem::heldByAnother(const Button& b, int pointer) const {
   for (const auto& [id, st] : pointers_)
     if (id != pointer && st.button.get() == &b) return true;

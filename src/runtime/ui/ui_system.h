@@ -61,6 +61,9 @@ class UiSystem {
     viewDrag_ = Vec2(0.0f);
     return d;
   }
+  /// The object of the Button or Slider that a press at `p` would reach now (it is the
+  /// front-most there and accepts input), or nullptr when the press would be swallowed.
+  SceneObject* widgetAt(Vec2 p) const;
 
   // --- Helpers (autopilot, tests) -------------------------------------------------
   /// Down and up at the centre of `widget`'s rect.

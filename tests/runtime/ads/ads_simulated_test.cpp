@@ -286,6 +286,21 @@ TEST_F(SimulatedAdsTest, BindingsEndWithTheirComponent) {
   EXPECT_TRUE(ad.isLoaded());
 }
 
+TEST_F(SimulatedAdsTest, BindingsOfDestroyedOwnersDoNotPileUpOnAnEventThatNeverFires) {
+  // A long-lived ad: every scene load's components bind to it again, and some of its
+  // events never fire to clear the dead bindings away.
+  ads1::InterstitialAd ad("unit");
+  for (int load = 0; load < 100; ++load) {
+    SceneObject& o = make("Listener");
+    auto& listener = o.addComponent<AdListener>();
+    ad.events.leavingApplication.subscribe(listener, &AdListener::onLoaded);
+    destroy(o);
+    tick();
+  }
+  EXPECT_EQ(ad.events.leavingApplication.subscriberCount(), 0u);
+  EXPECT_LE(ad.events.leavingApplication.keptCount(), 1u);
+}
+
 TEST_F(SimulatedAdsTest, AHandlerThatFreesTheSenderStopsTheDelivery) {
   auto ad = std::make_unique<ads1::InterstitialAd>("unit");
   int calls = 0;
@@ -318,6 +333,33 @@ TEST_F(SimulatedAdsTest, CallsAndRequestsAreRecordedWithTheBuilderContents) {
   EXPECT_TRUE(
       world.log().contains("ads1: InterstitialAd.loadAd #" + std::to_string(ad.id()) +
                            " testDevice=SIMULATOR keyword=game birthday=1985-01-01 extra:npa=1"));
+}
+
+TEST_F(SimulatedAdsTest, ALongRunKeepsOnlyTheNewestRecordsUnlessAllAreAskedFor) {
+  // A thousand loads of one interstitial, as many gameplay loads would ask for.
+  const auto playLoads = [&] {
+    ads1::InterstitialAd ad("unit-i");
+    for (int i = 0; i < 1000; ++i) ad.loadAd(ads1::AdRequest::Builder().addKeyword("game").build());
+    return ad.id();
+  };
+  const std::uint64_t first = playLoads();
+  EXPECT_EQ(ads.calls().size(), SimulatedAds::kKeptRecords);
+  EXPECT_EQ(ads.requests().size(), SimulatedAds::kKeptRecords);
+  EXPECT_EQ(ads.calls().back().call, "InterstitialAd.free");  // the newest are the ones kept
+  EXPECT_EQ(ads.calls().back().adId, first);
+  EXPECT_EQ(ads.count(Network::Primary, "InterstitialAd.create"), 0u);
+
+  ads.clearRecords();
+  ads.keepAllRecords(true);
+  playLoads();
+  EXPECT_EQ(ads.count(Network::Primary, "InterstitialAd.loadAd"), 1000u);
+  EXPECT_EQ(ads.requests().size(), 1000u);
+  EXPECT_EQ(ads.calls().front().call, "InterstitialAd.create");
+
+  // Back to the ring: the history is cut down to its size at once.
+  ads.keepAllRecords(false);
+  EXPECT_EQ(ads.calls().size(), SimulatedAds::kKeptRecords);
+  EXPECT_EQ(ads.requests().size(), SimulatedAds::kKeptRecords);
 }
 
 TEST_F(SimulatedAdsTest, NativeAdsReplaceOneAnotherByInstanceName) {

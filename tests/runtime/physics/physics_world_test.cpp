@@ -276,6 +276,31 @@ TEST_F(Physics, AChildCollidersEventsReachTheBodyOwner) {
   EXPECT_EQ(ownerHeard.log[0].other, "H");
 }
 
+TEST_F(Physics, ATriggerOnAChildIsHeardOnItsOwnObjectOnly) {
+  // A truck with a solid body and a sensor volume, both inside a zone: the body owner
+  // hears the zone once per step (through its body), the sensor hears it for itself.
+  auto& z = zone("Zone", "H", {0.0f, 0.0f, 0.0f}, {10.0f, 4.0f, 10.0f});
+  auto& zoneHeard = record(z);
+  auto& truck = make("Truck");
+  auto& rb = truck.addComponent<Rigidbody>();
+  rb.setUseGravity(false);
+  auto& ownerHeard = record(truck);
+  auto& body = make("Body", &truck);
+  body.addComponent<Collider>();
+  auto& sensor = make("Sensor", &truck);
+  world.declareTag("AI");
+  sensor.setTag("AI");
+  sensor.addComponent<Collider>().setTrigger(true);
+  auto& sensorHeard = record(sensor);
+  tick(frames(1.0));
+  EXPECT_EQ(ownerHeard.count("enter"), 1);
+  EXPECT_EQ(ownerHeard.count("stay"), 49);  // one a step after the step of the enter
+  EXPECT_EQ(sensorHeard.count("enter"), 1);
+  EXPECT_EQ(sensorHeard.count("stay"), 49);
+  // The zone meets both colliders, as two others.
+  EXPECT_EQ(zoneHeard.count("enter"), 2);
+}
+
 TEST_F(Physics, ADetachedCarriedBodyKeepsItsWorldPoseAndFallsFree) {
   ground();
   auto& bucket = box("Bucket", {0.0f, 4.0f, 0.0f}, 1.0f, true);

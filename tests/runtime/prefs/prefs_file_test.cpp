@@ -5,6 +5,7 @@
 #include "runtime/prefs/prefs_file.h"
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <sstream>
 
 #include <gmock/gmock.h>
@@ -165,6 +167,12 @@ TEST_F(PrefsFile, ABrokenFileIsSetAsideReportedAndThePreviousCopyUsed) {
       "{\"quarryPrefs\": 1, \"values\": {\"Sound\": {\"float\": \"loud\"}}}",
       "{\"quarryPrefs\": 1, \"values\": {\"Name\": {\"string\": 5}}}",
       "{\"quarryPrefs\": 1, \"values\": {\"Name\": {\"bytes\": \"x\"}}}",
+      // Numbers out of their type's range: never cast, never wrapped round.
+      "{\"quarryPrefs\": 1, \"values\": {\"Sound\": {\"float\": 1e300}}}",
+      "{\"quarryPrefs\": 1, \"values\": {\"Sound\": {\"float\": -3.5e38}}}",
+      "{\"quarryPrefs\": 1, \"values\": {\"Sound\": {\"float\": 1e400}}}",
+      "{\"quarryPrefs\": 1, \"values\": {\"Levels\": {\"int\": 18446744073709551615}}}",
+      "{\"quarryPrefs\": 18446744073709551617, \"values\": {}}",
   };
   for (std::string_view text : broken) {
     SCOPED_TRACE(std::string(text));
@@ -250,6 +258,142 @@ TEST_F(PrefsFile, AnUnwritableFolderKeepsTheValuesAndTriesAgainEveryFrame) {
   EXPECT_EQ(saved.at("Levels"), PrefValue(5));
   EXPECT_EQ(saved.at("Sound"), PrefValue(0.25f));
   EXPECT_EQ(errors(), 1u);
+}
+
+TEST_F(PrefsFile, TheLargestFloatsStillReadBack) {
+  // The edge of the float range is fine; only what lies beyond it is refused.
+  write(file,
+        "{\"quarryPrefs\": 1, \"values\": {\"Max\": {\"float\": 3.4028234663852886e38}, "
+        "\"Min\": {\"float\": -3.4028234663852886e38}, \"Tiny\": {\"float\": 1e-300}}}");
+  const PrefMap v = FilePrefsBackend(file).load();
+  EXPECT_EQ(v.at("Max"), PrefValue(std::numeric_limits<float>::max()));
+  EXPECT_EQ(v.at("Min"), PrefValue(-std::numeric_limits<float>::max()));
+  EXPECT_EQ(v.at("Tiny"), PrefValue(0.0f));
+  EXPECT_EQ(errors(), 0u);
+}
+
+/// The number of a process that has ended (and been reaped).
+pid_t endedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST_F(PrefsFile, TempFilesOfEndedProcessesAreRemovedAtStartOthersStay) {
+  saveStore(file, {{"Levels", 7}});
+  const std::string ended = std::to_string(endedProcess());
+  const std::string running = std::to_string(::getppid());  // whoever started the tests
+  struct Case {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {"prefs.json.tmp-" + ended, true},
+      {"prefs.json.bak.tmp-" + ended, true},  // a killed write of the previous copy
+      {"prefs.json.tmp-" + std::to_string(::getpid()), true},  // an earlier process with our number
+      {"prefs.json.tmp-" + running, false},
+      {"prefs.json.bak.tmp-" + running, false},
+      {"prefs.json.tmp", false},  // not named after a process: not ours to judge
+      {"prefs.json.tmp-12ab", false},
+  };
+  for (const Case& c : cases) write(dir / c.name, "{\"quarryPrefs\": 1, \"values\": {\"Lev");
+  write(dir / ("prefs.jsonx.tmp-" + ended), "another file's");
+
+  PrefsStore store(std::make_unique<FilePrefsBackend>(file));
+  EXPECT_EQ(store.getInt("Levels"), 7);
+  EXPECT_EQ(errors(), 0u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fs::exists(dir / c.name), !c.removed);
+    const std::string line = "prefs: " + (dir / c.name).string() +
+                             (c.removed ? " is left over from an interrupted save (removed)" : " ");
+    EXPECT_TRUE(world.log().contains(line, true));
+  }
+  EXPECT_TRUE(fs::exists(dir / ("prefs.jsonx.tmp-" + ended)));
+}
+
+TEST_F(PrefsFile, RawBytesOfABrokenFileAreEscapedInTheLog) {
+  const char* broken[] = {
+      "{\xff\xfe\x1b[2J",  // bytes that are not UTF-8, then a terminal escape
+      "{\"quarryPrefs\": 1, \"values\": {\"A\\u001b[2J\\n\": {\"bytes\": \"x\"}}}",  // in a key
+      "{\"quarryPrefs\": 1, \"values\": {\"\x1b[2J\": 1}}",  // a raw one in a key
+  };
+  for (std::string_view text : broken) {
+    SCOPED_TRACE(std::string(text));
+    world.log().clear();
+    write(file, text);
+    FilePrefsBackend(file).load();
+    ASSERT_FALSE(world.log().lines().empty());
+    const std::string& line = world.log().lines().back().text;
+    EXPECT_THAT(line, HasSubstr(file.string() + " is unusable"));
+    for (const char c : line) {
+      const auto u = static_cast<unsigned char>(c);
+      EXPECT_TRUE(u >= 0x20 && u != 0x7F && u < 0x80) << "raw byte " << int(u);
+    }
+  }
+}
+
+TEST_F(PrefsFile, AStoreOverOneMebibyteIsRefusedBothWays) {
+  saveStore(file, {{"Levels", 3}});
+  saveStore(file, {{"Levels", 4}});  // previous copy: Levels 3
+  // A valid file, but far larger than any the game writes.
+  const std::string big(FilePrefsBackend::kMaxFileBytes, 'x');
+  write(file,
+        "{\"quarryPrefs\": 1, \"values\": {\"Levels\": {\"int\": 9}, \"Big\": {\"string\": \"" +
+            big + "\"}}}");
+  {
+    PrefsStore store(std::make_unique<FilePrefsBackend>(file));
+    EXPECT_EQ(store.getInt("Levels"), 3);
+    EXPECT_FALSE(store.hasKey("Big"));
+    EXPECT_EQ(errors(), 1u);
+    EXPECT_THAT(world.log().lines().back().text, HasSubstr("it is larger than 1024 KiB"));
+    EXPECT_EQ(filesStarting("prefs.json.corrupt-").size(), 1u);
+  }
+  // Values that would make such a file are not written: the file keeps what it had.
+  const std::string before = read(file);
+  FilePrefsBackend b(file);
+  b.load();
+  EXPECT_FALSE(b.save({{"Levels", 5}, {"Big", big}}));
+  EXPECT_EQ(read(file), before);
+  EXPECT_THAT(world.log().lines().back().text,
+              HasSubstr("more than the 1024 KiB a store may hold"));
+  EXPECT_TRUE(b.save({{"Levels", 5}}));
+}
+
+TEST_F(PrefsFile, ThirtySaversKilledMidSaveLeaveOnlyTheFileAndItsBackup) {
+  // Each child saves again and again (a value that changes, so the previous copy is
+  // rewritten too) until it is killed at a moment of its choosing; the next start cleans up.
+  std::mt19937 random(15);
+  int value = 0;
+  for (int kill = 0; kill < 30; ++kill) {
+    SCOPED_TRACE(kill);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      FilePrefsBackend b(file);
+      b.load();
+      const std::string padding(20000, 'p');  // big enough that writes take a while
+      for (int i = 0;; ++i) b.save({{"Levels", i}, {"Padding", padding}});
+    }
+    ::usleep(std::uniform_int_distribution<int>(1000, 40000)(random));
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    // The next start: the values of a whole save, no error, and the strays gone.
+    PrefsStore store(std::make_unique<FilePrefsBackend>(file));
+    EXPECT_EQ(errors(), 0u);
+    if (fs::exists(file)) {
+      EXPECT_EQ(store.getString("Padding").size(), 20000u);
+      value = store.getInt("Levels");
+    }
+    for (const auto& e : fs::directory_iterator(dir)) {
+      const std::string name = e.path().filename().string();
+      EXPECT_TRUE(name == "prefs.json" || name == "prefs.json.bak") << name;
+    }
+  }
+  EXPECT_GT(value, 0);
 }
 
 TEST(PrefsPath, FollowsXdgDataHomeThenHome) {

@@ -208,7 +208,7 @@ TEST_F(CheckScenes, TheGameAssetsPass) {
   const Assets::CheckReport r = Assets::checkAll(kAssets);
   EXPECT_THAT(r.errors, ::testing::IsEmpty());
   EXPECT_EQ(r.scenes, 3);
-  EXPECT_EQ(r.templates, 26);   // 15 levels, 10 machines, the debris puff
+  EXPECT_EQ(r.templates, 27);   // 15 levels, 10 machines, the debris puff, the settings screen
   EXPECT_EQ(r.controllers, 9);  // 7 arm parts, the bucket's own stick and claw
   EXPECT_EQ(r.clipLists, 1);
 }
@@ -248,9 +248,10 @@ TEST_F(CheckScenes, ABrokenBuildOrderIsOneErrorNotOnePerTaggedObject) {
               ElementsAre("build.json:1:30: $.tags[1]: expected a string, found a number"));
 }
 
-TEST(AssetsFolder, TheFlagWinsOverTheSourceTree) {
+TEST(AssetsFolder, TheFlagWinsOverTheDataBesideTheExecutable) {
   app::Options o;
-  EXPECT_EQ(app::assetsDir(o), kAssets);
+  // From the build tree: build/share/quarry, the link to the source tree's assets.
+  EXPECT_TRUE(std::filesystem::equivalent(app::assetsDir(o), kAssets)) << app::assetsDir(o);
   o.assetsDir = "/elsewhere/assets";
   EXPECT_EQ(app::assetsDir(o), std::filesystem::path("/elsewhere/assets"));
 }

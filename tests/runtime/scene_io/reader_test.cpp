@@ -195,6 +195,21 @@ TEST_F(SceneFiles, ABindingWhoseTargetIsGoneLogsAnErrorAndTheOthersStillRun) {
   EXPECT_TRUE(logged("button: no target for Probe.Ping on \"/Doomed\""));
 }
 
+TEST_F(SceneFiles, ABindingWhoseTargetYieldedReachesTheRootThatTookItsPlace) {
+  // The scene's own copy went away; an object of the same absolute path answers instead
+  // (a single-instance object surviving from an earlier scene).
+  bootJson(R"({"objects": [
+    {"name": "Ads", "components": [{"type": "Probe", "label": "copy"}]},
+    {"name": "Go", "components": [{"type": "Button", "onClick": [
+      {"target": "/Ads", "call": "Probe.Ping"}]}]}]})");
+  destroy(at("/Ads"));
+  tick();
+  auto& survivor = make("Ads").addComponent<Probe>();
+  get<Button>("/Go").onClick.invoke();
+  EXPECT_EQ(survivor.pings, 1);
+  EXPECT_FALSE(logged("button: no target for Probe.Ping on \"/Ads\""));
+}
+
 TEST_F(SceneFiles, AButtonCanLoadAnotherInlineScene) {
   bootJson(R"({"objects": [{"name": "Menu"}]})", "menu.json");
   const int next = addSceneJson(R"({"objects": [{"name": "Level", "tag": "Drill",
@@ -320,6 +335,19 @@ const std::vector<Broken>& brokenFiles() {
        {{"inline.json",
          R"({"objects": [{"name": "A", "components": [{"type": "Probe", "pings": @0.5}]}]})"}},
        "$.objects[0].components[0].pings: expected an integer, found a fraction"},
+      {"int beyond 32 bits (never wrapped round)",
+       {{"inline.json", R"({"objects": [
+          {"name": "A", "components": [{"type": "Probe", "pings": @4294967297}]}]})"}},
+       "$.objects[0].components[0].pings: expected an integer within the 32-bit range, found "
+       "4294967297"},
+      {"number beyond the float range",
+       {{"inline.json", R"({"objects": [
+          {"name": "A", "components": [{"type": "AllKinds", "v3": [1, @-1e300, 2]}]}]})"}},
+       "$.objects[0].components[0].v3[1]: expected a number within the float range, found one "
+       "beyond it"},
+      {"number too big even for a double",
+       {{"inline.json", R"({"objects": [{"name": "A", "position": [@1e400, 0, 0]}]})"}},
+       "$.objects[0].position[0]: expected a number within the float range, found one beyond it"},
       {"vector of the wrong size",
        {{"inline.json",
          R"({"objects": [{"name": "A", "components": [{"type": "AllKinds", "v3": @[1, 2]}]}]})"}},

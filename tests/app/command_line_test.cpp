@@ -1,0 +1,150 @@
+// The command line as a user meets it: --help and --version answer on standard output and
+// exit 0, a bad flag or a folder without data fails with one line; the data folder is found
+// from the executable's own place.
+
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/game_run.h"
+
+namespace quarry::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(CommandLine, HelpAndVersionAreFlags) {
+  const std::pair<std::vector<std::string>, std::pair<bool, bool>> cases[] = {
+      {{"--help"}, {true, false}},      {{"-h"}, {true, false}},
+      {{"--version"}, {false, true}},   {{"--headless", "--help", "--frames", "3"}, {true, false}},
+      {{"--headless"}, {false, false}},
+  };
+  for (const auto& [args, expected] : cases) {
+    std::string error;
+    const auto o = parse(args, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->help, expected.first) << args[0];
+    EXPECT_EQ(o->version, expected.second) << args[0];
+  }
+  EXPECT_NE(helpText().find(usage()), std::string::npos);
+  for (const char* flag : {"--help", "--version", "--headless", "--autoplay", "--assets"})
+    EXPECT_NE(helpText().find(flag), std::string::npos) << flag << " is not explained";
+}
+
+struct ProcessRun {
+  int code = -1;
+  std::string out, err;
+};
+
+ProcessRun runQuarry(const std::string& args) {
+  // One folder a test: CTest runs the tests of this file side by side.
+  const fs::path dir =
+      fs::path(::testing::TempDir()) /
+      ("quarry_cli_" +
+       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  fs::create_directories(dir);
+  const std::string cmd = std::string(QUARRY_BINARY) + " " + args + " >" + (dir / "out").string() +
+                          " 2>" + (dir / "err").string();
+  ProcessRun r;
+  const int status = std::system(cmd.c_str());
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  auto slurp = [](const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  r.out = slurp(dir / "out");
+  r.err = slurp(dir / "err");
+  return r;
+}
+
+TEST(CommandLine, TheExecutableAnswersAsCommandLineProgramsDo) {
+  const ProcessRun help = runQuarry("--help");
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.out, helpText());
+  EXPECT_EQ(help.err, "");
+
+  const ProcessRun version = runQuarry("--version");
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out, versionText());
+  EXPECT_TRUE(version.out.starts_with("quarry ")) << version.out;
+
+  const ProcessRun bad = runQuarry("--frobnicate");
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_EQ(bad.err, "quarry: unknown option \"--frobnicate\"\n" + usage());
+
+  const ProcessRun noData = runQuarry("--headless --frames 1 --assets /nonexistent-quarry-data");
+  EXPECT_EQ(noData.code, 1);
+  EXPECT_EQ(noData.err,
+            "quarry: no game data in /nonexistent-quarry-data (no build.json there); check "
+            "--assets\n");
+}
+
+TEST(CommandLine, WhatNeedsTheWindowIsRefusedHeadless) {
+  for (const char* flag : {"--screenshot /tmp/never.png", "--inject /tmp/never.txt"}) {
+    const ProcessRun r = runQuarry(std::string("--headless ") + flag + " --frames 1");
+    EXPECT_EQ(r.code, 2) << flag;
+    const std::string name = std::string(flag).substr(0, std::string(flag).find(' '));
+    EXPECT_TRUE(r.err.starts_with("quarry: " + name +
+                                  " needs the window: run it without --headless (under "
+                                  "xvfb-run where there is no display)\n"))
+        << r.err;
+  }
+}
+
+TEST(CommandLine, AdsChooseTheSimulatedNetworksAndABadOneIsRefused) {
+  std::string error;
+  const auto o = parse({"--ads", "fill=never", "--ads", "ads2.delay=1.5,video=closed"}, error);
+  ASSERT_TRUE(o) << error;
+  ASSERT_EQ(o->ads.size(), 3u);
+  EXPECT_EQ(o->ads[0].fill.mode, adsim::Fill::Mode::Never);
+  EXPECT_EQ(o->ads[1].network, adsim::Network::Secondary);
+  EXPECT_DOUBLE_EQ(o->ads[1].delaySeconds, 1.5);
+  EXPECT_EQ(o->ads[2].video, adsim::VideoOutcome::ClosedEarly);
+
+  const ProcessRun bad = runQuarry("--headless --ads fill=maybe");
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_TRUE(bad.err.starts_with(
+      "quarry: --ads: fill: \"maybe\" is not always, never or chance:P with P from 0 to 1\n"))
+      << bad.err;
+}
+
+TEST(CommandLine, TheCampaignIsPlayedThroughWithNoAdEverFilled) {
+  const ProcessRun r = runQuarry("--headless --autoplay --ads fill=never");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("autoplay: 15 of 15 levels completed"), std::string::npos) << r.out;
+}
+
+TEST(CommandLine, TheDataIsFoundBesideTheExecutable) {
+  const fs::path root = fs::path(::testing::TempDir()) / "quarry_data_lookup";
+  fs::remove_all(root);
+  auto dataAt = [](const fs::path& dir) {
+    fs::create_directories(dir);
+    std::ofstream(dir / "build.json") << "{}";
+  };
+  // Installed: bin/quarry with share/quarry/ beside bin/.
+  dataAt(root / "usr/share/quarry");
+  fs::create_directories(root / "usr/bin");
+  EXPECT_EQ(dataBesideExecutable(root / "usr/bin"), root / "usr/share/quarry");
+  // Unpacked anywhere: assets/ beside the executable.
+  dataAt(root / "portable/assets");
+  EXPECT_EQ(dataBesideExecutable(root / "portable"), root / "portable/assets");
+  // Both: the installed layout wins.
+  dataAt(root / "usr/bin/assets");
+  EXPECT_EQ(dataBesideExecutable(root / "usr/bin"), root / "usr/share/quarry");
+  // Neither: the installed place, which the error message then names.
+  fs::create_directories(root / "empty/bin");
+  EXPECT_EQ(dataBesideExecutable(root / "empty/bin"), root / "empty/share/quarry");
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace quarry::app
