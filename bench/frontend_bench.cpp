@@ -3,7 +3,7 @@
 //   --benchmark_filter=Frontend
 // Frame time (tick, drawing and buffer swap) as median and 99th percentile: every level of
 // the gameplay scene while the autopilot plays it (BM_FrontendLevelFrame/N, N the level),
-// a yard of 1000 meshes; start-up to the first menu frame.
+// level 8 at each quality preset, a yard of 1000 meshes; start-up to the first menu frame.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +18,7 @@
 #include "frontend/frontend.h"
 #include "frontend/window_sdl.h"
 #include "runtime/core/world.h"
+#include "runtime/settings/player_settings.h"
 #include "state/game_constants.h"
 #include "support/demo_scene.h"
 
@@ -132,6 +133,24 @@ void BM_FrontendLevelFrame(benchmark::State& state) {
 }
 // One iteration of 600 frames outlasts the minimum time: the name ends in the level number.
 BENCHMARK(BM_FrontendLevelFrame)->DenseRange(0, 14)->Unit(benchmark::kSecond);
+
+/// Level 8's highway (trees, lamps, the town ahead) at each quality preset: 0 low, 1 medium,
+/// 2 high.
+void BM_FrontendQualityPresetFrame(benchmark::State& state) {
+  if (!frontend::displayAvailable()) return state.SkipWithError("no display (run under xvfb-run)");
+  World world(quiet());
+  std::string error;
+  if (!app::prepareWorld(world, options(), error)) return state.SkipWithError(error.c_str());
+  world.service<PlayerSettings>().setQuality(static_cast<settings::Quality>(state.range(0)));
+  auto f = openWindow(world, state);
+  if (!f) return;
+  GameConstants::CurrentLevel = 8;
+  world.prefs().setInt("Levels", 8);  // a replay: the level starts running, no first-play pause
+  world.boot(2);
+  measureFrames(state, world, *f, 300);
+  state.counters["shapes_drawn"] = f->renderStats().instances;
+}
+BENCHMARK(BM_FrontendQualityPresetFrame)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_FrontendThousandMeshesFrame(benchmark::State& state) {
   if (!frontend::displayAvailable()) return state.SkipWithError("no display (run under xvfb-run)");

@@ -11,6 +11,7 @@
 
 #include "frontend/ads_overlay_imgui.h"
 #include "frontend/audio_out_sdl.h"
+#include "frontend/bindings_sdl.h"
 #include "frontend/input_sdl.h"
 #include "frontend/png_writer.h"
 #include "frontend/renderer_gl.h"
@@ -41,6 +42,7 @@ Frontend::Frontend(World& world) : world_(world), impl_(std::make_unique<Impl>()
 
 Frontend::~Frontend() {
   if (self_) *self_ = nullptr;  // the presentation stage outlives us inside the world
+  world_.service<PlayerSettings>().displayName = nullptr;
   if (impl_->imguiGl) ImGui_ImplOpenGL3_Shutdown();
   if (impl_->imguiSdl) ImGui_ImplSDL2_Shutdown();
   if (impl_->imgui) ImGui::DestroyContext();
@@ -79,6 +81,9 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
     if (!im.audio.open(audioNote)) world.log().add(LogBuffer::Level::Debug, audioNote);
   }
   f->figures_.renderer = im.window.glRenderer();
+  world.service<PlayerSettings>().displayName = [](settings::Device d, const std::string& name) {
+    return d == settings::Device::Keyboard ? keyLabel(name) : padLabel(name);
+  };
   UiSystem::current();  // pointers go through the UI system's queue
   if (options.answerAds) im.ads.letPlayerAnswer(world);
 

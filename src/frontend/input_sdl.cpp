@@ -6,6 +6,7 @@
 #include "frontend/ui_layout.h"
 #include "runtime/core/input_state.h"
 #include "runtime/core/world.h"
+#include "runtime/settings/player_settings.h"
 
 namespace quarry::frontend {
 
@@ -33,9 +34,10 @@ InputSdl::~InputSdl() {
   for (auto* p : pads_) SDL_GameControllerClose(p);
 }
 
-void InputSdl::handle(const SDL_Event& e, [[maybe_unused]] World& world, InputState& input,
-                      WindowRequests& requests, float windowWidth, float windowHeight,
-                      bool pointerTaken) {
+void InputSdl::handle(const SDL_Event& e, World& world, InputState& input, WindowRequests& requests,
+                      float windowWidth, float windowHeight, bool pointerTaken) {
+  // "Press the new key" on the SETTINGS screen takes the key before the game sees it.
+  if (capture_.take(e, world.service<PlayerSettings>())) return;
   const CanvasMapping m = CanvasMapping::forWindow(windowWidth, windowHeight);
   enum class Kind { Down, Move, Up };
   auto pointer = [&](Kind kind, int id, float x, float y) {
