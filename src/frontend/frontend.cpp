@@ -150,6 +150,8 @@ void Frontend::endFrame() {
   InputState& input = world_.service<InputState>();
   input.backReleased = false;
   input.pausePressed = false;
+  input.viewPressed = false;
+  input.zoomSteps = 0.0f;
   input.focusLost = false;
   const SettingsValues& s = world_.service<PlayerSettings>().values();
   impl_->audio.update(world_.audio(), s.masterVolume, s.musicVolume);

@@ -62,6 +62,7 @@ void InputSdl::handle(const SDL_Event& e, World& world, InputState& input, Windo
       if (e.key.keysym.sym == SDLK_F11) requests.toggleFullscreen = true;
       if (e.key.keysym.sym == SDLK_F3) requests.toggleDebug = true;
       if (e.key.keysym.sym == SDLK_p) input.pausePressed = true;
+      if (e.key.keysym.sym == SDLK_c) input.viewPressed = true;
       break;
     case SDL_KEYUP:
       if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
@@ -105,6 +106,10 @@ void InputSdl::handle(const SDL_Event& e, World& world, InputState& input, Windo
       if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
         pointer(Kind::Move, 0, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
       break;
+    case SDL_MOUSEWHEEL:
+      input.zoomSteps +=
+          static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+      break;
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
     case SDL_FINGERMOTION: {
@@ -143,6 +148,14 @@ void InputSdl::pollAxes(InputState& input) const {
     pads.push_back({axis(p, SDL_CONTROLLER_AXIS_LEFTX), axis(p, SDL_CONTROLLER_AXIS_TRIGGERRIGHT),
                     axis(p, SDL_CONTROLLER_AXIS_TRIGGERLEFT)});
   drivingAxes(SDL_GetKeyboardState(nullptr), pads, input);
+  // The right stick looks around (the camera takes it while no arm panel is up).
+  input.lookX = input.lookY = 0.0f;
+  for (auto* p : pads_) {
+    input.lookX =
+        std::clamp(input.lookX + deadZone(axis(p, SDL_CONTROLLER_AXIS_RIGHTX)), -1.0f, 1.0f);
+    input.lookY =
+        std::clamp(input.lookY - deadZone(axis(p, SDL_CONTROLLER_AXIS_RIGHTY)), -1.0f, 1.0f);
+  }
 }
 
 }  // namespace quarry::frontend

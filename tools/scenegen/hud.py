@@ -69,6 +69,10 @@ def hud():
     C.append(button("PauseButton", None,
                     on_click=[u("OnPause"), call("/PrimaryAds", "PrimaryAds.LevelCompleteOrPauseAdsCall")],
                     anchor=(1, 1), pos=(-200, -100), size=(72, 72), sprite="pause"))
+    # The camera view: follow, work, orbit (also the C key).
+    C.append(button("ViewButton", "VIEW", on_click=[call(H + "/ViewButton", "CameraSwitch.NextView")],
+                    anchor=(1, 1), pos=(-300, -108), size=(96, 56), font=20, color="#3A4756",
+                    text_color=WHITE, extra_comps=[comp("CameraSwitch")]))
     # The progress bars of zones, holes and cuts start empty: each fills in its own time.
     C.append(ui("ZoneFill", anchor=(0.5, 0), pos=(0, 200), size=(420, 26), active=False,
                 comps=[image(SUCCESS, fill="h", radius=10, fill_amount=0)]))
@@ -230,7 +234,8 @@ def hud():
                extra_children=[ui("Marker", pos=(-90, 0), size=(30, 30),
                                   comps=[image(ACCENT, sprite="check", raycast=False)])]),
     ]))
-    C.append(ui("Fade", stretch=True, active=False, comps=[image("#000000FF", raycast=False)]))
+    C.append(ui("Fade", stretch=True, active=False, comps=[
+        image("#000000FF", raycast=False), comp("ImageFade", fadeIn=0.5, hold=0.5, fadeOut=1.0)]))
     C.append(obj("DrillSwitch", active=False, comps=[comp("Drilling")]))
     C.append(instance("templates/ui/settings", name="Settings"))
     return canvas("HUD", C, comps=[ui_handler(), report.level_report()])

@@ -63,6 +63,26 @@ class Image : public Component {
   float fillAmount_ = 1.0f;
 };
 
+/// The look of a full-screen fade: while its object is shown, the Image on it fades in over
+/// `fadeIn` seconds, stays at its colour's opacity for `hold` and fades out over `fadeOut`
+/// (game time); it starts again from clear each time the object is shown.
+class ImageFade : public Component {
+  QUARRY_COMPONENT(ImageFade)
+ public:
+  float fadeIn = 0.5f;
+  float hold = 0.5f;
+  float fadeOut = 1.0f;
+
+  /// 0 (clear) .. 1 (the image's own opacity) at this moment.
+  float opacity() const;
+  void onEnabled() override;
+  void onFrame() override;
+
+ private:
+  float shown_ = 0.0f;
+  float baseAlpha_ = -1.0f;
+};
+
 class Text : public Component {
   QUARRY_COMPONENT(Text)
  public:
