@@ -22,9 +22,11 @@ bool toInt(const std::string& s, int& out) {
 std::string usage() {
   return "usage: quarry [--headless] [--frames N] [--prefs PATH] [--verbose]\n"
          "              [--level N] [--screenshot FILE] [--assets DIR]\n"
-         "              [--autoplay [--levels A-B]] [--inject FILE]\n"
+         "              [--autoplay [--levels A-B]] [--inject FILE] [--ads SPEC]\n"
+         "              [--record FILE]\n"
          "       quarry --headless --monkey SEED [--minutes M] [--scene NAME | --level N]\n"
-         "       quarry --check-scenes [DIR]\n"
+         "       quarry [--headless] --replay FILE\n"
+         "       quarry --records | --check-scenes [DIR]\n"
          "       quarry --help | --version\n";
 }
 
@@ -43,11 +45,19 @@ std::string helpText() {
          "  --prefs PATH        the preference file (default:\n"
          "                      $XDG_DATA_HOME/quarry/prefs.json)\n"
          "  --assets DIR        play the data files of DIR\n"
+         "  --ads SPEC          how the simulated ad networks answer, e.g. fill=never:\n"
+         "                      [ads1.|ads2.|nativeads.]fill=always|never|chance:P,\n"
+         "                      delay=SECONDS, video=watched|skipped|failed|closed\n"
+         "                      (comma-separated; also \"simulatedAds\" in settings.json)\n"
          "  --monkey SEED       random play through the player's inputs (with --headless),\n"
          "                      a report each game minute; --minutes M (10) of it,\n"
          "                      from --scene NAME or --level N\n"
          "  --check-scenes [DIR]  validate every scene and template, then exit\n"
          "  --verbose           print debug lines too\n"
+         "  --record FILE       write every input of the run to FILE, for --replay\n"
+         "  --replay FILE       play a recorded run again, frame for frame (with\n"
+         "                      --headless: without a window), and check its outcome\n"
+         "  --records           print each level's best and last time, then exit\n"
          "  -h, --help          show this help and exit\n"
          "  --version           show the version and exit\n";
 }
@@ -86,13 +96,18 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
         return std::nullopt;
       }
       (a == "--frames" ? o.frames : o.level) = n;
-    } else if (a == "--prefs" || a == "--screenshot" || a == "--assets" || a == "--inject") {
+    } else if (a == "--prefs" || a == "--screenshot" || a == "--assets" || a == "--inject" ||
+               a == "--record" || a == "--replay") {
       const std::string* v = need(i, a);
       if (!v) return std::nullopt;
       (a == "--prefs"        ? o.prefsPath
        : a == "--screenshot" ? o.screenshot
        : a == "--inject"     ? o.inject
+       : a == "--record"     ? o.recordFile
+       : a == "--replay"     ? o.replayFile
                              : o.assetsDir) = *v;
+    } else if (a == "--records") {
+      o.records = true;
     } else if (a == "--monkey" || a == "--minutes") {
       const std::string* v = need(i, a);
       if (!v) return std::nullopt;
@@ -109,6 +124,13 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
       } else {
         o.monkeyMinutes = n;
         minutesGiven = true;
+      }
+    } else if (a == "--ads") {
+      const std::string* v = need(i, a);
+      if (!v) return std::nullopt;
+      if (!adsim::parseAdsSpec(*v, o.ads, error)) {
+        error = "--ads: " + error;
+        return std::nullopt;
       }
     } else if (a == "--scene") {
       const std::string* v = need(i, a);
@@ -142,6 +164,13 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
     error = std::string(minutesGiven ? "--minutes" : "--scene") + " goes with --monkey SEED";
     return std::nullopt;
   }
+  if (o.headless && (!o.screenshot.empty() || !o.inject.empty())) {
+    // Both draw and press on the window's own picture, which a headless run has not.
+    error = std::string(o.screenshot.empty() ? "--inject" : "--screenshot") +
+            " needs the window: run it without --headless (under xvfb-run where there is no "
+            "display)";
+    return std::nullopt;
+  }
   if (o.monkey && !o.headless) {
     error = "--monkey plays headless: add --headless";
     return std::nullopt;
@@ -150,6 +179,23 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
     error = std::string("--monkey and ") + (o.autoplay ? "--autoplay" : "--frames") +
             " are two different runs: choose one";
     return std::nullopt;
+  }
+  if (!o.replayFile.empty()) {
+    // The recording says how the run started and what was pressed: nothing else may.
+    const char* other = o.autoplay              ? "--autoplay"
+                        : o.monkey              ? "--monkey"
+                        : o.level >= 0          ? "--level"
+                        : !o.inject.empty()     ? "--inject"
+                        : !o.recordFile.empty() ? "--record"
+                        : !o.screenshot.empty() ? "--screenshot"
+                        : !o.prefsPath.empty()  ? "--prefs"
+                        : o.frames >= 0         ? "--frames"
+                                                : nullptr;
+    if (other) {
+      error =
+          std::string("--replay plays the run as it was recorded: ") + other + " cannot go with it";
+      return std::nullopt;
+    }
   }
   if (!o.scene.empty() && o.level >= 0) {
     error = "--scene and --level both say where the monkey starts: choose one";

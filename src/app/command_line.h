@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/ads/ads_options.h"
+
 namespace quarry::app {
 
 struct Options {
@@ -25,6 +27,11 @@ struct Options {
   std::uint32_t monkeySeed = 0;
   int monkeyMinutes = 10;  ///< --minutes M: game minutes of monkey play
   std::string scene;       ///< --scene NAME: where the monkey starts
+  /// --ads SPEC (may be repeated): the simulated networks' fill, delay, video outcome.
+  std::vector<adsim::AdsSetting> ads;
+  bool records = false;    ///< --records: print the records table
+  std::string recordFile;  ///< --record FILE: write the run's inputs for a replay
+  std::string replayFile;  ///< --replay FILE: play a recorded run again
   bool help = false;       ///< --help, -h: the options on standard output
   bool version = false;    ///< --version
 };

@@ -11,6 +11,7 @@
 
 #include "app/autopilot.h"
 #include "app/monkey.h"
+#include "app/records_table.h"
 #include "app/walkthrough.h"
 #include "app/window_run.h"
 #include "menus/level_selection.h"
@@ -23,7 +24,9 @@
 #include "runtime/physics/physics_world.h"
 #include "runtime/prefs/prefs_file.h"
 #include "runtime/prefs/prefs_store.h"
+#include "runtime/records/records_store.h"
 #include "runtime/scene_io/assets.h"
+#include "runtime/settings/player_settings.h"
 #include "runtime/ui/ui_system.h"
 
 namespace quarry::app {
@@ -82,6 +85,15 @@ void installPrefs(World& world, const Options& options) {
   }
   // Loads now; saved at the end of every frame that changed a value and when the world ends.
   world.setPrefs(std::make_unique<PrefsStore>(std::make_unique<FilePrefsBackend>(file)));
+  // The records of play live beside it, in a file of their own.
+  RecordsStore::current().open(recordsPathFor(file));
+  installSettings(world, file.parent_path() / "settings.json");
+}
+
+void installSettings(World& world, const std::filesystem::path& file) {
+  world.service<PlayerSettings>().open(std::make_unique<FilePrefsBackend>(file), file.string());
+  world.addEndOfFrameStage(
+      [&world] { world.service<PlayerSettings>().flush(world.unscaledTime()); });
 }
 
 int checkScenes(const std::filesystem::path& dir) {
@@ -165,6 +177,14 @@ bool prepareWorld(World& world, const Options& options, std::string& error) {
   installPhysics(world);
   if (!installOsServices(world, data, !options.headless, error)) return false;
   if (!registerScenes(world, data, error)) return false;
+  // The simulated networks as settings.json and then --ads choose them.
+  std::vector<adsim::AdsSetting> ads;
+  if (!adsim::adsSettingsOf(world.service<OsServices>().settings(), ads, error)) {
+    error = (data / "settings.json").string() + ": " + error;
+    return false;
+  }
+  ads.insert(ads.end(), options.ads.begin(), options.ads.end());
+  adsim::apply(adsim::SimulatedAds::current(), ads);
   UiSystem::current();  // its input stage dispatches pointer events
   // A verbose run keeps the whole history of the ad calls (a normal one only the newest).
   if (options.verbose) adsim::SimulatedAds::current().keepAllRecords(true);
@@ -216,6 +236,7 @@ int runHeadless(const Options& options) {
 }  // namespace
 
 int runGame(const Options& options) {
+  if (options.records) return printRecords(options, std::cout);
   if (options.checkScenes)
     return checkScenes(options.checkDir.empty() ? assetsDir(options)
                                                 : std::filesystem::path(options.checkDir));

@@ -36,8 +36,11 @@ bool installOsServices(World& world, const std::filesystem::path& dir, bool wind
                        std::string& error);
 
 /// Gives the run the preference file of --prefs PATH, else the default one
-/// ($XDG_DATA_HOME/quarry/prefs.json or ~/.local/share/quarry/prefs.json).
+/// ($XDG_DATA_HOME/quarry/prefs.json or ~/.local/share/quarry/prefs.json), and the
+/// player's settings file beside it (settings.json).
 void installPrefs(World& world, const Options& options);
+/// Keeps the run's player settings in `file`, saved at the ends of frames that changed them.
+void installSettings(World& world, const std::filesystem::path& file);
 
 /// --level N: boots the main menu and takes a player's road from it to level N (the
 /// menu's play, then the level selection's choice of N, locked or not), so that whatever

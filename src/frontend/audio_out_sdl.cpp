@@ -65,12 +65,12 @@ bool AudioOutSdl::open(std::string& note) {
   return true;
 }
 
-void AudioOutSdl::update(const AudioState& audio) {
-  const auto voices = bank_.voicesOf(audio);  // synthesizes new clips outside the lock
+void AudioOutSdl::update(const AudioState& audio, float masterVolume, float musicVolume) {
+  const auto voices = bank_.voicesOf(audio, musicVolume);  // synthesizes outside the lock
   lastVoices_ = voices.size();
   if (!device_) return;
   SDL_LockAudioDevice(device_);
-  mixer_.setVoices(voices, audio.listenerVolume());
+  mixer_.setVoices(voices, audio.listenerVolume() * masterVolume);
   SDL_UnlockAudioDevice(device_);
 }
 

@@ -22,8 +22,9 @@ class AudioOutSdl {
 
   /// Opens the default device; false (and `note` says why) leaves it silent.
   bool open(std::string& note);
-  /// Hands the runtime's voices of this frame to the mixer (game thread, after the tick).
-  void update(const AudioState& audio);
+  /// Hands the runtime's voices of this frame to the mixer (game thread, after the tick):
+  /// all at `masterVolume` of the listener volume, the music at `musicVolume` too.
+  void update(const AudioState& audio, float masterVolume = 1.0f, float musicVolume = 1.0f);
   bool active() const { return device_ != 0; }
   std::size_t voicesPlaying() const { return lastVoices_; }
   ClipBank& clips() { return bank_; }

@@ -11,6 +11,7 @@
 
 #include "frontend/ads_overlay_imgui.h"
 #include "frontend/audio_out_sdl.h"
+#include "frontend/bindings_sdl.h"
 #include "frontend/input_sdl.h"
 #include "frontend/png_writer.h"
 #include "frontend/renderer_gl.h"
@@ -18,6 +19,7 @@
 #include "frontend/ui_layout.h"
 #include "runtime/core/input_state.h"
 #include "runtime/core/world.h"
+#include "runtime/settings/player_settings.h"
 #include "runtime/ui/ui_system.h"
 
 namespace quarry::frontend {
@@ -32,12 +34,15 @@ struct Frontend::Impl {
   std::size_t unknownReported = 0;
   bool imgui = false, imguiSdl = false, imguiGl = false;
   bool debug = false;
+  bool playerVsync = true;  ///< the player's vsync setting applies (not in scripted runs)
+  std::uint64_t appliedSettings = ~std::uint64_t{0};
 };
 
 Frontend::Frontend(World& world) : world_(world), impl_(std::make_unique<Impl>()) {}
 
 Frontend::~Frontend() {
   if (self_) *self_ = nullptr;  // the presentation stage outlives us inside the world
+  world_.service<PlayerSettings>().displayName = nullptr;
   if (impl_->imguiGl) ImGui_ImplOpenGL3_Shutdown();
   if (impl_->imguiSdl) ImGui_ImplSDL2_Shutdown();
   if (impl_->imgui) ImGui::DestroyContext();
@@ -70,11 +75,15 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
   }
   im.input = std::make_unique<InputSdl>();
   im.debug = options.debugOverlay;
+  im.playerVsync = options.window.vsync;
   if (options.audio) {
     std::string audioNote;
     if (!im.audio.open(audioNote)) world.log().add(LogBuffer::Level::Debug, audioNote);
   }
   f->figures_.renderer = im.window.glRenderer();
+  world.service<PlayerSettings>().displayName = [](settings::Device d, const std::string& name) {
+    return d == settings::Device::Keyboard ? keyLabel(name) : padLabel(name);
+  };
   UiSystem::current();  // pointers go through the UI system's queue
   if (options.answerAds) im.ads.letPlayerAnswer(world);
 
@@ -84,6 +93,10 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
     if (auto s = self.lock(); s && *s) (*s)->render();
   });
   return f;
+}
+
+const RenderStats& Frontend::renderStats() const {
+  return impl_->renderer.stats();
 }
 
 void Frontend::drawSize(int& w, int& h) const {
@@ -116,16 +129,31 @@ bool Frontend::pollEvents() {
                          taken);
   }
   impl_->input->pollAxes(input);
-  if (req.toggleFullscreen) impl_->window.toggleFullscreen();
+  PlayerSettings& settings = world_.service<PlayerSettings>();
+  if (req.toggleFullscreen) settings.setFullscreen(!settings.values().fullscreen);
   if (req.toggleDebug) impl_->debug = !impl_->debug;
+  applySettings();
   return !req.quit;
+}
+
+void Frontend::applySettings() {
+  const PlayerSettings& s = world_.service<PlayerSettings>();
+  if (s.revision() == impl_->appliedSettings) return;
+  impl_->appliedSettings = s.revision();
+  impl_->window.setFullscreen(s.values().fullscreen);
+  if (impl_->playerVsync) impl_->window.setVsync(s.values().vsync);
+  impl_->renderer.setQuality(RenderQuality::forPreset(s.values().quality));
 }
 
 void Frontend::endFrame() {
   InputState& input = world_.service<InputState>();
   input.backReleased = false;
   input.pausePressed = false;
-  impl_->audio.update(world_.audio());
+  input.viewPressed = false;
+  input.zoomSteps = 0.0f;
+  input.focusLost = false;
+  const SettingsValues& s = world_.service<PlayerSettings>().values();
+  impl_->audio.update(world_.audio(), s.masterVolume, s.musicVolume);
   figures_.voices = static_cast<int>(impl_->audio.voicesPlaying());
   const auto& unknown = impl_->audio.clips().unknownRecipes();
   for (; impl_->unknownReported < unknown.size(); ++impl_->unknownReported)

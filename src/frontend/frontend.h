@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontend/overlays_imgui.h"
+#include "frontend/renderer_gl.h"
 #include "frontend/window_sdl.h"
 
 namespace quarry {
@@ -52,6 +53,8 @@ class Frontend {
   void injectClick(float canvasX, float canvasY, bool down);
 
   const FrameFigures& figures() const { return figures_; }
+  /// The last frame's 3D figures: what was drawn and what was left out.
+  const RenderStats& renderStats() const;
   void setTickMs(double ms) { figures_.tickMs = ms; }
   void setFrameMs(double ms) { figures_.frameMs = ms; }
   std::int64_t framesDrawn() const { return framesDrawn_; }
@@ -61,6 +64,8 @@ class Frontend {
   struct Impl;
   explicit Frontend(World& world);
   void render();
+  /// The player's settings changed: the window, vsync and the renderer's quality follow.
+  void applySettings();
 
   World& world_;
   std::unique_ptr<Impl> impl_;

@@ -6,6 +6,7 @@
 #include "frontend/ui_layout.h"
 #include "runtime/core/input_state.h"
 #include "runtime/core/world.h"
+#include "runtime/settings/player_settings.h"
 
 namespace quarry::frontend {
 
@@ -33,9 +34,10 @@ InputSdl::~InputSdl() {
   for (auto* p : pads_) SDL_GameControllerClose(p);
 }
 
-void InputSdl::handle(const SDL_Event& e, [[maybe_unused]] World& world, InputState& input,
-                      WindowRequests& requests, float windowWidth, float windowHeight,
-                      bool pointerTaken) {
+void InputSdl::handle(const SDL_Event& e, World& world, InputState& input, WindowRequests& requests,
+                      float windowWidth, float windowHeight, bool pointerTaken) {
+  // "Press the new key" on the SETTINGS screen takes the key before the game sees it.
+  if (capture_.take(e, world.service<PlayerSettings>())) return;
   const CanvasMapping m = CanvasMapping::forWindow(windowWidth, windowHeight);
   enum class Kind { Down, Move, Up };
   auto pointer = [&](Kind kind, int id, float x, float y) {
@@ -52,11 +54,15 @@ void InputSdl::handle(const SDL_Event& e, [[maybe_unused]] World& world, InputSt
     case SDL_QUIT:
       requests.quit = true;
       break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.focusLost = true;
+      break;
     case SDL_KEYDOWN:
       if (e.key.repeat) break;
       if (e.key.keysym.sym == SDLK_F11) requests.toggleFullscreen = true;
       if (e.key.keysym.sym == SDLK_F3) requests.toggleDebug = true;
       if (e.key.keysym.sym == SDLK_p) input.pausePressed = true;
+      if (e.key.keysym.sym == SDLK_c) input.viewPressed = true;
       break;
     case SDL_KEYUP:
       if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
@@ -100,6 +106,10 @@ void InputSdl::handle(const SDL_Event& e, [[maybe_unused]] World& world, InputSt
       if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
         pointer(Kind::Move, 0, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
       break;
+    case SDL_MOUSEWHEEL:
+      input.zoomSteps +=
+          static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+      break;
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
     case SDL_FINGERMOTION: {
@@ -138,6 +148,14 @@ void InputSdl::pollAxes(InputState& input) const {
     pads.push_back({axis(p, SDL_CONTROLLER_AXIS_LEFTX), axis(p, SDL_CONTROLLER_AXIS_TRIGGERRIGHT),
                     axis(p, SDL_CONTROLLER_AXIS_TRIGGERLEFT)});
   drivingAxes(SDL_GetKeyboardState(nullptr), pads, input);
+  // The right stick looks around (the camera takes it while no arm panel is up).
+  input.lookX = input.lookY = 0.0f;
+  for (auto* p : pads_) {
+    input.lookX =
+        std::clamp(input.lookX + deadZone(axis(p, SDL_CONTROLLER_AXIS_RIGHTX)), -1.0f, 1.0f);
+    input.lookY =
+        std::clamp(input.lookY - deadZone(axis(p, SDL_CONTROLLER_AXIS_RIGHTY)), -1.0f, 1.0f);
+  }
 }
 
 }  // namespace quarry::frontend

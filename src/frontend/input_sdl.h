@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "frontend/bindings_sdl.h"
+
 namespace quarry {
 class World;
 struct InputState;
@@ -51,6 +53,7 @@ class InputSdl {
 
  private:
   std::vector<SDL_GameController*> pads_;
+  BindingCapture capture_;
 };
 
 }  // namespace quarry::frontend

@@ -72,13 +72,14 @@ Samples ClipBank::samplesFor(const AudioClip& clip) {
   return s;
 }
 
-std::vector<MixVoice> ClipBank::voicesOf(const AudioState& audio) {
+std::vector<MixVoice> ClipBank::voicesOf(const AudioState& audio, float musicVolume) {
   std::vector<MixVoice> out;
   out.reserve(audio.voices().size());
   for (const auto& v : audio.voices()) {
     if (!v.clip) continue;
     const TimeUnits at = v.paused ? v.pausedAt : audio.now();
-    out.push_back({v.id, samplesFor(*v.clip), toSeconds(at - v.start), v.volume, v.loop, v.paused});
+    const float volume = v.volume * (v.music ? std::clamp(musicVolume, 0.0f, 1.0f) : 1.0f);
+    out.push_back({v.id, samplesFor(*v.clip), toSeconds(at - v.start), volume, v.loop, v.paused});
   }
   return out;
 }

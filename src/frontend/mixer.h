@@ -51,8 +51,9 @@ class Mixer {
 class ClipBank {
  public:
   Samples samplesFor(const AudioClip& clip);
-  /// The runtime's voices at `now` (unscaled), ready for the mixer.
-  std::vector<MixVoice> voicesOf(const AudioState& audio);
+  /// The runtime's voices at `now` (unscaled), ready for the mixer; the music's voices
+  /// at `musicVolume` (0..1) of their own volume.
+  std::vector<MixVoice> voicesOf(const AudioState& audio, float musicVolume = 1.0f);
   std::size_t size() const { return clips_.size(); }
   /// Recipes that were asked for but unknown (each reported once).
   const std::vector<std::string>& unknownRecipes() const { return unknown_; }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/settings.h"
 
 namespace quarry {
 class World;
@@ -27,11 +28,20 @@ struct CameraView {
 /// The active, enabled camera of highest priority (ties: the one created first).
 CameraView activeCameraView(World& world, float aspect);
 
+/// What the quality preset changes: how far meshes are drawn (the fog closes in before
+/// that distance) and which scenery detail is drawn.
+struct RenderQuality {
+  float drawDistance = 2200.0f;  ///< metres from the camera to a mesh's bounding sphere
+  int detail = 2;                ///< MeshRenderers of a higher `detail` are left out
+  static RenderQuality forPreset(settings::Quality preset);
+};
+
 struct RenderStats {
   int drawCalls = 0;
-  int meshes = 0;     ///< MeshRenderers drawn
-  int instances = 0;  ///< unit shapes drawn (a capsule is three)
-  int culled = 0;     ///< unit shapes left out: outside the view
+  int meshes = 0;      ///< MeshRenderers drawn
+  int instances = 0;   ///< unit shapes drawn (a capsule is three)
+  int culled = 0;      ///< unit shapes left out: outside the view or beyond the draw distance
+  int lessDetail = 0;  ///< MeshRenderers left out by the quality preset's detail
 };
 
 class RendererGl {
@@ -46,6 +56,7 @@ class RendererGl {
   /// Clears the framebuffer and draws the world into a viewport of width x height pixels.
   void render(World& world, int width, int height);
   const RenderStats& stats() const { return stats_; }
+  void setQuality(const RenderQuality& q) { quality_ = q; }
   /// The framebuffer's pixels as RGB, top row first.
   static std::vector<std::uint8_t> readPixels(int width, int height);
 
@@ -54,6 +65,7 @@ class RendererGl {
     float model[16];
     float normal[12];  // three columns; normal[3] carries the emissive flag
     float color[4];
+    float sortKey;  // not sent: the order within a bucket
   };
   struct ShapeMesh {
     unsigned vao = 0, vbo = 0, ibo = 0, instances = 0;
@@ -66,6 +78,7 @@ class RendererGl {
   ShapeMesh shapes_[6];
   std::vector<Instance> opaque_[6], translucent_[6];
   RenderStats stats_;
+  RenderQuality quality_;
 };
 
 }  // namespace quarry::frontend

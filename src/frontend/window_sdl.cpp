@@ -50,14 +50,22 @@ bool WindowSdl::open(const WindowOptions& options, std::string& error) {
     return false;
   }
   SDL_GL_MakeCurrent(window_, context_);
-  SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+  vsync_ = options.vsync;
+  SDL_GL_SetSwapInterval(vsync_ ? 1 : 0);
   if (const auto* r = glGetString(GL_RENDERER)) renderer_ = reinterpret_cast<const char*>(r);
   return true;
 }
 
-void WindowSdl::toggleFullscreen() {
-  fullscreen_ = !fullscreen_;
+void WindowSdl::setFullscreen(bool on) {
+  if (on == fullscreen_) return;
+  fullscreen_ = on;
   SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void WindowSdl::setVsync(bool on) {
+  if (on == vsync_) return;
+  vsync_ = on;
+  SDL_GL_SetSwapInterval(vsync_ ? 1 : 0);
 }
 
 void WindowSdl::swap() {

@@ -1,6 +1,6 @@
 #pragma once
 // The game window: SDL2 with an OpenGL 3.3 core context (functions through libepoxy),
-// vsync, resizable, F11 toggles fullscreen.
+// vsync, resizable, fullscreen on the desktop's resolution.
 
 #include <string>
 
@@ -24,7 +24,11 @@ class WindowSdl {
 
   /// Opens the window; false with one line in `error` (no display, no OpenGL 3.3).
   bool open(const WindowOptions& options, std::string& error);
-  void toggleFullscreen();
+  /// Fullscreen on the desktop's resolution, or back to the window; nothing when unchanged.
+  void setFullscreen(bool on);
+  bool fullscreen() const { return fullscreen_; }
+  /// Waits for the display's refresh at each swap, or not; nothing when unchanged.
+  void setVsync(bool on);
   void swap();
   /// Drawable size in pixels (differs from the window size on high-DPI screens).
   void drawableSize(int& w, int& h) const;
@@ -36,6 +40,7 @@ class WindowSdl {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   bool fullscreen_ = false;
+  bool vsync_ = false;
   std::string renderer_;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 // Operating-system services: the system browser, quitting, the application identifier,
-// keeping the screen awake and the device's back key.
+// keeping the screen awake, the device's back key and the window's focus.
 
 #include <initializer_list>
 #include <string>
@@ -25,5 +25,7 @@ void quit();
 void keepScreenAwake(bool on);
 /// The back key (Escape) was released during this frame.
 bool backKeyReleased();
+/// The game's window lost the input focus during this frame (never in a headless run).
+bool windowFocusLost();
 
 }  // namespace quarry::os

@@ -43,7 +43,11 @@ struct ProcessRun {
 };
 
 ProcessRun runQuarry(const std::string& args) {
-  const fs::path dir = fs::path(::testing::TempDir()) / "quarry_cli";
+  // One folder a test: CTest runs the tests of this file side by side.
+  const fs::path dir =
+      fs::path(::testing::TempDir()) /
+      ("quarry_cli_" +
+       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   fs::create_directories(dir);
   const std::string cmd = std::string(QUARRY_BINARY) + " " + args + " >" + (dir / "out").string() +
                           " 2>" + (dir / "err").string();
@@ -82,6 +86,41 @@ TEST(CommandLine, TheExecutableAnswersAsCommandLineProgramsDo) {
   EXPECT_EQ(noData.err,
             "quarry: no game data in /nonexistent-quarry-data (no build.json there); check "
             "--assets\n");
+}
+
+TEST(CommandLine, WhatNeedsTheWindowIsRefusedHeadless) {
+  for (const char* flag : {"--screenshot /tmp/never.png", "--inject /tmp/never.txt"}) {
+    const ProcessRun r = runQuarry(std::string("--headless ") + flag + " --frames 1");
+    EXPECT_EQ(r.code, 2) << flag;
+    const std::string name = std::string(flag).substr(0, std::string(flag).find(' '));
+    EXPECT_TRUE(r.err.starts_with("quarry: " + name +
+                                  " needs the window: run it without --headless (under "
+                                  "xvfb-run where there is no display)\n"))
+        << r.err;
+  }
+}
+
+TEST(CommandLine, AdsChooseTheSimulatedNetworksAndABadOneIsRefused) {
+  std::string error;
+  const auto o = parse({"--ads", "fill=never", "--ads", "ads2.delay=1.5,video=closed"}, error);
+  ASSERT_TRUE(o) << error;
+  ASSERT_EQ(o->ads.size(), 3u);
+  EXPECT_EQ(o->ads[0].fill.mode, adsim::Fill::Mode::Never);
+  EXPECT_EQ(o->ads[1].network, adsim::Network::Secondary);
+  EXPECT_DOUBLE_EQ(o->ads[1].delaySeconds, 1.5);
+  EXPECT_EQ(o->ads[2].video, adsim::VideoOutcome::ClosedEarly);
+
+  const ProcessRun bad = runQuarry("--headless --ads fill=maybe");
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_TRUE(bad.err.starts_with(
+      "quarry: --ads: fill: \"maybe\" is not always, never or chance:P with P from 0 to 1\n"))
+      << bad.err;
+}
+
+TEST(CommandLine, TheCampaignIsPlayedThroughWithNoAdEverFilled) {
+  const ProcessRun r = runQuarry("--headless --autoplay --ads fill=never");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("autoplay: 15 of 15 levels completed"), std::string::npos) << r.out;
 }
 
 TEST(CommandLine, TheDataIsFoundBesideTheExecutable) {

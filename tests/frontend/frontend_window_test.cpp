@@ -14,6 +14,7 @@
 #include "frontend/window_sdl.h"
 #include "runtime/ads/ads_simulated.h"
 #include "runtime/core/input_state.h"
+#include "runtime/settings/player_settings.h"
 #include "support/demo_scene.h"
 #include "support/world_fixture.h"
 
@@ -238,6 +239,125 @@ TEST_F(FrontendWindow, F11GoesFullscreenAndBackAndKeepsDrawing) {
     EXPECT_GT(h, 0);
     EXPECT_GE(front->figures().meshes, 45) << "still drawing after toggle " << i;
   }
+}
+
+TEST_F(FrontendWindow, TheFullscreenSettingIsAppliedAndF11ChangesIt) {
+  PlayerSettings& s = world.service<PlayerSettings>();
+  auto isFullscreen = [] {
+    return (SDL_GetWindowFlags(SDL_GL_GetCurrentWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+           SDL_WINDOW_FULLSCREEN_DESKTOP;
+  };
+  frame();
+  EXPECT_FALSE(isFullscreen());
+  s.setFullscreen(true);
+  frame(2);
+  EXPECT_TRUE(isFullscreen());
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_F11;
+  SDL_PushEvent(&e);
+  frame(2);
+  EXPECT_FALSE(isFullscreen());
+  EXPECT_FALSE(s.values().fullscreen) << "F11 is remembered as the setting";
+}
+
+TEST_F(FrontendWindow, TheQualityPresetLeavesOutFarMeshesAndFineDetail) {
+  // A tower 730 m down the road, and a fine scenery piece beside the truck.
+  SceneObject& tower = make("Tower");
+  tower.transform().setPosition({0, 20, 700});
+  tower.addComponent<MeshRenderer>().size = {20, 40, 20};
+  SceneObject& flower = make("Flower");
+  flower.transform().setPosition({3, 0.3f, 4});
+  auto& petals = flower.addComponent<MeshRenderer>();
+  petals.shape = MeshRenderer::Shape::Sphere;
+  petals.detail = 2;
+  PlayerSettings& s = world.service<PlayerSettings>();
+  frame(2);
+  const int all = front->renderStats().instances;
+  EXPECT_EQ(front->renderStats().lessDetail, 0);
+  s.setQuality(settings::Quality::Medium);
+  frame();
+  EXPECT_EQ(front->renderStats().instances, all - 1) << "the flower is left out";
+  EXPECT_EQ(front->renderStats().lessDetail, 1);
+  s.setQuality(settings::Quality::Low);
+  frame();
+  EXPECT_EQ(front->renderStats().instances, all - 2) << "and the tower beyond 600 m";
+  s.setQuality(settings::Quality::High);
+  frame();
+  EXPECT_EQ(front->renderStats().instances, all);
+}
+
+TEST_F(FrontendWindow, LosingTheFocusLastsOneFrame) {
+  frame();
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  e.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+  SDL_PushEvent(&e);
+  front->pollEvents();
+  EXPECT_TRUE(world.service<InputState>().focusLost);
+  tick();
+  front->endFrame();
+  EXPECT_FALSE(world.service<InputState>().focusLost);
+}
+
+TEST_F(FrontendWindow, TheNextKeyOrButtonPressedBecomesTheWaitingControls) {
+  PlayerSettings& s = world.service<PlayerSettings>();
+  s.setControls(
+      {{"throttle", "Accelerate", "W", "righttrigger"}, {"pause", "Pause", "P", "start"}});
+  auto push = [](Uint32 type, auto fill) {
+    SDL_Event e{};
+    e.type = type;
+    fill(e);
+    SDL_PushEvent(&e);
+  };
+  auto key = [&](Uint32 type, SDL_Scancode sc) {
+    push(type, [&](SDL_Event& e) {
+      e.key.keysym.scancode = sc;
+      e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+    });
+  };
+  frame();
+  s.startCapture(0, settings::Device::Keyboard);
+  key(SDL_KEYDOWN, SDL_SCANCODE_K);
+  key(SDL_KEYUP, SDL_SCANCODE_K);
+  frame();
+  EXPECT_EQ(s.bound(0, settings::Device::Keyboard), "K");
+  EXPECT_FALSE(s.capture());
+  EXPECT_EQ(settings::boundName(0, settings::Device::Keyboard), "K");
+
+  // Escape cancels, and its release is no back key for the game.
+  s.startCapture(1, settings::Device::Keyboard);
+  key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+  key(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
+  front->pollEvents();
+  EXPECT_FALSE(world.service<InputState>().backReleased);
+  EXPECT_FALSE(s.capture());
+  EXPECT_EQ(s.bound(1, settings::Device::Keyboard), "P");
+  tick();
+  front->endFrame();
+  // The window's own keys stay theirs: F11 is not taken as a binding.
+  s.startCapture(1, settings::Device::Keyboard);
+  key(SDL_KEYDOWN, SDL_SCANCODE_F11);
+  frame();
+  EXPECT_TRUE(s.capture());
+  s.cancelCapture();
+
+  // A gamepad button, then a trigger pulled past its rest.
+  s.startCapture(1, settings::Device::Gamepad);
+  push(SDL_CONTROLLERBUTTONDOWN,
+       [](SDL_Event& e) { e.cbutton.button = SDL_CONTROLLER_BUTTON_LEFTSHOULDER; });
+  frame();
+  EXPECT_EQ(s.bound(1, settings::Device::Gamepad), "leftshoulder");
+  EXPECT_EQ(settings::boundName(1, settings::Device::Gamepad), "LB");
+  s.startCapture(1, settings::Device::Gamepad);
+  push(SDL_CONTROLLERAXISMOTION, [](SDL_Event& e) {
+    e.caxis.axis = SDL_CONTROLLER_AXIS_TRIGGERLEFT;
+    e.caxis.value = 30000;
+  });
+  frame();
+  EXPECT_EQ(s.bound(1, settings::Device::Gamepad), "lefttrigger");
+  EXPECT_EQ(settings::boundName(1, settings::Device::Gamepad), "LT");
 }
 
 class FrontendAds : public FrontendWindow {

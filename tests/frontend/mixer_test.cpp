@@ -6,6 +6,8 @@
 
 #include "frontend/synth.h"
 #include "platform/engine.h"
+#include "runtime/audio/audio_state.h"
+#include "support/world_fixture.h"
 
 namespace quarry::frontend {
 namespace {
@@ -81,6 +83,30 @@ TEST(ClipBank, SynthesizesEachRecipeOnceAndReportsUnknownOnes) {
   bank.samplesFor(odd);
   EXPECT_EQ(bank.unknownRecipes(), std::vector<std::string>{"nothing"});
   EXPECT_EQ(bank.size(), 2u);
+}
+
+class MusicVolume : public test::WorldTest {};
+
+TEST_F(MusicVolume, OnlyTheMusicsVoicesFollowIt) {
+  world.declareTag("Music");
+  AudioClip clip{"song", 1.0f, "menu_music"}, beep{"beep", 0.2f, "click"};
+  SceneObject& music = make("Music");
+  music.setTag("Music");
+  auto& song = music.addComponent<AudioSource>();
+  song.clip = &clip;
+  song.volume = 0.6f;
+  auto& click = make("Button").addComponent<AudioSource>();
+  click.clip = &beep;
+  song.play();
+  click.play();
+  song.playOneShot(&beep, 0.5f);
+  ClipBank bank;
+  const auto voices = bank.voicesOf(world.audio(), 0.5f);
+  ASSERT_EQ(voices.size(), 3u);
+  EXPECT_FLOAT_EQ(voices[0].volume, 0.3f) << "the song at half its own volume";
+  EXPECT_FLOAT_EQ(voices[1].volume, 1.0f) << "a button's click stays as it is";
+  EXPECT_FLOAT_EQ(voices[2].volume, 0.15f) << "a one-shot of the music object is music too";
+  EXPECT_FLOAT_EQ(bank.voicesOf(world.audio(), 1.0f)[0].volume, 0.6f);
 }
 
 }  // namespace

@@ -267,11 +267,21 @@ class HudWalk : public Walk, public ::testing::WithParamInterface<int> {
       EXPECT_EQ(prefs::getInt(keys::kControls), 0);
       EXPECT_TRUE(hud("Pause/TouchChoice/Marker")->getComponent<Image>()->enabled());
     };
+    e["SettingsButton"] = [this](const Before&) {
+      EXPECT_TRUE(shown("Settings/Panel"));
+      screen->check("settings over the pause panel", hud("Settings/Panel"));
+    };
     e["WheelChoice"] = [this](const Before&) {
       EXPECT_EQ(prefs::getInt(keys::kControls), 1);
       EXPECT_TRUE(hud("Pause/WheelChoice/Marker")->getComponent<Image>()->enabled());
     };
     return e;
+  }
+  Effects settingsEffects() {
+    return {{"Window/Back", [this](const Before&) {
+               EXPECT_FALSE(shown("Settings/Panel"));
+               EXPECT_TRUE(shown("Pause")) << "BACK goes back to the pause panel";
+             }}};
   }
   Effects timeOfferEffects() {
     return {{"Watch",
@@ -476,6 +486,18 @@ TEST_P(HudWalk, EveryShownButtonIsOnTopAndDoesItsJob) {
         return hud("Pause");
       },
       pauseEffects());
+  for (const int page : {0, 1})
+    add(
+        page == 0 ? "settings from the pause panel" : "settings, controls page",
+        [&, page] {
+          play(L);
+          pressHud("PauseButton");
+          answerInterstitial("paused for the settings");
+          pressHud("Pause/SettingsButton");
+          if (page == 1) pressHud("Settings/Panel/Window/ControlsTab");
+          return hud("Settings/Panel");
+        },
+        settingsEffects());
   add(
       "time-out offer",
       [&] {
@@ -771,6 +793,18 @@ TEST_F(MenuWalk, EveryMenuButtonIsOnTopAndDoesItsJob) {
        }},
       {"SoundOff", [&](const Before&) { EXPECT_EQ(prefs::getFloat(keys::kSound), 0.0f); }},
       {"SoundOn", [&](const Before&) { EXPECT_EQ(prefs::getFloat(keys::kSound), 1.0f); }},
+      {"SettingsButton",
+       [&](const Before&) {
+         SceneObject* settings = menu("Settings/Panel");
+         ASSERT_TRUE(settings && settings->activeInHierarchy());
+         for (const char* tab : {"GeneralTab", "ControlsTab"}) {
+           screen->press(*menu(std::string("Settings/Panel/Window/") + tab));
+           screen->check(std::string("settings over the main menu, ") + tab, settings);
+         }
+         screen->press(*menu("Settings/Panel/Window/Back"), kWindowSizes[0]);
+         EXPECT_FALSE(settings->activeInHierarchy()) << "BACK did not close the settings";
+         screen->check("main menu after the settings");
+       }},
   };
   std::vector<std::string> pressed;
   for (std::size_t k = 0; k < std::size(cases); ++k) {

@@ -66,6 +66,18 @@ def instance(template, *, name=None, pos=None, rot=None, active=None, tag=None, 
 
 # --- UI -----------------------------------------------------------------------------
 
+# The layers of a canvas (each panel's UIRect sortOrder among its siblings), bottom to top,
+# so that which panel is on top, and which takes a press, never hangs on the order in which
+# a scene is built:
+FADE = -20     # a transition's full-screen fade: over the view, under all the rest
+INFORM = -10   # hints and messages that only inform: presses pass through them
+CONTROLS = 0   # the controls of the screen (the default)
+ANSWER = 20    # the panels the player must answer (raised when shown: the last one on top)
+LOADING = 40   # a loading screen: over everything, takes every press
+
+# For a template instance that is a panel to answer.
+ANSWER_OVERRIDE = {"": {"components": {"UIRect": {"sortOrder": ANSWER, "raiseWhenShown": True}}}}
+
 def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=None, stretch=False, layer=None,
          raise_shown=None, press_through=None):
     """`layer`: the sortOrder among siblings (higher on top); `raise_shown`: among siblings of
@@ -106,7 +118,7 @@ def call(target, op, arg=None):
 
 def button(name, label, *, on_click=(), on_press=(), on_release=(), anchor=(0.5, 0.5),
            pos=(0, 0), size=(220, 72), color=ACCENT, text_color=DARK, sprite=None, font=28,
-           interactable=None, active=True, extra_children=()):
+           interactable=None, active=True, extra_children=(), extra_comps=()):
     fields = {}
     if on_click:
         fields["onClick"] = list(on_click)
@@ -121,8 +133,8 @@ def button(name, label, *, on_click=(), on_press=(), on_release=(), anchor=(0.5,
         kids.append(ui("Label", stretch=True, comps=[text(label, font, text_color, bold=True)]))
     kids.extend(extra_children)
     return ui(name, anchor=anchor, pos=pos, size=size, active=active,
-              comps=[image(color, sprite=sprite, radius=14), comp("Button", **fields)],
-              children=kids)
+              comps=[image(color, sprite=sprite, radius=14), comp("Button", **fields)] +
+              list(extra_comps), children=kids)
 
 
 def label(name, s, *, anchor=(0.5, 0.5), pos=(0, 0), size=(600, 60), font=28, color=WHITE,
@@ -144,10 +156,12 @@ def canvas(name, children, sort=0, comps=()):
 
 # --- 3D -----------------------------------------------------------------------------
 
-def mesh(shape, size, color, offset=None, emissive=None):
+def mesh(shape, size, color, offset=None, emissive=None, detail=None):
+    """detail: 1 left out at the low quality preset, 2 drawn at the high preset only."""
     shapes = {"box": 0, "sphere": 1, "cylinder": 2, "capsule": 3, "cone": 4, "plane": 5}
     return comp("MeshRenderer", shape=shapes[shape], size=list(size), color=color,
-                offset=list(offset) if offset else None, emissive=emissive)
+                offset=list(offset) if offset else None, emissive=emissive,
+                detail=detail or None)
 
 
 def box_collider(size, center=None, trigger=None):

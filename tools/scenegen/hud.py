@@ -1,17 +1,14 @@
 """The gameplay scene's heads-up display: countdown, health, panels, machine controls."""
 
 from dsl import *
+import report
 
 H = "/HUD"
 
-# The HUD's layers, bottom to top (each panel's sortOrder among the HUD's children), so
-# that which panel is on top, and which takes a press, never hangs on the order in which
-# this file builds them:
-FADE = -20     # the transitions' full-screen fade: over the view, under all the rest
-INFORM = -10   # hints and messages that only inform: presses pass through them
-CONTROLS = 0   # countdown, health, pause, driving and machine controls (the default)
-ANSWER = 20    # the panels the player must answer: objective, offers, failure pages,
-               # completion, rating request, pause; the one shown last lies on top
+# The HUD's layers (dsl.py): the fade, then hints and messages (which let presses through),
+# the countdown, health, pause, driving and machine controls, and on top the panels the
+# player must answer — objective, offers, failure pages, completion, rating request, pause,
+# settings — the one shown last above the others.
 
 
 def answer(name, **kw):
@@ -87,6 +84,10 @@ def hud():
     C.append(button("PauseButton", None,
                     on_click=[u("OnPause"), call("/PrimaryAds", "PrimaryAds.LevelCompleteOrPauseAdsCall")],
                     anchor=(1, 1), pos=(-200, -100), size=(72, 72), sprite="pause"))
+    # The camera view: follow, work, orbit (also the C key).
+    C.append(button("ViewButton", "VIEW", on_click=[call(H + "/ViewButton", "CameraSwitch.NextView")],
+                    anchor=(1, 1), pos=(-300, -108), size=(96, 56), font=20, color="#3A4756",
+                    text_color=WHITE, extra_comps=[comp("CameraSwitch")]))
     # The progress bars of zones, holes and cuts start empty: each fills in its own time.
     C.append(ui("ZoneFill", anchor=(0.5, 0), pos=(0, 200), size=(420, 26), active=False,
                 comps=[image(SUCCESS, fill="h", radius=10, fill_amount=0)]))
@@ -165,15 +166,17 @@ def hud():
               extra=[comp("AudioSource"), comp("ObjectiveTextTyper", clip="typing", letterSpeed=0)]),
         button("OK", "OK", on_click=[u("OK")], pos=(0, -120)),
     ]))
-    C.append(answer("Complete", children=[
-        label("Heading", "LEVEL COMPLETE", pos=(0, 150), font=46, bold=True, color=SUCCESS),
-        ui("Check", pos=(0, 40), size=(120, 120), comps=[image(SUCCESS, sprite="check")]),
+    # The run's report (report.py) fills the middle of the completion panel.
+    C.append(answer("Complete", size=(900, 560), pos=(0, -30), children=[
+        label("Heading", "LEVEL COMPLETE", pos=(30, 225), font=42, bold=True, color=SUCCESS),
+        ui("Check", pos=(-230, 225), size=(56, 56), comps=[image(SUCCESS, sprite="check")]),
+        report.report_panel(),
         button("Next", "NEXT", on_click=[u("OnNext"),
                                          call("/PrimaryAds", "PrimaryAds.LevelCompleteOrPauseAdsCall")],
-               pos=(0, -110)),
-        button("Home", "HOME", on_click=[u("OnHome")], pos=(-250, -110), size=(180, 72),
+               pos=(0, -220)),
+        button("Home", "HOME", on_click=[u("OnHome")], pos=(-250, -220), size=(180, 72),
                color="#3A4756", text_color=WHITE),
-        button("Restart", "RESTART", on_click=[u("Restart")], pos=(250, -110), size=(180, 72),
+        button("Restart", "RESTART", on_click=[u("Restart")], pos=(250, -220), size=(180, 72),
                color="#3A4756", text_color=WHITE),
     ]))
     C.append(answer("RateUs", children=[
@@ -232,6 +235,8 @@ def hud():
     ]))
     C.append(answer("Pause", children=[
         label("Heading", "PAUSED", pos=(0, 160), font=46, bold=True),
+        button("SettingsButton", "SETTINGS", on_click=[call(H + "/Settings", "SettingsScreen.Open")],
+               pos=(265, 175), size=(170, 52), font=20, color="#3A4756", text_color=WHITE),
         button("Resume", "RESUME", on_click=[u("OnResume")], pos=(0, 70)),
         button("Home", "HOME", on_click=[u("OnHome")], pos=(-150, -20), size=(180, 64),
                color="#3A4756", text_color=WHITE),
@@ -247,7 +252,9 @@ def hud():
                extra_children=[ui("Marker", pos=(-90, 0), size=(30, 30),
                                   comps=[image(ACCENT, sprite="check", raycast=False)])]),
     ]))
-    C.append(ui("Fade", stretch=True, active=False, layer=FADE, press_through=True,
-                comps=[image("#000000FF", raycast=False)]))
+    C.append(ui("Fade", stretch=True, active=False, layer=FADE, press_through=True, comps=[
+        image("#000000FF", raycast=False), comp("ImageFade", fadeIn=0.5, hold=0.5, fadeOut=1.0)]))
     C.append(obj("DrillSwitch", active=False, comps=[comp("Drilling")]))
-    return canvas("HUD", C, comps=[ui_handler()])
+    # Opened from the pause panel: answered above it.
+    C.append(instance("templates/ui/settings", name="Settings", override=ANSWER_OVERRIDE))
+    return canvas("HUD", C, comps=[ui_handler(), report.level_report()])

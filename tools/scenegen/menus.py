@@ -60,19 +60,22 @@ def main_menu():
               color=ACCENT),
         label("Subtitle", "Mining machines at work", anchor=(0.5, 1), pos=(0, -190), font=30),
         button("Play", "PLAY", on_click=[call("/Menu", "Main.Play")], size=(320, 110), font=48),
-        button("Exit", "EXIT", on_click=[call("/Menu", "Main.Exit")], pos=(-260, -150),
+        button("Exit", "EXIT", on_click=[call("/Menu", "Main.Exit")], pos=(-390, -150),
                size=(200, 64), color="#3A4756", text_color=WHITE),
-        button("More", "MORE GAMES", on_click=[call("/Menu", "Main.More")], pos=(0, -150),
+        button("More", "MORE GAMES", on_click=[call("/Menu", "Main.More")], pos=(-130, -150),
                size=(240, 64), color="#3A4756", text_color=WHITE),
-        button("Rate", "RATE US", on_click=[call("/Menu", "Main.OnRateUs")], pos=(260, -150),
+        button("Rate", "RATE US", on_click=[call("/Menu", "Main.OnRateUs")], pos=(130, -150),
                size=(200, 64), color="#3A4756", text_color=WHITE),
+        button("SettingsButton", "SETTINGS",
+               on_click=[call("/MenuCanvas/Settings", "SettingsScreen.Open")], pos=(390, -150),
+               size=(220, 64), color="#3A4756", text_color=WHITE),
         # Below the banner strip at the top of the screen.
         button("SoundOn", "SOUND ON", on_click=[call("/Menu", "Main.SoundOn")], anchor=(1, 1),
                pos=(-190, -95), size=(160, 56), font=22),
         button("SoundOff", "SOUND OFF", on_click=[call("/Menu", "Main.SoundOff")], anchor=(1, 1),
                pos=(-20, -95), size=(160, 56), font=22, color="#3A4756", text_color=WHITE),
         # Over the menu, whatever is added to it: the answer it asks for comes first.
-        panel("Consent", size=(820, 420), layer=20, raise_shown=True, children=[
+        panel("Consent", size=(820, 420), layer=ANSWER, raise_shown=True, children=[
             label("Heading", "Your privacy", pos=(0, 140), font=40, bold=True),
             label("Body", "We use your data to show ads and improve the game.", pos=(0, 60),
                   size=(740, 60), font=26),
@@ -86,6 +89,7 @@ def main_menu():
                    on_click=[call("/Menu", "PrivacyPolicy.PrivacyPolicyRedirection")],
                    pos=(0, -40), size=(300, 56), font=22, color="#2C3A49", text_color=ACCENT),
         ]),
+        instance("templates/ui/settings", name="Settings", override=ANSWER_OVERRIDE),
     ]
     objects = [
         obj("Ads", comps=[comp("AdsManager")]),
@@ -113,6 +117,9 @@ def level_selection():
                 label("Number", str(k + 1), pos=(0, 25), size=(190, 70), font=54, color=DARK,
                       bold=True),
                 label("Words", words, pos=(0, -45), size=(186, 50), font=16, color=DARK),
+                # Filled by LevelBestTimes once the level has been completed.
+                label("Best", "", pos=(0, 60), size=(186, 26), font=17, color=DARK, bold=True,
+                      active=False),
             ]))
     canvas_children = [
         label("Title", "SELECT LEVEL", anchor=(0.5, 1), pos=(0, -85), size=(800, 60), font=44,
@@ -121,13 +128,15 @@ def level_selection():
                anchor=(0, 1), pos=(30, -85), size=(160, 56), color="#3A4756", text_color=WHITE),
         ui("Grid", stretch=True, children=tiles),
         # Over everything once a tile or BACK is pressed: nothing else answers then.
-        ui("Loading", stretch=True, active=False, layer=40, comps=[image("#10161DF2")], children=[
+        ui("Loading", stretch=True, active=False, layer=LOADING, comps=[image("#10161DF2")], children=[
             label("Text", "Loading…", font=48, bold=True)]),
     ]
     objects = [
         obj("Selection", comps=[comp(
             "LevelSelection",
             Levels=["/SelectionCanvas/Grid/Level%d" % k for k in range(15)],
-            loading="/SelectionCanvas/Loading")]),
+            loading="/SelectionCanvas/Loading"),
+            comp("LevelBestTimes",
+                 bestTimes=["/SelectionCanvas/Grid/Level%d/Best" % k for k in range(15)])]),
     ] + backdrop(0.02) + [canvas("SelectionCanvas", canvas_children)]
     return {"objects": objects}

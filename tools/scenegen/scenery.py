@@ -183,9 +183,11 @@ class Scenery:
         return best
 
     def add(self, name, x, z, parts, yaw=0, y=0, collider=None, children=(), tag=None,
-            optional=False, reserve=None, around_props=False, footprint=()):
+            optional=False, reserve=None, around_props=False, footprint=(), detail=0):
         """parts: [(shape, size, offset, color[, emissive])]. collider: (size, centre) given
-        only when clear enough. Returns False when the piece would stand too near a route."""
+        only when clear enough; `detail` marks a piece the lower quality presets leave out
+        (1: not at low, 2: at high only). Returns False when the piece would stand too near
+        a route."""
         geo = [(p[0], p[1], p[2]) for p in parts] + list(footprint)
         self.k.ignore_props = around_props
         c = self.clearance(x, z, yaw, geo)
@@ -198,7 +200,8 @@ class Scenery:
         if collider and c >= SOLID_CLEAR:
             comps.append(box_collider(collider[0], collider[1]))
         for p in parts:
-            comps.append(mesh(p[0], p[1], p[3], p[2], emissive=p[4] if len(p) > 4 else None))
+            comps.append(mesh(p[0], p[1], p[3], p[2], emissive=p[4] if len(p) > 4 else None,
+                              detail=detail))
         self.objects.append(obj(name, tag=tag, pos=(x, y, z), rot=(0, yaw, 0) if yaw else None,
                                 comps=comps, children=children))
         if reserve:
@@ -292,10 +295,10 @@ def rock_cluster(s, name, x, z, rng, count=4, size=2.5, optional=True):
         parts.append(("sphere", (sx, sy, sx * rng.uniform(0.7, 1.1)),
                       (math.cos(a) * dist, sy * 0.35, math.sin(a) * dist),
                       ROCK if i % 2 else ROCK_DARK))
-    return s.add(name, x, z, parts, optional=optional, reserve=size * 2)
+    return s.add(name, x, z, parts, optional=optional, reserve=size * 2, detail=1)
 
 
-def grove(s, name, x, z, rng, count=6, spread=14, hmin=7, hmax=13):
+def grove(s, name, x, z, rng, count=6, spread=14, hmin=7, hmax=13, detail=0):
     parts = []
     for i in range(count):
         a = rng.uniform(0, 2 * math.pi)
@@ -306,7 +309,7 @@ def grove(s, name, x, z, rng, count=6, spread=14, hmin=7, hmax=13):
         if s.dry(x + dx, z + dz, 3) and s.clearance(x, z, 0, [(p[0], p[1], p[2]) for p in cand]) >= CLEAR:
             parts += cand
     if parts:
-        s.add(name, x, z, parts, optional=True, reserve=spread)
+        s.add(name, x, z, parts, optional=True, reserve=spread, detail=detail)
 
 
 def flat(s, name, x, z, w, d, color, yaw=0, y=0.015, h=0.03):
@@ -536,7 +539,7 @@ def river(s):
     for i in range(40):
         z = 380 - i * 11.5
         reeds.append(("box", (0.3, 1.6, 0.3), (0, 0.8, z - 150), "#6E8B3D"))
-    s.add("RiverReeds", 452, 150, reeds, optional=True)
+    s.add("RiverReeds", 452, 150, reeds, optional=True, detail=1)
 
 
 def road_markings(s, roads):
@@ -625,7 +628,8 @@ def forests(s, rng):
              (790, -100, 18), (790, -450, 18), (800, -560, 16), (770, 250, 16),
              (-280, 120, 14), (-520, 120, 16), (-520, 450, 16), (-300, 560, 14), (100, 100, 16)]
     for i, (x, z, spread) in enumerate(spots):
-        grove(s, "Grove%d" % i, x, z, rng, count=7, spread=spread)
+        # Half the groves at the medium quality preset, none at the low one.
+        grove(s, "Grove%d" % i, x, z, rng, count=7, spread=spread, detail=1 + i % 2)
     for i in range(16):
         x, z = rng.uniform(-1100, 1100), rng.uniform(-1100, 1100)
         rock_cluster(s, "Rocks%d" % i, x, z, rng, rng.randint(2, 3), rng.uniform(1.5, 3.5))
@@ -650,8 +654,9 @@ def roadside_trees(s, rng, prefix, pts, every=34, offset=(15, 22)):
                 if s.clearance(mid[0], mid[1], 0, [(p[0], p[1], p[2]) for p in cand]) >= CLEAR:
                     parts += cand
             if parts:
+                # One row of trees stays at the low quality preset.
                 s.add("%s%d_%s" % (prefix, i, "L" if side < 0 else "R"), mid[0], mid[1], parts,
-                      optional=True)
+                      optional=True, detail=1 if side > 0 else 0)
 
 
 def new_mine(s, rng):

@@ -31,13 +31,15 @@ void AudioState::playMain(AudioSource& s) {
                      [&](const Voice& v) { return v.source == s.handle() && !v.oneShot; }),
       voices_.end());
   if (!s.clip) return;
-  voices_.push_back({nextId_++, s.handle(), s.clip, now_, s.volume, s.loop, false, false, 0});
+  voices_.push_back({nextId_++, s.handle(), s.clip, now_, s.volume, s.loop, false, false, 0,
+                     s.object().tag() == "Music"});
 }
 
 void AudioState::playOneShot(AudioSource& s, const AudioClip* clip, float volumeScale) {
   if (!clip) return;
   voices_.push_back({nextId_++, s.handle(), clip, now_,
-                     s.volume * std::clamp(volumeScale, 0.0f, 1.0f), false, true, false, 0});
+                     s.volume * std::clamp(volumeScale, 0.0f, 1.0f), false, true, false, 0,
+                     s.object().tag() == "Music"});
 }
 
 void AudioState::stop(const AudioSource& s) {

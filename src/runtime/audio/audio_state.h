@@ -21,6 +21,7 @@ class AudioState {
     bool oneShot = false;
     bool paused = false;
     TimeUnits pausedAt = 0;
+    bool music = false;  ///< its source's object is tagged "Music" (the music volume)
   };
 
   float listenerVolume() const { return listenerVolume_; }

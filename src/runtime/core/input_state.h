@@ -16,6 +16,16 @@ struct InputState {
   bool backReleased = false;
   /// The pause key was pressed during this frame; cleared at the end of it.
   bool pausePressed = false;
+  /// The camera view key (C) was pressed during this frame; cleared at the end of it.
+  bool viewPressed = false;
+  /// The gamepad's right stick, -1..1 each (x right, y up): orbits the camera.
+  float lookX = 0.0f;
+  float lookY = 0.0f;
+  /// Mouse wheel steps during this frame (positive away from the player: nearer);
+  /// cleared at the end of it.
+  float zoomSteps = 0.0f;
+  /// The window lost the input focus during this frame; cleared at the end of it.
+  bool focusLost = false;
 };
 
 }  // namespace quarry

@@ -72,4 +72,8 @@ bool os::backKeyReleased() {
   return World::current()->service<InputState>().backReleased;
 }
 
+bool os::windowFocusLost() {
+  return World::current()->service<InputState>().focusLost;
+}
+
 }  // namespace quarry

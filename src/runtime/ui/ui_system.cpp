@@ -69,7 +69,10 @@ void UiSystem::down(int pointer, Vec2 p) {
   // A second down without an up: the first one ends where the finger went down again.
   if (isDown(pointer)) up(pointer, p);
   PointerState& st = pointers_[pointer];
-  const Handler h = handlerOf(ui::hitTest(*world_, p));
+  SceneObject* hit = ui::hitTest(*world_, p);
+  st.onView = hit == nullptr;
+  st.last = p;
+  const Handler h = handlerOf(hit);
   if (h.button) {
     if (!acceptsInput(*h.button)) return;
     st.button = Ref<Button>(h.button);
@@ -85,6 +88,10 @@ void UiSystem::down(int pointer, Vec2 p) {
 void UiSystem::move(int pointer, Vec2 p) {
   auto it = pointers_.find(pointer);
   if (it == pointers_.end()) return;
+  if (it->second.onView) {
+    viewDrag_ += p - it->second.last;
+    it->second.last = p;
+  }
   if (Slider* s = it->second.slider.get(); s && acceptsInput(*s))
     s->setNormalizedValue(ui::sliderValueAt(*s, p));
 }

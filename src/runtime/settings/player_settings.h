@@ -1,0 +1,107 @@
+#pragma once
+// The player's settings behind platform/settings.h: one PlayerSettings per run (a World
+// service). The values live in a store of their own, saved like the preference file
+// (FilePrefsBackend: temp file and rename, a previous copy, a broken file set aside and
+// the defaults loaded) in settings.json beside it:
+//   "masterVolume", "musicVolume"     float 0..1
+//   "fullscreen", "vsync",
+//   "pauseOnFocusLoss"                int 0 or 1
+//   "quality"                         int 0 low, 1 medium, 2 high
+//   "armPattern"                      int 0 ISO, 1 SAE
+//   "key.<control>", "button.<control>"  string: a remapped key or gamepad button
+// A value of the wrong kind or out of range is reported in one line naming the file and
+// the key, and replaced by its default; keys it does not know are kept as they are.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/settings.h"
+#include "runtime/prefs/prefs_store.h"
+
+namespace quarry {
+
+struct SettingsValues {
+  float masterVolume = 1.0f;
+  float musicVolume = 1.0f;
+  bool fullscreen = false;
+  bool vsync = true;
+  settings::Quality quality = settings::Quality::High;
+  bool pauseOnFocusLoss = true;
+  settings::ArmPattern armPattern = settings::ArmPattern::Iso;
+};
+
+/// One remappable control of the window: its name in the file, its label, its defaults.
+struct InputControl {
+  std::string id;             ///< "throttle": the file's "key.throttle", "button.throttle"
+  std::string label;          ///< "Accelerate"
+  std::string defaultKey;     ///< a key name ("W"); "" for none
+  std::string defaultButton;  ///< a gamepad button name ("a"); "" for none
+};
+
+class PlayerSettings {
+ public:
+  /// Defaults, kept in memory only (tests, the autopilot's runs).
+  PlayerSettings();
+  ~PlayerSettings();
+
+  /// Keeps the settings in `backend` from now on: loads them (a bad value is reported,
+  /// naming `where`, and its default used). Any earlier values are dropped.
+  void open(std::unique_ptr<PrefsBackend> backend, std::string where);
+  /// Reads the values of a stored map; each bad value adds one line to `problems`.
+  static SettingsValues decode(const PrefMap& stored, std::vector<std::string>& problems);
+
+  const SettingsValues& values() const { return values_; }
+  void setMasterVolume(float v);
+  void setMusicVolume(float v);
+  void setFullscreen(bool on);
+  void setVsync(bool on);
+  void setQuality(settings::Quality q);
+  void setPauseOnFocusLoss(bool on);
+  void setArmPattern(settings::ArmPattern p);
+
+  // Controls: the window registers its table; bindings are names it understands.
+  void setControls(std::vector<InputControl> controls);
+  const std::vector<InputControl>& controls() const { return controls_; }
+  /// The name bound to control `i` (its default unless remapped); "" for none.
+  std::string bound(std::size_t i, settings::Device d) const;
+  /// Binds `name` to control `i`; a control of the same device that had it gets `i`'s
+  /// old name (a swap), so no name is bound twice.
+  void bind(std::size_t i, settings::Device d, const std::string& name);
+  void resetControls();
+  struct Capture {
+    std::size_t control = 0;
+    settings::Device device = settings::Device::Keyboard;
+  };
+  void startCapture(std::size_t i, settings::Device d);
+  const std::optional<Capture>& capture() const { return capture_; }
+  void cancelCapture() { capture_.reset(); }
+  /// The window's names as the player reads them ("Left Shift", "LB"); the name itself
+  /// when unset.
+  std::function<std::string(settings::Device, const std::string& name)> displayName;
+
+  /// Counts the changes: the window applies the values when it moved on.
+  std::uint64_t revision() const { return revision_; }
+  /// At the end of a frame: writes the changed values, at most every half second of the
+  /// unscaled clock (a dragged slider is not saved sixty times a second).
+  void flush(TimeUnits unscaledNow);
+  /// Writes the changed values now (and when the run ends).
+  void flushNow();
+  const PrefsStore& store() const { return *store_; }
+
+ private:
+  static std::string bindingKey(settings::Device d, const std::string& control);
+  void changed() { ++revision_; }
+  std::unique_ptr<PrefsStore> store_;
+  SettingsValues values_;
+  std::vector<InputControl> controls_;
+  std::optional<Capture> capture_;
+  std::uint64_t revision_ = 0;
+  TimeUnits lastSave_ = 0;
+};
+
+}  // namespace quarry
