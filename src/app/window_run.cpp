@@ -62,8 +62,9 @@ bool parseInjectScript(const std::string& text, const std::string& file,
                  : verb == "wait-for" ? InjectStep::Action::WaitFor
                  : verb == "key"      ? InjectStep::Action::Key
                                       : InjectStep::Action::Screenshot;
-      if (s.action == InjectStep::Action::Key && s.argument != "escape" && s.argument != "p")
-        return fail("key \"" + s.argument + "\" is not one of escape, p");
+      if (s.action == InjectStep::Action::Key && s.argument != "escape" && s.argument != "p" &&
+          s.argument != "c")
+        return fail("key \"" + s.argument + "\" is not one of escape, p, c");
     } else if (verb == "quit") {
       s.action = InjectStep::Action::Quit;
     } else {
@@ -166,7 +167,9 @@ class Injector {
         press(f, frame, {s.x, s.y});
       } else if (s.action == InjectStep::Action::Key) {
         InputState& in = world.service<InputState>();
-        (s.argument == "escape" ? in.backReleased : in.pausePressed) = true;
+        (s.argument == "escape" ? in.backReleased
+         : s.argument == "c"    ? in.viewPressed
+                                : in.pausePressed) = true;
       } else if (s.action == InjectStep::Action::Screenshot) {
         pendingShots_.push_back(s.argument);
       } else {

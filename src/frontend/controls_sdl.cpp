@@ -1,12 +1,14 @@
 #include "frontend/controls_sdl.h"
 
-#include <cctype>
-
+#include "frontend/bindings_sdl.h"
 #include "runtime/settings/player_settings.h"
 
 namespace quarry::frontend {
 
 namespace {
+
+/// Of 32767: a trigger bound as a button is held once pulled halfway.
+constexpr Sint16 kTriggerHeld = 16384;
 
 std::string bound(const PlayerSettings& s, Control c, settings::Device d) {
   return s.bound(static_cast<std::size_t>(c), d);
@@ -43,45 +45,22 @@ std::vector<InputControl> settingsControls() {
   return out;
 }
 
-std::string displayName(settings::Device device, const std::string& name) {
-  if (device == settings::Device::Keyboard) return name;
-  struct Pair {
-    const char* sdl;
-    const char* shown;
-  };
-  static const Pair names[] = {
-      {"a", "A"},           {"b", "B"},
-      {"x", "X"},           {"y", "Y"},
-      {"back", "Back"},     {"guide", "Guide"},
-      {"start", "Start"},   {"leftstick", "Left stick"},
-      {"rightstick", "Right stick"}, {"leftshoulder", "LB"},
-      {"rightshoulder", "RB"},       {"dpup", "D-pad up"},
-      {"dpdown", "D-pad down"},      {"dpleft", "D-pad left"},
-      {"dpright", "D-pad right"},
-  };
-  for (const Pair& p : names)
-    if (name == p.sdl) return p.shown;
-  std::string shown = name;
-  if (!shown.empty()) shown[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(shown[0])));
-  return shown;
-}
-
 ControlStates heldControls(const PlayerSettings& settings, const Uint8* keys,
                            const std::vector<SDL_GameController*>& pads) {
   ControlStates held{};
   for (std::size_t i = 0; i < kControlCount; ++i) {
     const auto c = static_cast<Control>(i);
-    const std::string key = bound(settings, c, settings::Device::Keyboard);
-    if (!key.empty()) {
-      const SDL_Scancode sc = SDL_GetScancodeFromName(key.c_str());
-      if (sc != SDL_SCANCODE_UNKNOWN && keys[sc]) held[i] = true;
+    const SDL_Scancode sc = scancodeOf(bound(settings, c, settings::Device::Keyboard));
+    if (sc != SDL_SCANCODE_UNKNOWN && keys[sc]) held[i] = true;
+    const std::string pad = bound(settings, c, settings::Device::Gamepad);
+    const SDL_GameControllerButton b = padButtonOf(pad);
+    const SDL_GameControllerAxis trigger = padTriggerOf(pad);
+    for (SDL_GameController* p : pads) {
+      if (b != SDL_CONTROLLER_BUTTON_INVALID && SDL_GameControllerGetButton(p, b)) held[i] = true;
+      if (trigger != SDL_CONTROLLER_AXIS_INVALID &&
+          SDL_GameControllerGetAxis(p, trigger) > kTriggerHeld)
+        held[i] = true;
     }
-    const std::string button = bound(settings, c, settings::Device::Gamepad);
-    if (button.empty()) continue;
-    const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(button.c_str());
-    if (b == SDL_CONTROLLER_BUTTON_INVALID) continue;
-    for (SDL_GameController* pad : pads)
-      if (SDL_GameControllerGetButton(pad, b)) held[i] = true;
   }
   return held;
 }
@@ -89,7 +68,8 @@ ControlStates heldControls(const PlayerSettings& settings, const Uint8* keys,
 Control controlOfKey(const PlayerSettings& settings, SDL_Scancode scancode) {
   const std::string name = SDL_GetScancodeName(scancode);
   for (std::size_t i = 0; i < kControlCount; ++i)
-    if (!name.empty() && bound(settings, static_cast<Control>(i), settings::Device::Keyboard) == name)
+    if (!name.empty() &&
+        bound(settings, static_cast<Control>(i), settings::Device::Keyboard) == name)
       return static_cast<Control>(i);
   return Control::Count;
 }
@@ -98,7 +78,8 @@ Control controlOfButton(const PlayerSettings& settings, SDL_GameControllerButton
   const char* s = SDL_GameControllerGetStringForButton(button);
   const std::string name = s ? s : "";
   for (std::size_t i = 0; i < kControlCount; ++i)
-    if (!name.empty() && bound(settings, static_cast<Control>(i), settings::Device::Gamepad) == name)
+    if (!name.empty() &&
+        bound(settings, static_cast<Control>(i), settings::Device::Gamepad) == name)
       return static_cast<Control>(i);
   return Control::Count;
 }
@@ -108,7 +89,7 @@ std::string armKeyNames(const PlayerSettings& settings, int slot) {
   const auto down = static_cast<Control>(static_cast<int>(Control::Arm1Down) + 2 * slot);
   const std::string a = bound(settings, up, settings::Device::Keyboard);
   const std::string b = bound(settings, down, settings::Device::Keyboard);
-  return (a.empty() ? "–" : a) + "/" + (b.empty() ? "–" : b);
+  return (a.empty() ? "–" : keyLabel(a)) + "/" + (b.empty() ? "–" : keyLabel(b));
 }
 
 }  // namespace quarry::frontend

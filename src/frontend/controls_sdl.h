@@ -54,10 +54,9 @@ struct ControlInfo {
 const std::array<ControlInfo, kControlCount>& controlTable();
 /// The table as the player's settings keep it.
 std::vector<InputControl> settingsControls();
-/// A key or button name as the player reads it ("Left Shift", "A", "LB", "D-pad up").
-std::string displayName(settings::Device device, const std::string& name);
 
-/// Which controls are held: per control, its bound key or (on any pad) its bound button.
+/// Which controls are held: per control, its bound key or (on any pad) its bound button
+/// or trigger.
 using ControlStates = std::array<bool, kControlCount>;
 ControlStates heldControls(const PlayerSettings& settings, const Uint8* keys,
                            const std::vector<SDL_GameController*>& pads);
@@ -65,7 +64,7 @@ ControlStates heldControls(const PlayerSettings& settings, const Uint8* keys,
 Control controlOfKey(const PlayerSettings& settings, SDL_Scancode scancode);
 Control controlOfButton(const PlayerSettings& settings, SDL_GameControllerButton button);
 
-/// "R/F": the keys of arm slot `slot` (0..3) as the panel shows them.
+/// "R/F": the keys of arm slot `slot` (0..3) as the panel shows them (the layout's labels).
 std::string armKeyNames(const PlayerSettings& settings, int slot);
 
 }  // namespace quarry::frontend

@@ -11,6 +11,7 @@
 
 #include "frontend/ads_overlay_imgui.h"
 #include "frontend/audio_out_sdl.h"
+#include "frontend/bindings_sdl.h"
 #include "frontend/controls_sdl.h"
 #include "frontend/input_sdl.h"
 #include "frontend/png_writer.h"
@@ -42,6 +43,7 @@ Frontend::Frontend(World& world) : world_(world), impl_(std::make_unique<Impl>()
 
 Frontend::~Frontend() {
   if (self_) *self_ = nullptr;  // the presentation stage outlives us inside the world
+  world_.service<PlayerSettings>().displayName = nullptr;
   if (impl_->imguiGl) ImGui_ImplOpenGL3_Shutdown();
   if (impl_->imguiSdl) ImGui_ImplSDL2_Shutdown();
   if (impl_->imgui) ImGui::DestroyContext();
@@ -74,11 +76,7 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
   }
   im.input = std::make_unique<InputSdl>();
   // The keys and buttons the settings screen shows and rebinds.
-  PlayerSettings& settings = world.service<PlayerSettings>();
-  settings.setControls(settingsControls());
-  settings.displayName = [](settings::Device d, const std::string& name) {
-    return displayName(d, name);
-  };
+  world.service<PlayerSettings>().setControls(settingsControls());
   im.debug = options.debugOverlay;
   im.playerVsync = options.window.vsync;
   if (options.audio) {
@@ -86,6 +84,9 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
     if (!im.audio.open(audioNote)) world.log().add(LogBuffer::Level::Debug, audioNote);
   }
   f->figures_.renderer = im.window.glRenderer();
+  world.service<PlayerSettings>().displayName = [](settings::Device d, const std::string& name) {
+    return d == settings::Device::Keyboard ? keyLabel(name) : padLabel(name);
+  };
   UiSystem::current();  // pointers go through the UI system's queue
   if (options.answerAds) im.ads.letPlayerAnswer(world);
 
@@ -158,6 +159,8 @@ void Frontend::endFrame() {
   input.backReleased = false;
   input.pausePressed = false;
   input.bucketPressed = false;
+  input.viewPressed = false;
+  input.zoomSteps = 0.0f;
   input.focusLost = false;
   const SettingsValues& s = world_.service<PlayerSettings>().values();
   impl_->audio.update(world_.audio(), s.masterVolume, s.musicVolume);

@@ -7,6 +7,7 @@
 #include "runtime/core/input_state.h"
 #include "runtime/core/world.h"
 #include "runtime/settings/player_settings.h"
+#include "runtime/ui/key_controls.h"
 
 namespace quarry::frontend {
 
@@ -36,6 +37,8 @@ InputSdl::~InputSdl() {
 
 void InputSdl::handle(const SDL_Event& e, World& world, InputState& input, WindowRequests& requests,
                       float windowWidth, float windowHeight, bool pointerTaken) {
+  // "Press the new key" on the SETTINGS screen takes the key before the game sees it.
+  if (capture_.take(e, world.service<PlayerSettings>())) return;
   const CanvasMapping m = CanvasMapping::forWindow(windowWidth, windowHeight);
   enum class Kind { Down, Move, Up };
   auto pointer = [&](Kind kind, int id, float x, float y) {
@@ -56,19 +59,16 @@ void InputSdl::handle(const SDL_Event& e, World& world, InputState& input, Windo
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.focusLost = true;
       break;
     case SDL_KEYDOWN: {
-      if (e.key.repeat || capture(e, world)) break;
+      if (e.key.repeat) break;
       if (e.key.keysym.sym == SDLK_F11) requests.toggleFullscreen = true;
       if (e.key.keysym.sym == SDLK_F3) requests.toggleDebug = true;
+      if (e.key.keysym.sym == SDLK_c) input.viewPressed = true;
       const Control c = controlOfKey(world.service<PlayerSettings>(), e.key.keysym.scancode);
       if (c == Control::Pause) input.pausePressed = true;
       if (c == Control::Bucket) input.bucketPressed = true;
       break;
     }
     case SDL_KEYUP:
-      if (swallowUp_ == e.key.keysym.scancode) {
-        swallowUp_.reset();
-        break;
-      }
       if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
         input.backReleased = true;
       break;
@@ -89,7 +89,6 @@ void InputSdl::handle(const SDL_Event& e, World& world, InputState& input, Windo
                   pads_.end());
       break;
     case SDL_CONTROLLERBUTTONDOWN: {
-      if (capture(e, world)) break;
       const Control c = controlOfButton(world.service<PlayerSettings>(),
                                         static_cast<SDL_GameControllerButton>(e.cbutton.button));
       if (c == Control::Pause) input.pausePressed = true;
@@ -115,6 +114,10 @@ void InputSdl::handle(const SDL_Event& e, World& world, InputState& input, Windo
       if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
         pointer(Kind::Move, 0, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
       break;
+    case SDL_MOUSEWHEEL:
+      input.zoomSteps +=
+          static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+      break;
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
     case SDL_FINGERMOTION: {
@@ -128,30 +131,6 @@ void InputSdl::handle(const SDL_Event& e, World& world, InputState& input, Windo
     default:
       break;
   }
-}
-
-bool InputSdl::capture(const SDL_Event& e, World& world) {
-  PlayerSettings& settings = world.service<PlayerSettings>();
-  const auto& waiting = settings.capture();
-  if (!waiting) return false;
-  const bool keyboard = waiting->device == settings::Device::Keyboard;
-  if (e.type == SDL_KEYDOWN && keyboard) {
-    const SDL_Scancode sc = e.key.keysym.scancode;
-    swallowUp_ = sc;
-    if (sc != SDL_SCANCODE_ESCAPE)
-      settings.bind(waiting->control, waiting->device, SDL_GetScancodeName(sc));
-    settings.cancelCapture();
-    return true;
-  }
-  if (e.type == SDL_CONTROLLERBUTTONDOWN && !keyboard) {
-    const auto b = static_cast<SDL_GameControllerButton>(e.cbutton.button);
-    if (b != SDL_CONTROLLER_BUTTON_BACK)
-      if (const char* name = SDL_GameControllerGetStringForButton(b))
-        settings.bind(waiting->control, waiting->device, name);
-    settings.cancelCapture();
-    return true;
-  }
-  return false;
 }
 
 void controlAxes(const ControlStates& held, const Uint8* keys, const std::vector<PadAxes>& pads,
@@ -197,6 +176,10 @@ void InputSdl::pollControls(World& world, InputState& input) const {
   controlAxes(heldControls(settings, keys, pads_), keys, pads, input);
   for (int slot = 0; slot < kArmSlots; ++slot)
     input.armKeyNames[static_cast<std::size_t>(slot)] = armKeyNames(settings, slot);
+  // The right stick works the arms while a machine panel is up, else it looks around.
+  const bool arms = SliderKeys::panelShown();
+  input.lookX = arms ? 0.0f : input.rightStickX;
+  input.lookY = arms ? 0.0f : input.rightStickY;
 }
 
 }  // namespace quarry::frontend

@@ -7,9 +7,9 @@
 
 #include <SDL.h>
 
-#include <optional>
 #include <vector>
 
+#include "frontend/bindings_sdl.h"
 #include "frontend/controls_sdl.h"
 
 namespace quarry {
@@ -61,11 +61,8 @@ class InputSdl {
   int controllers() const { return static_cast<int>(pads_.size()); }
 
  private:
-  /// While the settings screen waits for a key or button: binds it, true when taken.
-  bool capture(const SDL_Event& e, World& world);
   std::vector<SDL_GameController*> pads_;
-  /// The release of a key a capture took (Escape must not also leave the screen).
-  std::optional<SDL_Scancode> swallowUp_;
+  BindingCapture capture_;
 };
 
 }  // namespace quarry::frontend

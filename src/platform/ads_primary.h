@@ -119,6 +119,7 @@ class AdEvent {
   template <class C>
   void subscribe(C& owner, void (C::*fn)(AdObject&, const Args&)) {
     Ref<C> ref(owner);
+    dropEnded();
     entries_.push_back({[ref] { return ref.get() != nullptr; },
                         [ref, fn](AdObject& s, const Args& a) {
                           if (C* c = ref.get()) (c->*fn)(s, a);
@@ -137,16 +138,25 @@ class AdEvent {
     return n;
   }
 
+  /// Bindings kept, those of destroyed owners included until they are dropped (tests).
+  std::size_t keptCount() const { return entries_.size(); }
+
   /// The live handlers, for the network to call on the main loop (a copy, so that a
   /// handler may subscribe, or destroy the sender, while they run).
   std::vector<Handler> liveHandlers() {
     std::vector<Handler> out;
-    std::erase_if(entries_, [](const Entry& e) { return !e.alive(); });
+    dropEnded();
     for (const auto& e : entries_) out.push_back(e.handler);
     return out;
   }
 
  private:
+  /// Forgets the bindings of destroyed owners. Also at each new binding: an event that never
+  /// fires (a long-lived ad's leavingApplication) would otherwise keep one per scene load.
+  void dropEnded() {
+    std::erase_if(entries_, [](const Entry& e) { return !e.alive(); });
+  }
+
   struct Entry {
     std::function<bool()> alive;
     Handler handler;

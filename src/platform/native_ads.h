@@ -72,6 +72,7 @@ class Plugin {
     Ref<Component> owner;
     EventHandler handler;
   };
+  void addHandler(Channel c, Component& owner, EventHandler h);
   std::vector<Entry> handlers_[4];
 };
 

@@ -1,6 +1,5 @@
 // Keys and controller axes into the frame's input: the control table's keys (their
-// defaults and the player's own), the arrows, the sticks and triggers; a settings
-// screen's capture of the next key.
+// defaults and the player's own), the arrows, the sticks and triggers.
 
 #include "frontend/input_sdl.h"
 
@@ -88,11 +87,6 @@ class ControlTable : public test::WorldTest {
     e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
     return e;
   }
-  static SDL_Event keyUp(SDL_Scancode sc) {
-    SDL_Event e = keyDown(sc);
-    e.type = SDL_KEYUP;
-    return e;
-  }
   void handle(InputSdl& input, const SDL_Event& e, InputState& state) {
     WindowRequests requests;
     input.handle(e, world, state, requests, 1280, 720, false);
@@ -117,7 +111,6 @@ TEST_F(ControlTable, DefaultKeysHoldTheirControlsAndARemappedKeyReplacesTheOld) 
   EXPECT_EQ(armKeyNames(settings, 0), "K/F");
   EXPECT_EQ(controlOfKey(settings, SDL_SCANCODE_P), Control::Pause);
   EXPECT_EQ(controlOfButton(settings, SDL_CONTROLLER_BUTTON_START), Control::Pause);
-  EXPECT_EQ(displayName(settings::Device::Gamepad, "leftshoulder"), "LB");
 }
 
 TEST_F(ControlTable, PauseAndBucketKeysArePressesOfTheFrame) {
@@ -127,27 +120,6 @@ TEST_F(ControlTable, PauseAndBucketKeysArePressesOfTheFrame) {
   EXPECT_TRUE(state.pausePressed);
   handle(input, keyDown(SDL_SCANCODE_Q), state);
   EXPECT_TRUE(state.bucketPressed);
-}
-
-TEST_F(ControlTable, TheSettingsScreensCaptureTakesTheNextKeyAndEscapeCancels) {
-  InputSdl input;
-  InputState state;
-  const auto pause = static_cast<std::size_t>(Control::Pause);
-  settings.startCapture(pause, settings::Device::Keyboard);
-  handle(input, keyDown(SDL_SCANCODE_O), state);
-  EXPECT_FALSE(settings.capture());
-  EXPECT_EQ(settings.bound(pause, settings::Device::Keyboard), "O");
-  EXPECT_FALSE(state.pausePressed) << "the captured key is not also a press";
-  handle(input, keyDown(SDL_SCANCODE_O), state);
-  EXPECT_TRUE(state.pausePressed);
-
-  state = {};
-  settings.startCapture(pause, settings::Device::Keyboard);
-  handle(input, keyDown(SDL_SCANCODE_ESCAPE), state);
-  handle(input, keyUp(SDL_SCANCODE_ESCAPE), state);
-  EXPECT_FALSE(settings.capture());
-  EXPECT_EQ(settings.bound(pause, settings::Device::Keyboard), "O") << "cancelled";
-  EXPECT_FALSE(state.backReleased) << "the Escape of a capture does not also leave the screen";
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ def call(target, op, arg=None):
 
 def button(name, label, *, on_click=(), on_press=(), on_release=(), anchor=(0.5, 0.5),
            pos=(0, 0), size=(220, 72), color=ACCENT, text_color=DARK, sprite=None, font=28,
-           interactable=None, active=True, extra_children=(), comps=()):
+           interactable=None, active=True, extra_children=(), extra_comps=()):
     fields = {}
     if on_click:
         fields["onClick"] = list(on_click)
@@ -115,8 +115,8 @@ def button(name, label, *, on_click=(), on_press=(), on_release=(), anchor=(0.5,
         kids.append(ui("Label", stretch=True, comps=[text(label, font, text_color, bold=True)]))
     kids.extend(extra_children)
     return ui(name, anchor=anchor, pos=pos, size=size, active=active,
-              comps=[image(color, sprite=sprite, radius=14), comp("Button", **fields)] + list(comps),
-              children=kids)
+              comps=[image(color, sprite=sprite, radius=14), comp("Button", **fields)] +
+              list(extra_comps), children=kids)
 
 
 def label(name, s, *, anchor=(0.5, 0.5), pos=(0, 0), size=(600, 60), font=28, color=WHITE,

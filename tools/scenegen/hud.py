@@ -1,6 +1,7 @@
 """The gameplay scene's heads-up display: countdown, health, panels, machine controls."""
 
 from dsl import *
+import report
 
 H = "/HUD"
 
@@ -84,7 +85,11 @@ def hud():
     C.append(button("PauseButton", None,
                     on_click=[u("OnPause"), call("/PrimaryAds", "PrimaryAds.LevelCompleteOrPauseAdsCall")],
                     anchor=(1, 1), pos=(-200, -100), size=(72, 72), sprite="pause",
-                    comps=[key("pause")]))
+                    extra_comps=[key("pause")]))
+    # The camera view: follow, work, orbit (also the C key).
+    C.append(button("ViewButton", "VIEW", on_click=[call(H + "/ViewButton", "CameraSwitch.NextView")],
+                    anchor=(1, 1), pos=(-300, -108), size=(96, 56), font=20, color="#3A4756",
+                    text_color=WHITE, extra_comps=[comp("CameraSwitch")]))
     # The progress bars of zones, holes and cuts start empty: each fills in its own time.
     C.append(ui("ZoneFill", anchor=(0.5, 0), pos=(0, 200), size=(420, 26), active=False,
                 comps=[image(SUCCESS, fill="h", radius=10, fill_amount=0)]))
@@ -133,11 +138,11 @@ def hud():
         ui("Tools", stretch=True, children=[
             button("DrillButton", "DRILL", on_press=[call(H + "/DrillSwitch", "Drilling.DrillDown")],
                    on_release=[call(H + "/DrillSwitch", "Drilling.DrillUp")], pos=(-75, -130),
-                   size=(100, 100), sprite="drill", font=20, comps=[key("drill")]),
+                   size=(100, 100), sprite="drill", font=20, extra_comps=[key("drill")]),
             ui("DrillImage", pos=(20, -110), size=(56, 56), comps=[image(ACCENT, sprite="drill")]),
             button("BucketButton", "BUCKET", on_click=[u("BucketCase")], pos=(90, -160),
                    size=(100, 40), font=16, color="#3A4756", text_color=WHITE,
-                   comps=[key("bucket")]),
+                   extra_comps=[key("bucket")]),
         ]),
         ui("BucketPage", pos=(0, 165), size=(280, 44), active=False, comps=[image(PANEL, radius=12)],
            children=[label("Hint", "Scoop a stone, drop it in the dumper", size=(270, 40),
@@ -168,15 +173,17 @@ def hud():
               extra=[comp("AudioSource"), comp("ObjectiveTextTyper", clip="typing", letterSpeed=0)]),
         button("OK", "OK", on_click=[u("OK")], pos=(0, -120)),
     ]))
-    C.append(panel("Complete", children=[
-        label("Heading", "LEVEL COMPLETE", pos=(0, 150), font=46, bold=True, color=SUCCESS),
-        ui("Check", pos=(0, 40), size=(120, 120), comps=[image(SUCCESS, sprite="check")]),
+    # The run's report (report.py) fills the middle of the completion panel.
+    C.append(panel("Complete", size=(900, 560), pos=(0, -30), children=[
+        label("Heading", "LEVEL COMPLETE", pos=(30, 225), font=42, bold=True, color=SUCCESS),
+        ui("Check", pos=(-230, 225), size=(56, 56), comps=[image(SUCCESS, sprite="check")]),
+        report.report_panel(),
         button("Next", "NEXT", on_click=[u("OnNext"),
                                          call("/PrimaryAds", "PrimaryAds.LevelCompleteOrPauseAdsCall")],
-               pos=(0, -110)),
-        button("Home", "HOME", on_click=[u("OnHome")], pos=(-250, -110), size=(180, 72),
+               pos=(0, -220)),
+        button("Home", "HOME", on_click=[u("OnHome")], pos=(-250, -220), size=(180, 72),
                color="#3A4756", text_color=WHITE),
-        button("Restart", "RESTART", on_click=[u("Restart")], pos=(250, -110), size=(180, 72),
+        button("Restart", "RESTART", on_click=[u("Restart")], pos=(250, -220), size=(180, 72),
                color="#3A4756", text_color=WHITE),
     ]))
     C.append(panel("RateUs", children=[
@@ -237,7 +244,7 @@ def hud():
         label("Heading", "PAUSED", pos=(0, 160), font=46, bold=True),
         button("SettingsButton", "SETTINGS", on_click=[call(H + "/Settings", "SettingsScreen.Open")],
                pos=(265, 175), size=(170, 52), font=20, color="#3A4756", text_color=WHITE),
-        button("Resume", "RESUME", on_click=[u("OnResume")], pos=(0, 70), comps=[key("pause")]),
+        button("Resume", "RESUME", on_click=[u("OnResume")], pos=(0, 70), extra_comps=[key("pause")]),
         button("Home", "HOME", on_click=[u("OnHome")], pos=(-150, -20), size=(180, 64),
                color="#3A4756", text_color=WHITE),
         button("Restart", "RESTART", on_click=[u("Restart")], pos=(150, -20), size=(180, 64),
@@ -252,7 +259,8 @@ def hud():
                extra_children=[ui("Marker", pos=(-90, 0), size=(30, 30),
                                   comps=[image(ACCENT, sprite="check", raycast=False)])]),
     ]))
-    C.append(ui("Fade", stretch=True, active=False, comps=[image("#000000FF", raycast=False)]))
+    C.append(ui("Fade", stretch=True, active=False, comps=[
+        image("#000000FF", raycast=False), comp("ImageFade", fadeIn=0.5, hold=0.5, fadeOut=1.0)]))
     C.append(obj("DrillSwitch", active=False, comps=[comp("Drilling")]))
     C.append(instance("templates/ui/settings", name="Settings"))
-    return canvas("HUD", C, comps=[ui_handler()])
+    return canvas("HUD", C, comps=[ui_handler(), report.level_report()])

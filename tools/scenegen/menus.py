@@ -132,6 +132,9 @@ def level_selection():
                 label("Number", str(k + 1), pos=(0, 25), size=(190, 70), font=54, color=DARK,
                       bold=True),
                 label("Words", words, pos=(0, -45), size=(186, 50), font=16, color=DARK),
+                # Filled by LevelBestTimes once the level has been completed.
+                label("Best", "", pos=(0, 60), size=(186, 26), font=17, color=DARK, bold=True,
+                      active=False),
             ]))
     canvas_children = [
         label("Title", "SELECT LEVEL", anchor=(0.5, 1), pos=(0, -85), size=(800, 60), font=44,
@@ -146,6 +149,8 @@ def level_selection():
         obj("Selection", comps=[comp(
             "LevelSelection",
             Levels=["/SelectionCanvas/Grid/Level%d" % k for k in range(15)],
-            loading="/SelectionCanvas/Loading")]),
+            loading="/SelectionCanvas/Loading"),
+            comp("LevelBestTimes",
+                 bestTimes=["/SelectionCanvas/Grid/Level%d/Best" % k for k in range(15)])]),
     ] + backdrop(0.02) + [canvas("SelectionCanvas", canvas_children)]
     return {"objects": objects}

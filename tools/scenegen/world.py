@@ -77,10 +77,13 @@ def prop_box(name, x, z, size, color, y=None, collide=True, rot=None):
     return obj(name, pos=(x, size[1] / 2 if y is None else y, z), rot=rot, comps=comps)
 
 
+WORK_PANELS = ["/HUD/Excav", "/HUD/RadLoader", "/HUD/Damper"]
+
+
 def follow_camera(name, target, priority=0):
     return obj(name, pos=(0, 8, -14), comps=[comp("Camera", fieldOfView=60, priority=priority),
                                              comp("FollowCamera", distance=13, height=5,
-                                                  target=target)])
+                                                  target=target, workPanels=WORK_PANELS)])
 
 
 def vehicle_at(template, name, x, z, head, *, active=True, override=None, children=()):

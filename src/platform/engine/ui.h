@@ -65,6 +65,26 @@ class Image : public Component {
   float fillAmount_ = 1.0f;
 };
 
+/// The look of a full-screen fade: while its object is shown, the Image on it fades in over
+/// `fadeIn` seconds, stays at its colour's opacity for `hold` and fades out over `fadeOut`
+/// (game time); it starts again from clear each time the object is shown.
+class ImageFade : public Component {
+  QUARRY_COMPONENT(ImageFade)
+ public:
+  float fadeIn = 0.5f;
+  float hold = 0.5f;
+  float fadeOut = 1.0f;
+
+  /// 0 (clear) .. 1 (the image's own opacity) at this moment.
+  float opacity() const;
+  void onEnabled() override;
+  void onFrame() override;
+
+ private:
+  float shown_ = 0.0f;
+  float baseAlpha_ = -1.0f;
+};
+
 class Text : public Component {
   QUARRY_COMPONENT(Text)
  public:
@@ -107,6 +127,22 @@ class Slider : public Component {
   float clampValue(float v) const;
   float min_ = 0.0f, max_ = 1.0f, value_ = 0.0f;
   bool wholeNumbers_ = false;
+};
+
+/// A small line chart: each series is a polyline of its values spread evenly across the
+/// rect's width, scaled from its own min (bottom) to max (top); values outside are clamped.
+class Plot : public Component {
+  QUARRY_COMPONENT(Plot)
+ public:
+  struct Series {
+    std::vector<float> values;
+    float min = 0.0f, max = 1.0f;
+    Color color;
+  };
+  std::vector<Series> series;
+  Color background{0.0f, 0.0f, 0.0f, 0.3f};
+  Color gridColor{1.0f, 1.0f, 1.0f, 0.15f};
+  float lineWidth = 3.0f;  ///< canvas pixels
 };
 
 class Button : public Component {

@@ -845,22 +845,26 @@ Plugin& Plugin::shared() {
 
 void Plugin::addBannerEventHandler(Component& owner, EventHandler h) {
   sim().record(Network::Native, "addHandler", 0, "banner");
-  handlers_[static_cast<int>(Channel::Banner)].push_back({Ref<Component>(owner), std::move(h)});
+  addHandler(Channel::Banner, owner, std::move(h));
 }
 void Plugin::addInterstitialEventHandler(Component& owner, EventHandler h) {
   sim().record(Network::Native, "addHandler", 0, "interstitial");
-  handlers_[static_cast<int>(Channel::Interstitial)].push_back(
-      {Ref<Component>(owner), std::move(h)});
+  addHandler(Channel::Interstitial, owner, std::move(h));
 }
 void Plugin::addRewardedVideoEventHandler(Component& owner, EventHandler h) {
   sim().record(Network::Native, "addHandler", 0, "rewardedVideo");
-  handlers_[static_cast<int>(Channel::RewardedVideo)].push_back(
-      {Ref<Component>(owner), std::move(h)});
+  addHandler(Channel::RewardedVideo, owner, std::move(h));
 }
 void Plugin::addNativeBannerEventHandler(Component& owner, EventHandler h) {
   sim().record(Network::Native, "addHandler", 0, "nativeBanner");
-  handlers_[static_cast<int>(Channel::NativeBanner)].push_back(
-      {Ref<Component>(owner), std::move(h)});
+  addHandler(Channel::NativeBanner, owner, std::move(h));
+}
+
+void Plugin::addHandler(Channel c, Component& owner, EventHandler h) {
+  // The handlers of destroyed owners go first: each scene load binds its own again.
+  auto& list = handlers_[static_cast<int>(c)];
+  std::erase_if(list, [](const Entry& e) { return !e.owner; });
+  list.push_back({Ref<Component>(owner), std::move(h)});
 }
 
 std::vector<EventHandler> Plugin::liveHandlers(Channel c) {

@@ -22,7 +22,10 @@ std::size_t heapInUseBytes() {
   // The sanitizer replaces malloc: glibc's figures would read zero.
   return __sanitizer_get_current_allocated_bytes();
 #else
-  return mallinfo2().uordblks;
+  // Chunks in use in the arena and the big ones served by mmap (which glibc moves between
+  // the two as its threshold adapts).
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
 #endif
 }
 

@@ -20,6 +20,14 @@ struct InputState {
   bool backReleased = false;
   /// The pause key was pressed during this frame; cleared at the end of it.
   bool pausePressed = false;
+  /// The camera view key (C) was pressed during this frame; cleared at the end of it.
+  bool viewPressed = false;
+  /// The gamepad's right stick, -1..1 each (x right, y up): orbits the camera.
+  float lookX = 0.0f;
+  float lookY = 0.0f;
+  /// Mouse wheel steps during this frame (positive away from the player: nearer);
+  /// cleared at the end of it.
+  float zoomSteps = 0.0f;
   /// The window lost the input focus during this frame; cleared at the end of it.
   bool focusLost = false;
 
@@ -32,8 +40,8 @@ struct InputState {
   /// The keys of each arm slot held now: +1 up, -1 down (both: 0).
   std::array<float, kArmSlots> armKeys{};
   /// The gamepads' sticks that driving leaves free, -1..1 with +1 up or right (dead zone
-  /// applied): the arm patterns move sliders with them; the right one turns the camera
-  /// while no machine panel is shown.
+  /// applied): the arm patterns move sliders with them (lookX, lookY are the camera's
+  /// share of the right stick, zero while a machine panel is shown).
   float leftStickY = 0.0f, rightStickX = 0.0f, rightStickY = 0.0f;
   /// The keys of each arm slot as the panel shows them ("R/F"); empty: the scene's text.
   std::array<std::string, kArmSlots> armKeyNames;

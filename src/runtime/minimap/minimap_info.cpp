@@ -20,6 +20,10 @@ void MinimapInfo::apply() {
     if (const Transform* t = m.get())
       map.markers.push_back({t->position(), t->object().name(), markerColor});
   map.target = target;
+  map.laterTargets = laterTargets;
+  const Transform* player = map.playerTransform.get();
+  if (Transform* f = follow.get(); f && (!player || !player->object().activeInHierarchy()))
+    map.playerTransform = f;
 }
 
 void MinimapInfo::setTarget(Transform* t) {
@@ -33,6 +37,8 @@ QUARRY_DESCRIBE(MinimapInfo) {
   d.field("markers", &MinimapInfo::markers);
   d.field("markerColor", &MinimapInfo::markerColor);
   d.field("target", &MinimapInfo::target);
+  d.field("laterTargets", &MinimapInfo::laterTargets);
+  d.field("follow", &MinimapInfo::follow);
   d.operation("Apply", &MinimapInfo::apply);
 }
 

@@ -22,6 +22,11 @@ class MinimapInfo : public Component {
   Color markerColor{1.0f, 0.85f, 0.2f, 1.0f};
   /// The first target of the level (its next-zone marker), or empty.
   Ref<Transform> target;
+  /// The targets that follow it (see Minimap::laterTargets).
+  std::vector<Ref<Transform>> laterTargets;
+  /// The machine this section starts with: the map follows it when the level's loader
+  /// left the map on a machine that is not in play (level 0's first play).
+  Ref<Transform> follow;
 
   void onStarted() override { apply(); }
   /// Copies this level's data into the minimap (also a scene operation, "Apply").

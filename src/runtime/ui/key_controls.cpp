@@ -78,8 +78,7 @@ void KeyShortcut::dispatch(World& world, const InputState& input) {
     const int pointer = kKeyPointers + i;
     const bool held = std::string_view(a.name) == "drill";
     if (a.released && held) {
-      if (SceneObject* o = st.drillTarget.get())
-        ui.pointerUp(pointer, ui::rectOf(*o).center());
+      if (SceneObject* o = st.drillTarget.get()) ui.pointerUp(pointer, ui::rectOf(*o).center());
       st.drillTarget.reset();
     }
     if (!a.pressed) continue;
@@ -126,9 +125,9 @@ void SliderKeys::onFrame() {
   Slider* s = object().getComponent<Slider>();
   if (!s || !s->interactable || !s->enabled()) return;
   const bool sae = settings::armPattern() == settings::ArmPattern::Sae;
-  const float push = std::clamp(in.armKeys[static_cast<std::size_t>(slot)] +
-                                    stickValue(in, sae ? saeStick : isoStick),
-                                -1.0f, 1.0f);
+  const float push = std::clamp(
+      in.armKeys[static_cast<std::size_t>(slot)] + stickValue(in, sae ? saeStick : isoStick), -1.0f,
+      1.0f);
   if (push == 0.0f) return;
   // Along the slider's own value: up is towards its maximum, whichever way it is drawn.
   s->setValue(s->value() + push * speed * (s->maxValue() - s->minValue()) * time::deltaTime());

@@ -79,8 +79,10 @@ void UiSystem::down(int pointer, Vec2 p) {
   // A second down without an up: the first one ends where the finger went down again.
   if (isDown(pointer)) up(pointer, p);
   PointerState& st = pointers_[pointer];
+  SceneObject* hit = ui::hitTest(*world_, p);
+  st.onView = hit == nullptr;
   st.at = p;
-  const Handler h = handlerOf(ui::hitTest(*world_, p));
+  const Handler h = handlerOf(hit);
   if (h.button) {
     if (!acceptsInput(*h.button)) return;
     st.button = Ref<Button>(h.button);
@@ -96,6 +98,7 @@ void UiSystem::down(int pointer, Vec2 p) {
 void UiSystem::move(int pointer, Vec2 p) {
   auto it = pointers_.find(pointer);
   if (it == pointers_.end()) return;
+  if (it->second.onView) viewDrag_ += p - it->second.at;
   it->second.at = p;
   if (Slider* s = it->second.slider.get(); s && acceptsInput(*s))
     s->setNormalizedValue(ui::sliderValueAt(*s, p));

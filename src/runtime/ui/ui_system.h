@@ -59,6 +59,13 @@ class UiSystem {
   bool isDown(int pointer) const { return pointers_.count(pointer) != 0; }
   /// Where the pointer that holds `button` is now (canvas pixels), if one holds it.
   std::optional<Vec2> heldAt(const Button& button) const;
+  /// Canvas pixels that pointers pressed on no widget (on the 3D view) have been dragged
+  /// since the last call (x right, y up); the camera orbits by it.
+  Vec2 takeViewDrag() {
+    const Vec2 d = viewDrag_;
+    viewDrag_ = Vec2(0.0f);
+    return d;
+  }
   /// The object of the Button or Slider that a press at `p` would reach now (it is the
   /// front-most there and accepts input), or nullptr when the press would be swallowed.
   SceneObject* widgetAt(Vec2 p) const;
@@ -77,7 +84,8 @@ class UiSystem {
   struct PointerState {
     Ref<Button> button;
     Ref<Slider> slider;
-    Vec2 at{0.0f};  ///< where it is now
+    bool onView = false;  // went down on no widget: a drag of the 3D view
+    Vec2 at{0.0f};        // where it is now
   };
   void down(int pointer, Vec2 p);
   void move(int pointer, Vec2 p);
@@ -92,6 +100,7 @@ class UiSystem {
   std::map<int, PointerState> pointers_;
   std::map<std::uint64_t, int> helperPresses_;  ///< widget creation number -> pointer
   int nextHelperPointer_ = kHelperPointers;
+  Vec2 viewDrag_{0.0f};
 };
 
 namespace ui {

@@ -286,6 +286,21 @@ TEST_F(SimulatedAdsTest, BindingsEndWithTheirComponent) {
   EXPECT_TRUE(ad.isLoaded());
 }
 
+TEST_F(SimulatedAdsTest, BindingsOfDestroyedOwnersDoNotPileUpOnAnEventThatNeverFires) {
+  // A long-lived ad: every scene load's components bind to it again, and some of its
+  // events never fire to clear the dead bindings away.
+  ads1::InterstitialAd ad("unit");
+  for (int load = 0; load < 100; ++load) {
+    SceneObject& o = make("Listener");
+    auto& listener = o.addComponent<AdListener>();
+    ad.events.leavingApplication.subscribe(listener, &AdListener::onLoaded);
+    destroy(o);
+    tick();
+  }
+  EXPECT_EQ(ad.events.leavingApplication.subscriberCount(), 0u);
+  EXPECT_LE(ad.events.leavingApplication.keptCount(), 1u);
+}
+
 TEST_F(SimulatedAdsTest, AHandlerThatFreesTheSenderStopsTheDelivery) {
   auto ad = std::make_unique<ads1::InterstitialAd>("unit");
   int calls = 0;
