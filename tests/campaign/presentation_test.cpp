@@ -179,13 +179,13 @@ TEST_P(ArmSliders, MoveTheirPartTheWayTheLabelSays) {
 INSTANTIATE_TEST_SUITE_P(
     ShippedMachines, ArmSliders,
     ::testing::Values(
-        ArmCase{3, "/HUD/Excav/Arms/ExcavMain", "Excavator/Boom/Stick", "", false},  // BOOM up
+        ArmCase{3, "/HUD/Excav/Arms/ExcavMain", "Excavator/Boom/Stick", "", false},    // BOOM up
         ArmCase{3, "/HUD/Excav/Arms/Driller", "Excavator/Boom/Stick/Claw", "", true},  // STICK out
         ArmCase{13, "/HUD/Excav/Arms/Panja", "Excavator/Boom/Stick/Claw/Tool/Lip",
-                "Excavator/Boom/Stick/Claw", false},                         // CLAW curls up
+                "Excavator/Boom/Stick/Claw", false},                           // CLAW curls up
         ArmCase{4, "/HUD/RadLoader/Base", "Loader/LiftArm/Scoop", "", false},  // ARM up
         ArmCase{4, "/HUD/RadLoader/Collector", "Loader/LiftArm/Scoop/ScoopBody/Lip",
-                "Loader/LiftArm/Scoop", false},                              // SCOOP racks back
+                "Loader/LiftArm/Scoop", false},  // SCOOP racks back
         ArmCase{6, "/HUD/Damper/DumperBase", "Dumper/DumpBase/DumpBody/Tub/Front", "", false},
         ArmCase{6, "/HUD/Damper/DumperMain", "Dumper/DumpBase/DumpBody/Tub/Front", "", false}));
 
@@ -199,12 +199,14 @@ TEST_F(Presentation, AnExcavatorDrivenAtARoadStoneStopsAgainstIt) {
                  {"until", "seconds:25"},
                  {"timeout", 40}}};
   float front = 0.0f;
-  play(11, 11, [&] {
-    if (GameConstants::CurrentLevel != 11 || world.activeSceneBuildNumber() != 2) return;
-    if (GameController* gc = GameController::instance.get())
-      front = std::max(front, gc->transform().position().x + 2.1f);  // the hull's front
-  }, {{11, steps}});
-  EXPECT_GT(front, 100.0f);        // it got there
+  play(11, 11,
+       [&] {
+         if (GameConstants::CurrentLevel != 11 || world.activeSceneBuildNumber() != 2) return;
+         if (GameController* gc = GameController::instance.get())
+           front = std::max(front, gc->transform().position().x + 2.1f);  // the hull's front
+       },
+       {{11, steps}});
+  EXPECT_GT(front, 100.0f);          // it got there
   EXPECT_LT(front, 110.0f - 0.85f);  // and stopped at the stone's face
 }
 
@@ -222,7 +224,8 @@ TEST_F(Presentation, EveryLevelKeepsItsMachinesOnTheGroundAndItsCameraClearAndOn
   const auto results = play(0, 14, [&] {
     if (world.activeSceneBuildNumber() != 2) return;
     if (GameConstants::CurrentLevel == 7)
-      if (SceneObject* coal = find("/Level7/CutScene/Materials/Coal0"); coal && coal->activeInHierarchy())
+      if (SceneObject* coal = find("/Level7/CutScene/Materials/Coal0");
+          coal && coal->activeInHierarchy())
         lastMaterialScale = coal->transform().localScale().x;
     if (GameConstants::CurrentLevel != lastLevel) {
       lastLevel = GameConstants::CurrentLevel;
