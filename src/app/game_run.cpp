@@ -11,6 +11,7 @@
 
 #include "app/autopilot.h"
 #include "app/monkey.h"
+#include "app/records_table.h"
 #include "app/walkthrough.h"
 #include "app/window_run.h"
 #include "menus/level_selection.h"
@@ -23,6 +24,7 @@
 #include "runtime/physics/physics_world.h"
 #include "runtime/prefs/prefs_file.h"
 #include "runtime/prefs/prefs_store.h"
+#include "runtime/records/records_store.h"
 #include "runtime/scene_io/assets.h"
 #include "runtime/settings/player_settings.h"
 #include "runtime/ui/ui_system.h"
@@ -83,6 +85,8 @@ void installPrefs(World& world, const Options& options) {
   }
   // Loads now; saved at the end of every frame that changed a value and when the world ends.
   world.setPrefs(std::make_unique<PrefsStore>(std::make_unique<FilePrefsBackend>(file)));
+  // The records of play live beside it, in a file of their own.
+  RecordsStore::current().open(recordsPathFor(file));
   installSettings(world, file.parent_path() / "settings.json");
 }
 
@@ -232,6 +236,7 @@ int runHeadless(const Options& options) {
 }  // namespace
 
 int runGame(const Options& options) {
+  if (options.records) return printRecords(options, std::cout);
   if (options.checkScenes)
     return checkScenes(options.checkDir.empty() ? assetsDir(options)
                                                 : std::filesystem::path(options.checkDir));

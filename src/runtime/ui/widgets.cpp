@@ -54,6 +54,15 @@ QUARRY_DESCRIBE(UIRect) {
   d.field("pivot", &UIRect::pivot);
   d.field("position", &UIRect::position);
   d.field("size", &UIRect::size);
+  d.field("sortOrder", &UIRect::sortOrder);
+  d.field("raiseWhenShown", &UIRect::raiseWhenShown);
+  d.field("pressThrough", &UIRect::pressThrough);
+}
+
+QUARRY_DESCRIBE(Plot) {
+  d.field("background", &Plot::background);
+  d.field("gridColor", &Plot::gridColor);
+  d.field("lineWidth", &Plot::lineWidth);
 }
 
 QUARRY_DESCRIBE(Image) {

@@ -119,7 +119,7 @@ TEST_F(PrefsFile, ASaveKilledBeforeItsRenameLosesNothing) {
       FilePrefsBackend b(file);
       b.load();
       ASSERT_TRUE(b.save({{"Levels", 4}}));  // the file has 4, the previous copy 3
-      b.killAt = [&](std::string_view at) { return at == point; };
+      b.durable().killAt = [&](std::string_view at) { return at == point; };
       EXPECT_FALSE(b.save({{"Levels", 5}, {"Sound", 1.0f}}));
     }
     EXPECT_FALSE(filesStarting("prefs.json").empty());
