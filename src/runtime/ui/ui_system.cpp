@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/core/access.h"
+#include "runtime/core/input_tap.h"
 #include "runtime/core/world.h"
 
 namespace quarry {
@@ -50,6 +51,7 @@ void UiSystem::dispatch() {
   // Handlers may queue more (a helper called from a click): those wait for the next frame.
   std::vector<PointerEvent> events;
   events.swap(queue_);
+  if (InputTap* tap = world_->inputTap()) tap->pointerEvents(events);
   for (const PointerEvent& e : events) {
     switch (e.kind) {
       case PointerEvent::Kind::Down:
