@@ -117,14 +117,13 @@ bool Frontend::pollEvents() {
     const bool mouse = (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
                        e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID;
     const bool finger = e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP;
-    if ((mouse || finger) && impl_->ads.modal(world_)) {
+    if (mouse || finger) {
       const Vec2 at =
           mouse ? m.toCanvas({static_cast<float>(e.button.x), static_cast<float>(e.button.y)})
                 : m.toCanvas(
                       {e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh)});
-      impl_->ads.pointer(world_, e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN, at);
-      if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN)
-        continue;  // releases still end game presses
+      const bool down = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN;
+      if (impl_->ads.takesPointer(world_, down, at)) continue;
     }
     impl_->input->handle(e, world_, input, req, static_cast<float>(ww), static_cast<float>(wh),
                          taken);

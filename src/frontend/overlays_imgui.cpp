@@ -82,12 +82,18 @@ void drawMinimap(World& world, ImDrawList& dl, ImVec2 a, ImVec2 b, float uiScale
   dl.PopClipRect();
 }
 
+ui::Rect cornerMinimapRect() {
+  // Under the pause button: 180 x 180 canvas pixels, 20 from the right edge.
+  return {{kCanvasWidth - 200.0f, kCanvasHeight - 300.0f},
+          {kCanvasWidth - 20.0f, kCanvasHeight - 120.0f}};
+}
+
 void drawCornerMinimap(World& world, ImDrawList& dl, ImVec2 displaySize) {
   if (!Minimap::instance().playerTransform) return;
   const CanvasMapping m = CanvasMapping::forWindow(displaySize.x, displaySize.y);
-  // Under the pause button: 180 x 180 canvas pixels, 20 from the right edge.
-  const Vec2 tl = m.toScreen({kCanvasWidth - 200.0f, kCanvasHeight - 120.0f});
-  const Vec2 br = m.toScreen({kCanvasWidth - 20.0f, kCanvasHeight - 300.0f});
+  const ui::Rect r = cornerMinimapRect();
+  const Vec2 tl = m.toScreen({r.min.x, r.max.y});
+  const Vec2 br = m.toScreen({r.max.x, r.min.y});
   const ImVec2 a{tl.x, tl.y}, b{br.x, br.y};
   dl.AddRectFilled(a, b, hexColor(0x1F2A36, 0.9f), 14.0f * m.scale);
   drawMinimap(world, dl, a, b, m.scale);

@@ -5,6 +5,21 @@ import report
 
 H = "/HUD"
 
+# The HUD's layers (dsl.py): the fade, then hints and messages (which let presses through),
+# the countdown, health, pause, driving and machine controls, and on top the panels the
+# player must answer — objective, offers, failure pages, completion, rating request, pause,
+# settings — the one shown last above the others.
+
+
+def answer(name, **kw):
+    """A panel the player must answer."""
+    return panel(name, layer=ANSWER, raise_shown=True, **kw)
+
+
+def inform(name, **kw):
+    """A hint or message: shown over the view, under the controls, never catching a press."""
+    return ui(name, layer=INFORM, press_through=True, **kw)
+
 
 def ring(name, pos=(0, 40)):
     return ui(name, pos=pos, size=(150, 150), comps=[image(ACCENT, sprite="ring", fill="radial")])
@@ -80,7 +95,7 @@ def hud():
                 comps=[image("#F28C28", fill="h", radius=10, fill_amount=0)]))
     C.append(ui("BladeBar", anchor=(0.5, 0), pos=(0, 280), size=(420, 26), active=False,
                 comps=[image("#9B59F5", fill="h", radius=10, fill_amount=0)]))
-    C.append(ui("RawCoalFound", pos=(0, 160), size=(520, 90), active=False,
+    C.append(inform("RawCoalFound", pos=(0, 160), size=(520, 90), active=False,
                 comps=[image(PANEL, radius=18)],
                 children=[label("Text", "Raw coal found!", size=(500, 80), font=44, bold=True,
                                 color=ACCENT)]))
@@ -112,14 +127,17 @@ def hud():
             arm_slider("Panja", "CLAW", (95, 45)),
         ]),
         ui("Tools", stretch=True, children=[
-            button("DrillButton", "DRILL", on_press=[call(H + "/DrillSwitch", "Drilling.DrillDown")],
+            # The pictogram alone: where the level hides the drill's image (the bucket
+            # level), nothing of the control is left on screen to be pressed in vain.
+            button("DrillButton", None, on_press=[call(H + "/DrillSwitch", "Drilling.DrillDown")],
                    on_release=[call(H + "/DrillSwitch", "Drilling.DrillUp")], pos=(-75, -130),
                    size=(100, 100), sprite="drill", font=20),
             ui("DrillImage", pos=(20, -110), size=(56, 56), comps=[image(ACCENT, sprite="drill")]),
             button("BucketButton", "BUCKET", on_click=[u("BucketCase")], pos=(90, -160),
                    size=(100, 40), font=16, color="#3A4756", text_color=WHITE),
         ]),
-        ui("BucketPage", pos=(0, 165), size=(280, 44), active=False, comps=[image(PANEL, radius=12)],
+        ui("BucketPage", pos=(0, 165), size=(280, 44), active=False, press_through=True,
+           comps=[image(PANEL, radius=12)],
            children=[label("Hint", "Scoop a stone, drop it in the dumper", size=(270, 40),
                            font=15)]),
     ]))
@@ -131,15 +149,15 @@ def hud():
         arm_slider("DumperBase", "BASE", (-55, 25)),
         arm_slider("DumperMain", "BODY", (55, 25)),
     ], height=300))
-    C.append(ui("DumperInst", anchor=(0.5, 1), pos=(0, -200), size=(420, 60), active=False,
+    C.append(inform("DumperInst", anchor=(0.5, 1), pos=(0, -200), size=(420, 60), active=False,
                 comps=[image(PANEL, radius=12)],
                 children=[label("Text", "Raise the body to unload", size=(350, 50), font=22)]))
-    C.append(ui("Warning", pos=(0, 200), size=(520, 70), active=False,
+    C.append(inform("Warning", pos=(0, 200), size=(520, 70), active=False,
                 comps=[image(DANGER, radius=14)],
                 children=[label("Text", "Careful! The machine was hit", size=(500, 60), font=28,
                                 bold=True)]))
-    # Panels.
-    C.append(panel("Objective", size=(820, 380), children=[
+    # The panels the player must answer (layer ANSWER).
+    C.append(answer("Objective", size=(820, 380), children=[
         label("Heading", "MISSION", pos=(0, 130), font=40, bold=True, color=ACCENT),
         # One letter a frame: the mission types itself in under a second and is read in
         # full also where the level starts with game time standing still (the first play,
@@ -149,7 +167,7 @@ def hud():
         button("OK", "OK", on_click=[u("OK")], pos=(0, -120)),
     ]))
     # The run's report (report.py) fills the middle of the completion panel.
-    C.append(panel("Complete", size=(900, 560), pos=(0, -30), children=[
+    C.append(answer("Complete", size=(900, 560), pos=(0, -30), children=[
         label("Heading", "LEVEL COMPLETE", pos=(30, 225), font=42, bold=True, color=SUCCESS),
         ui("Check", pos=(-230, 225), size=(56, 56), comps=[image(SUCCESS, sprite="check")]),
         report.report_panel(),
@@ -161,14 +179,14 @@ def hud():
         button("Restart", "RESTART", on_click=[u("Restart")], pos=(250, -220), size=(180, 72),
                color="#3A4756", text_color=WHITE),
     ]))
-    C.append(panel("RateUs", children=[
+    C.append(answer("RateUs", children=[
         label("Heading", "Enjoying Quarry?", pos=(0, 130), font=42, bold=True),
         label("Body", "Rate us on the store!", pos=(0, 40), font=28),
         button("Rate", "RATE", on_click=[u("Rate")], pos=(-150, -110)),
         button("Later", "LATER", on_click=[u("RateLater")], pos=(150, -110), color="#3A4756",
                text_color=WHITE),
     ]))
-    C.append(panel("TimeFail", children=[
+    C.append(answer("TimeFail", children=[
         label("Heading", "Time's up! Watch a video for +60 s", pos=(0, 170), size=(720, 60),
               font=32, bold=True),
         ring("Ring"),
@@ -178,7 +196,7 @@ def hud():
         button("NoThanks", "NO THANKS", on_click=[u("noThanks")], pos=(240, -130),
                size=(220, 72), color="#3A4756", text_color=WHITE),
     ]))
-    C.append(panel("HealthFail", children=[
+    C.append(answer("HealthFail", children=[
         label("Heading", "Machine damaged! Watch a video to repair", pos=(0, 170),
               size=(720, 60), font=30, bold=True),
         ring("Ring"),
@@ -188,9 +206,9 @@ def hud():
         button("NoThanks", "NO THANKS", on_click=[u("noThanks")], pos=(240, -130),
                size=(220, 72), color="#3A4756", text_color=WHITE),
     ]))
-    # The failure pages above the two offers: the health offer stays up when it runs out
-    # or is declined, and the final page shown then must be the one that takes the press.
-    C.append(panel("Fail", children=[
+    # The failure pages: the health offer stays up when it runs out or is declined, and
+    # the final page shown then lies above it (shown last) and takes the press.
+    C.append(answer("Fail", children=[
         ui("FinalPage", stretch=True, children=[
             label("Heading", "LEVEL FAILED", pos=(0, 150), font=46, bold=True, color=DANGER),
             button("Home", "HOME", on_click=[u("OnHome"), paced_fail()], pos=(-250, -110),
@@ -215,7 +233,7 @@ def hud():
             button("OK", "OK", on_click=[u("noAds")], pos=(0, -80)),
         ]),
     ]))
-    C.append(panel("Pause", children=[
+    C.append(answer("Pause", children=[
         label("Heading", "PAUSED", pos=(0, 160), font=46, bold=True),
         button("SettingsButton", "SETTINGS", on_click=[call(H + "/Settings", "SettingsScreen.Open")],
                pos=(265, 175), size=(170, 52), font=20, color="#3A4756", text_color=WHITE),
@@ -234,8 +252,9 @@ def hud():
                extra_children=[ui("Marker", pos=(-90, 0), size=(30, 30),
                                   comps=[image(ACCENT, sprite="check", raycast=False)])]),
     ]))
-    C.append(ui("Fade", stretch=True, active=False, comps=[
+    C.append(ui("Fade", stretch=True, active=False, layer=FADE, press_through=True, comps=[
         image("#000000FF", raycast=False), comp("ImageFade", fadeIn=0.5, hold=0.5, fadeOut=1.0)]))
     C.append(obj("DrillSwitch", active=False, comps=[comp("Drilling")]))
-    C.append(instance("templates/ui/settings", name="Settings"))
+    # Opened from the pause panel: answered above it.
+    C.append(instance("templates/ui/settings", name="Settings", override=ANSWER_OVERRIDE))
     return canvas("HUD", C, comps=[ui_handler(), report.level_report()])

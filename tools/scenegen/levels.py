@@ -450,8 +450,10 @@ def level9():
         camera_for("Truck"),
         obj("Story", comps=[comp("Misc", scene1="../Camera", scene2="../Camera",
                                  UI_Drag="/HUD/Drive", Info="../InfoCanvas/Info")]),
+        # The picture only informs: it lies under the HUD (whose pause panel and controls
+        # stay in sight and take their presses) and lets every press through.
         canvas("InfoCanvas", [
-            ui("Info", size=(900, 420), active=False, comps=[
+            ui("Info", size=(900, 400), active=False, press_through=True, comps=[
                 image(PANEL, radius=24), comp("AudioSource", clip="narration")], children=[
                 label("Heading", "How diamonds are made", pos=(0, 150), font=40, bold=True,
                       color=DIAMOND),
@@ -459,7 +461,7 @@ def level9():
                       size=(860, 50), font=28),
                 label("Body2", "for millions of years until it turns into diamond.", pos=(0, -10),
                       size=(860, 50), font=28),
-            ])], sort=5),
+            ])], sort=-1),
     ])
     return level_file(9, [section], [OK, drive([(-455, 300), (-455, 200)], "complete",
                                               speed=12, timeout=60)])

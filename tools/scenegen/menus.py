@@ -74,7 +74,8 @@ def main_menu():
                pos=(-190, -95), size=(160, 56), font=22),
         button("SoundOff", "SOUND OFF", on_click=[call("/Menu", "Main.SoundOff")], anchor=(1, 1),
                pos=(-20, -95), size=(160, 56), font=22, color="#3A4756", text_color=WHITE),
-        panel("Consent", size=(820, 420), children=[
+        # Over the menu, whatever is added to it: the answer it asks for comes first.
+        panel("Consent", size=(820, 420), layer=ANSWER, raise_shown=True, children=[
             label("Heading", "Your privacy", pos=(0, 140), font=40, bold=True),
             label("Body", "We use your data to show ads and improve the game.", pos=(0, 60),
                   size=(740, 60), font=26),
@@ -88,7 +89,7 @@ def main_menu():
                    on_click=[call("/Menu", "PrivacyPolicy.PrivacyPolicyRedirection")],
                    pos=(0, -40), size=(300, 56), font=22, color="#2C3A49", text_color=ACCENT),
         ]),
-        instance("templates/ui/settings", name="Settings"),
+        instance("templates/ui/settings", name="Settings", override=ANSWER_OVERRIDE),
     ]
     objects = [
         obj("Ads", comps=[comp("AdsManager")]),
@@ -126,7 +127,8 @@ def level_selection():
         button("Back", "BACK", on_click=[call("/Selection", "LevelSelection.Back")],
                anchor=(0, 1), pos=(30, -85), size=(160, 56), color="#3A4756", text_color=WHITE),
         ui("Grid", stretch=True, children=tiles),
-        ui("Loading", stretch=True, active=False, comps=[image("#10161DF2")], children=[
+        # Over everything once a tile or BACK is pressed: nothing else answers then.
+        ui("Loading", stretch=True, active=False, layer=LOADING, comps=[image("#10161DF2")], children=[
             label("Text", "Loading…", font=48, bold=True)]),
     ]
     objects = [

@@ -33,7 +33,8 @@ class Canvas : public Component {
   int sortOrder = 0;  ///< higher draws on top
 };
 
-/// A widget's rectangle relative to its parent's (the canvas for top-level widgets).
+/// A widget's rectangle relative to its parent's (the canvas for top-level widgets), and
+/// where it lies among its siblings.
 class UIRect : public Component {
   QUARRY_COMPONENT(UIRect)
  public:
@@ -42,6 +43,16 @@ class UIRect : public Component {
   Vec2 pivot{0.5f, 0.5f};
   Vec2 position{0.0f, 0.0f};  ///< canvas pixels from the anchor point to the pivot
   Vec2 size{100.0f, 100.0f};  ///< canvas pixels added to the anchors' span
+  /// Among its siblings a higher sortOrder is drawn and hit above a lower one, whatever
+  /// their order in the tree (equal ones keep the tree's order).
+  int sortOrder = 0;
+  /// Among siblings of the same sortOrder, raised ones are drawn and hit above the others,
+  /// and the one shown last (it, or anything under it: SceneObject::shownNumber) lies on
+  /// top. For panels the player must answer: the one just shown takes the press.
+  bool raiseWhenShown = false;
+  /// Nothing from here down catches a press: a press passes to what lies beneath (a
+  /// panel that only informs).
+  bool pressThrough = false;
 };
 
 class Image : public Component {

@@ -309,6 +309,7 @@ void World::queueStart(Component& c) {
 }
 
 void World::setActive(SceneObject& o, bool on) {
+  if (on) o.shownNumber_ = ++showCalls_;
   if (o.activeSelf_ == on) return;
   o.activeSelf_ = on;
   if (o.building_) return;

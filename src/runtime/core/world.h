@@ -266,6 +266,7 @@ class World {
   std::vector<Component*> snapshot_;
   std::uint64_t eligibility_ = 1, snapshotOf_ = 0;
   std::uint64_t nextCreation_ = 1;
+  std::uint64_t showCalls_ = 0;  ///< setActive(true) calls so far (SceneObject::shownNumber)
   int constructing_ = 0;
   std::vector<SceneObject*> constructed_;
   std::unordered_set<std::string> tags_;

@@ -115,11 +115,34 @@ void UiSystem::up(int pointer, Vec2 p) {
   if (b && acceptsInput(*b) && handlerOf(ui::hitTest(*world_, p)).button == b) b->onClick.invoke();
 }
 
-SceneObject* UiSystem::widgetAt(Vec2 p) const {
-  const Handler h = handlerOf(ui::hitTest(*world_, p));
+namespace {
+SceneObject* answering(SceneObject* hit) {
+  const Handler h = handlerOf(hit);
   if (h.button) return acceptsInput(*h.button) ? &h.button->object() : nullptr;
   if (h.slider) return acceptsInput(*h.slider) ? &h.slider->object() : nullptr;
   return nullptr;
+}
+}  // namespace
+
+SceneObject* UiSystem::widgetAt(Vec2 p) const {
+  return answering(ui::hitTest(*world_, p));
+}
+
+SceneObject* UiSystem::widgetAt(const std::vector<ui::Element>& order, Vec2 p) {
+  return answering(ui::hitTest(order, p));
+}
+
+std::vector<UiSystem::OnScreen> UiSystem::widgetsOnScreen() const {
+  const std::vector<ui::Element> order = ui::drawOrder(*world_);
+  std::vector<OnScreen> out;
+  for (const ui::Element& e : order) {
+    SceneObject& o = *e.object;
+    if (o.isPendingDestroy() || (!o.getComponent<Button>() && !o.getComponent<Slider>())) continue;
+    OnScreen w{&o, e.rect, false, ui::hitTest(order, e.rect.center())};
+    w.reachable = answering(w.hit) == &o;
+    out.push_back(w);
+  }
+  return out;
 }
 
 bool UiSystem::heldByAnother(const Button& b, int pointer) const {

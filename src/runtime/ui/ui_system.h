@@ -64,6 +64,20 @@ class UiSystem {
   /// The object of the Button or Slider that a press at `p` would reach now (it is the
   /// front-most there and accepts input), or nullptr when the press would be swallowed.
   SceneObject* widgetAt(Vec2 p) const;
+  /// The same over a drawOrder() taken a moment ago (several looks at one screen).
+  static SceneObject* widgetAt(const std::vector<ui::Element>& order, Vec2 p);
+
+  /// A Button or Slider on screen and what a press at its centre would do.
+  struct OnScreen {
+    SceneObject* widget = nullptr;
+    ui::Rect rect;
+    /// A press at the centre reaches it: it is the front-most there and accepts input.
+    bool reachable = false;
+    /// What the front-most hit at the centre is (the widget, a part of it, or what covers it).
+    SceneObject* hit = nullptr;
+  };
+  /// Every active Button and Slider under an active canvas, back to front.
+  std::vector<OnScreen> widgetsOnScreen() const;
 
   // --- Helpers (autopilot, tests) -------------------------------------------------
   /// Down and up at the centre of `widget`'s rect.

@@ -54,6 +54,9 @@ QUARRY_DESCRIBE(UIRect) {
   d.field("pivot", &UIRect::pivot);
   d.field("position", &UIRect::position);
   d.field("size", &UIRect::size);
+  d.field("sortOrder", &UIRect::sortOrder);
+  d.field("raiseWhenShown", &UIRect::raiseWhenShown);
+  d.field("pressThrough", &UIRect::pressThrough);
 }
 
 QUARRY_DESCRIBE(Plot) {
