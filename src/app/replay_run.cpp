@@ -45,7 +45,8 @@ std::string linkerBuildId() {
             std::memcpy(&n, p, sizeof n);
             const unsigned char* name = p + sizeof n;
             const unsigned char* desc = name + ((n.n_namesz + 3) & ~3u);
-            if (n.n_type == NT_GNU_BUILD_ID && n.n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0) {
+            if (n.n_type == NT_GNU_BUILD_ID && n.n_namesz == 4 &&
+                std::memcmp(name, "GNU", 4) == 0) {
               std::string& s = *static_cast<std::string*>(out);
               char hex[3];
               for (unsigned k = 0; k < n.n_descsz; ++k) {
@@ -103,7 +104,8 @@ std::string buildIdentity() {
 std::string assetsDigest(const fs::path& dir) {
   std::vector<fs::path> files;
   std::error_code ec;
-  for (fs::recursive_directory_iterator it(dir, fs::directory_options::follow_directory_symlink, ec),
+  for (fs::recursive_directory_iterator
+           it(dir, fs::directory_options::follow_directory_symlink, ec),
        end;
        !ec && it != end; it.increment(ec))
     if (it->is_regular_file(ec)) files.push_back(it->path());
@@ -153,8 +155,8 @@ RunRecording::RunRecording(World& world, const Options& options)
   header_ = replay::captureStart(world);
   header_["build"] = buildIdentity();
   header_["assets"] = assetsDigest(assetsDir(options));
-  header_["start"] = options.level >= 0 ? json{{"how", "level"}, {"level", options.level}}
-                                        : json{{"how", "menu"}};
+  header_["start"] =
+      options.level >= 0 ? json{{"how", "level"}, {"level", options.level}} : json{{"how", "menu"}};
 }
 
 bool RunRecording::finish(std::string& error) {
@@ -208,8 +210,8 @@ bool ReplaySession::open(const Options& options, std::string& error) {
   const json& h = rec->header;
   const std::string build = h.value("build", std::string());
   if (build != buildIdentity()) {
-    error = where + "it was recorded by another build (" + build + "); this is " +
-            buildIdentity() + ": a replay plays only on the build that made it";
+    error = where + "it was recorded by another build (" + build + "); this is " + buildIdentity() +
+            ": a replay plays only on the build that made it";
     return false;
   }
   const std::string assets = h.value("assets", std::string());
@@ -272,8 +274,9 @@ int ReplaySession::verdict(World& world, std::ostream& out) const {
   for (const auto& [key, value] : replayed.items())
     if (!recorded.contains(key)) differ.push_back(key);
   if (differ.empty()) {
-    out << "replay: the same end as recorded, bit for bit (poses " << replayed["poses"].get<std::string>()
-        << ", preferences " << replayed["prefs"].get<std::string>() << ")\n";
+    out << "replay: the same end as recorded, bit for bit (poses "
+        << replayed["poses"].get<std::string>() << ", preferences "
+        << replayed["prefs"].get<std::string>() << ")\n";
     return 0;
   }
   std::string names;

@@ -24,8 +24,8 @@ namespace quarry::test {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::HasSubstr;
 using nlohmann::json;
+using ::testing::HasSubstr;
 
 World::Options quiet() {
   World::Options o;
@@ -128,7 +128,8 @@ TEST_F(Replay, DamagedForeignOrOtherDataFilesAreRefusedWithOneLine) {
     const char* says;
   };
   const Case cases[] = {
-      {"truncated", [&] { std::ofstream(file, std::ios::binary) << good.substr(0, good.size() / 2); },
+      {"truncated",
+       [&] { std::ofstream(file, std::ios::binary) << good.substr(0, good.size() / 2); },
        "it is truncated (its end and checksum are missing)"},
       {"edited",
        [&] {

@@ -21,17 +21,18 @@ constexpr adsim::Network kNetworks[] = {adsim::Network::Primary, adsim::Network:
                                         adsim::Network::Native};
 
 json configJson(const adsim::NetworkConfig& c) {
-  return {{"loadDelaySeconds", c.loadDelaySeconds},
-          {"fill",
-           {{"mode", static_cast<int>(c.fill.mode)},
-            {"probability", c.fill.probability},
-            {"seed", c.fill.seed}}},
-          {"noFillMessage", c.noFillMessage},
-          {"autoOutcome", c.autoOutcome ? json(static_cast<int>(*c.autoOutcome)) : json(nullptr)},
-          {"videoSeconds", c.videoSeconds},
-          {"interstitialSeconds", c.interstitialSeconds ? json(*c.interstitialSeconds) : json(nullptr)},
-          {"rewardType", c.rewardType},
-          {"rewardAmount", c.rewardAmount}};
+  return {
+      {"loadDelaySeconds", c.loadDelaySeconds},
+      {"fill",
+       {{"mode", static_cast<int>(c.fill.mode)},
+        {"probability", c.fill.probability},
+        {"seed", c.fill.seed}}},
+      {"noFillMessage", c.noFillMessage},
+      {"autoOutcome", c.autoOutcome ? json(static_cast<int>(*c.autoOutcome)) : json(nullptr)},
+      {"videoSeconds", c.videoSeconds},
+      {"interstitialSeconds", c.interstitialSeconds ? json(*c.interstitialSeconds) : json(nullptr)},
+      {"rewardType", c.rewardType},
+      {"rewardAmount", c.rewardAmount}};
 }
 
 bool configFrom(const json& j, adsim::NetworkConfig& c, adsim::Fill& fill) {
@@ -203,7 +204,8 @@ void Player::pointerEvents(std::vector<PointerEvent>& events) {
   events.clear();
   if (!current_) return;
   for (const Pointer& p : current_->pointers)
-    events.push_back({static_cast<PointerEvent::Kind>(p.kind), static_cast<int>(p.id),
+    events.push_back({static_cast<PointerEvent::Kind>(p.kind),
+                      static_cast<int>(p.id),
                       {pointerValue(p.x), pointerValue(p.y)}});
 }
 

@@ -266,8 +266,8 @@ std::string encode(Recording recording) {
   const std::string body = packFrames(recording.frames);
   recording.header["frames"] = recording.frames.size();
   recording.header["body"] = body.size();
-  std::string out = kMagic + recording.header.dump(-1, ' ', false, json::error_handler_t::replace) +
-                    "\n" + body;
+  std::string out =
+      kMagic + recording.header.dump(-1, ' ', false, json::error_handler_t::replace) + "\n" + body;
   const std::string sum = Digest().add(out).hex();
   return out + kChecksum + sum + "\n";
 }
@@ -280,13 +280,13 @@ std::optional<Recording> decode(std::string_view bytes, std::string& error) {
   const std::size_t tail = kChecksum.size() + kChecksumDigits + 1;
   const std::size_t headerEnd = bytes.find('\n', kMagic.size());
   if (headerEnd == std::string_view::npos || bytes.size() < headerEnd + 1 + tail ||
-      bytes.substr(bytes.size() - tail, kChecksum.size()) != kChecksum ||
-      bytes.back() != '\n') {
+      bytes.substr(bytes.size() - tail, kChecksum.size()) != kChecksum || bytes.back() != '\n') {
     error = "it is truncated (its end and checksum are missing)";
     return std::nullopt;
   }
   const std::string_view signedPart = bytes.substr(0, bytes.size() - tail);
-  const std::string_view sum = bytes.substr(bytes.size() - tail + kChecksum.size(), kChecksumDigits);
+  const std::string_view sum =
+      bytes.substr(bytes.size() - tail + kChecksum.size(), kChecksumDigits);
   if (Digest().add(signedPart).hex() != sum) {
     error = "it was changed after it was recorded (its checksum does not match)";
     return std::nullopt;

@@ -24,8 +24,8 @@
 
 namespace quarry::replay {
 
-constexpr int kAxisSteps = 32768;   ///< steps of a driving axis from 0 to 1
-constexpr int kPointerSteps = 64;   ///< steps of a canvas pixel
+constexpr int kAxisSteps = 32768;  ///< steps of a driving axis from 0 to 1
+constexpr int kPointerSteps = 64;  ///< steps of a canvas pixel
 constexpr int kFormat = 1;
 
 /// A pointer event as delivered: kind 0 down, 1 move, 2 up; position in 1/64 canvas pixel.
@@ -45,7 +45,7 @@ struct Answer {
 };
 
 struct Frame {
-  TimeUnits raw = 50'000;  ///< the tick's raw frame time
+  TimeUnits raw = 50'000;                              ///< the tick's raw frame time
   std::int32_t throttle = 0, steering = 0, brake = 0;  ///< in 1/32768
   std::int32_t lookX = 0, lookY = 0;                   ///< the camera stick, in 1/32768
   std::int32_t zoom = 0;                               ///< wheel steps, in 1/64
