@@ -158,6 +158,7 @@ void UiDrawImgui::draw(World& world, ImDrawList& dl, ImVec2 displaySize) {
     const Slider* slider = o.getComponent<Slider>();
     const Text* text = o.getComponent<Text>();
     const Plot* plot = o.getComponent<Plot>();
+    if (image && image->sprite == "minimap") minimapDrawn_ = true;  // drawn here, or hidden
     if (!(image && image->enabled()) && !(slider && slider->enabled()) &&
         !(text && text->enabled()) && !(plot && plot->enabled()))
       return;
@@ -211,7 +212,6 @@ void UiDrawImgui::draw(World& world, ImDrawList& dl, ImVec2 displaySize) {
             const float inset = std::max(2.0f, 6.0f * m.scale);
             drawMinimap(world, dl, {tl.x + inset, tl.y + inset}, {br.x - inset, br.y - inset},
                         m.scale);
-            minimapDrawn_ = true;
           } else {
             if (clipped) dl.PushClipRect(a, b, true);
             if (!drawPictogram(dl, image->sprite, tl, br, c)) {

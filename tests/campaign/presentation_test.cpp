@@ -136,8 +136,83 @@ class Presentation : public ::testing::Test {
   }
 };
 
+/// An arm slider at 0 and at 1, and what it moves: `part` (under the level root) rises
+/// against `base` (or against the ground when `base` is empty), or moves further ahead of
+/// the machine when `ahead` is set.
+struct ArmCase {
+  int level;
+  const char* slider;
+  const char* part;
+  const char* base;
+  bool ahead;
+};
+
+class ArmSliders : public Presentation, public ::testing::WithParamInterface<ArmCase> {};
+
+TEST_P(ArmSliders, MoveTheirPartTheWayTheLabelSays) {
+  const ArmCase c = GetParam();
+  prefs::setInt(keys::kLevels, 14);  // no first play: straight into the level
+  GameConstants::CurrentLevel = c.level;
+  world.boot(2);
+  for (int i = 0; i < 10; ++i) world.tick();
+  SceneObject* sliderObject = find(c.slider);
+  const std::string root = "/Level" + std::to_string(c.level) + "/";
+  SceneObject* part = find(root + c.part);
+  ASSERT_TRUE(sliderObject && part) << c.slider << " / " << c.part;
+  Slider* slider = sliderObject->getComponent<Slider>();
+  SceneObject* machine = &GameController::instance->object();
+  auto measure = [&](float value) {
+    slider->setNormalizedValue(value);
+    world.tick();
+    const Vec3 p = part->transform().position();
+    if (c.ahead) {
+      const Transform& m = machine->transform();
+      return glm::dot(p - m.position(), m.rotation() * Vec3(0, 0, 1));
+    }
+    return p.y - (*c.base ? find(root + c.base)->transform().position().y : 0.0f);
+  };
+  const float low = measure(0.0f), high = measure(1.0f);
+  EXPECT_GT(high, low + 0.3f) << c.slider << " moves " << c.part << " from " << low << " to "
+                              << high;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShippedMachines, ArmSliders,
+    ::testing::Values(
+        ArmCase{3, "/HUD/Excav/Arms/ExcavMain", "Excavator/Boom/Stick", "", false},    // BOOM up
+        ArmCase{3, "/HUD/Excav/Arms/Driller", "Excavator/Boom/Stick/Claw", "", true},  // STICK out
+        ArmCase{13, "/HUD/Excav/Arms/Panja", "Excavator/Boom/Stick/Claw/Tool/Lip",
+                "Excavator/Boom/Stick/Claw", false},                           // CLAW curls up
+        ArmCase{4, "/HUD/RadLoader/Base", "Loader/LiftArm/Scoop", "", false},  // ARM up
+        ArmCase{4, "/HUD/RadLoader/Collector", "Loader/LiftArm/Scoop/ScoopBody/Lip",
+                "Loader/LiftArm/Scoop", false},  // SCOOP racks back
+        ArmCase{6, "/HUD/Damper/DumperBase", "Dumper/DumpBase/DumpBody/Tub/Front", "", false},
+        ArmCase{6, "/HUD/Damper/DumperMain", "Dumper/DumpBase/DumpBody/Tub/Front", "", false}));
+
+TEST_F(Presentation, AnExcavatorDrivenAtARoadStoneStopsAgainstIt) {
+  prefs::setInt(keys::kLevels, 11);
+  // Level 11's first stone lies on the road at x 110, its solid core 1.8 m long.
+  json steps = {{{"do", "ok"}},
+                {{"do", "drive"},
+                 {"path", {{130, -150}}},
+                 {"speed", 4.5},
+                 {"until", "seconds:25"},
+                 {"timeout", 40}}};
+  float front = 0.0f;
+  play(11, 11,
+       [&] {
+         if (GameConstants::CurrentLevel != 11 || world.activeSceneBuildNumber() != 2) return;
+         if (GameController* gc = GameController::instance.get())
+           front = std::max(front, gc->transform().position().x + 2.1f);  // the hull's front
+       },
+       {{11, steps}});
+  EXPECT_GT(front, 100.0f);          // it got there
+  EXPECT_LT(front, 110.0f - 0.85f);  // and stopped at the stone's face
+}
+
 TEST_F(Presentation, EveryLevelKeepsItsMachinesOnTheGroundAndItsCameraClearAndOnTheTool) {
   int samples = 0, toolSamples = 0, wheelChecks = 0;
+  float lastMaterialScale = 1e9f;  // level 7: the first raw material while it is shown
   std::int64_t levelFrames = 0;
   int lastLevel = -1;
   std::vector<std::string> faults;
@@ -148,6 +223,10 @@ TEST_F(Presentation, EveryLevelKeepsItsMachinesOnTheGroundAndItsCameraClearAndOn
   };
   const auto results = play(0, 14, [&] {
     if (world.activeSceneBuildNumber() != 2) return;
+    if (GameConstants::CurrentLevel == 7)
+      if (SceneObject* coal = find("/Level7/CutScene/Materials/Coal0");
+          coal && coal->activeInHierarchy())
+        lastMaterialScale = coal->transform().localScale().x;
     if (GameConstants::CurrentLevel != lastLevel) {
       lastLevel = GameConstants::CurrentLevel;
       levelFrames = 0;
@@ -203,6 +282,8 @@ TEST_F(Presentation, EveryLevelKeepsItsMachinesOnTheGroundAndItsCameraClearAndOn
   });
   for (const auto& r : results) EXPECT_TRUE(r.completed) << "level " << r.level << ": " << r.reason;
   EXPECT_THAT(faults, ::testing::IsEmpty());
+  // The cut scene's raw materials shrink to nothing over its five seconds, never past it.
+  EXPECT_LE(std::abs(lastMaterialScale), 4.0f);
   EXPECT_GT(samples, 1000);
   EXPECT_GT(toolSamples, 300);
   EXPECT_GT(wheelChecks, 60);

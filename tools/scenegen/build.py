@@ -25,11 +25,11 @@ def debris():
     """Rock chips thrown up and out from the tool; they fall, tumble and lie still until the
     effect removes itself."""
     chips = []
-    for i in range(6):
-        ang = i * 60.0 + 20.0
+    for i in range(3):
+        ang = i * 120.0 + 20.0
         vx, vz = 2.6 * math.cos(math.radians(ang)), 2.6 * math.sin(math.radians(ang))
         chips.append(obj("Chip%d" % i, pos=(0.1 * (i % 3) - 0.1, 0.1 * (i // 3), 0.05 * i), comps=[
-            mesh("box", (0.2, 0.15, 0.18), "#8A8176" if i % 2 else "#5E574E"),
+            mesh("box", (0.16, 0.12, 0.14), "#8A8176" if i % 2 else "#5E574E"),
             comp("Ballistic", velocity=[vx, 3.5 + 0.6 * (i % 3), vz], spin=[420, 260 + 40 * i, 180])]))
     return {"root": obj("Debris", comps=[comp("ManageParticle")], children=chips)}
 

@@ -84,6 +84,12 @@ def hud():
     C.append(button("PauseButton", None,
                     on_click=[u("OnPause"), call("/PrimaryAds", "PrimaryAds.LevelCompleteOrPauseAdsCall")],
                     anchor=(1, 1), pos=(-200, -100), size=(72, 72), sprite="pause"))
+    # The minimap under the pause button; it steps aside for fades, panels and cut scenes.
+    C.append(ui("Minimap", anchor=(1, 1), pos=(-20, -120), size=(180, 180), pivot=(1, 1), comps=[
+        image("#1F2A36E6", sprite="minimap", radius=14, raycast=False),
+        comp("MinimapFrame", coveredBy=[H + "/" + p for p in (
+            "Fade", "Objective", "Complete", "Fail", "Pause", "RateUs", "TimeFail", "HealthFail",
+            "Settings/Panel")] + ["/Level7/CutScene", "/Level9/Section/InfoCanvas/Info"])]))
     # The camera view: follow, work, orbit (also the C key).
     C.append(button("ViewButton", "VIEW", on_click=[call(H + "/ViewButton", "CameraSwitch.NextView")],
                     anchor=(1, 1), pos=(-300, -108), size=(96, 56), font=20, color="#3A4756",

@@ -255,7 +255,7 @@ def level3():
             obj("Vein2", pos=(0.05, 2.8, -3.0), rot=(0, 0, -15),
                 comps=[mesh("box", (0.1, 0.9, 2.4), "#3A3A3A")])]),
         obj("Coal", active=False, pos=(-656.0, 0.2, -300), scale=(1, 1, 1),
-            comps=[mesh("sphere", (0.006, 0.0035, 0.0065), "#2B2B2B")]),
+            comps=[mesh("sphere", (0.006, 0.0035, 0.0065), "#50565F")]),
         obj("RevealCam", active=False, pos=(-653.0, 3.4, -305.6),
             rot=look_rotation((-653.0, 3.4, -305.6), (-657.2, 1.0, -300)),
             comps=[comp("Camera", fieldOfView=55, priority=10)]),

@@ -30,6 +30,22 @@ void MinimapInfo::setTarget(Transform* t) {
   Minimap::instance().target = t;
 }
 
+bool MinimapFrame::showing() const {
+  const Transform* player = Minimap::instance().playerTransform.get();
+  if (!player) return false;
+  for (const auto& c : coveredBy)
+    if (const SceneObject* o = c.get(); o && o->activeInHierarchy()) return false;
+  return true;
+}
+
+void MinimapFrame::onLateFrame() {
+  if (Image* image = object().getComponent<Image>()) image->setEnabled(showing());
+}
+
+QUARRY_DESCRIBE(MinimapFrame) {
+  d.field("coveredBy", &MinimapFrame::coveredBy);
+}
+
 QUARRY_DESCRIBE(MinimapInfo) {
   d.field("boundsMin", &MinimapInfo::boundsMin);
   d.field("boundsMax", &MinimapInfo::boundsMax);

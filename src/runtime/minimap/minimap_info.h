@@ -35,4 +35,17 @@ class MinimapInfo : public Component {
   void setTarget(Transform* t);
 };
 
+/// On the HUD's map widget (an Image drawn as the map): hides the map while any of
+/// `coveredBy` is shown (the full-screen fade, the outcome and offer panels, a cut scene),
+/// and while the map follows nothing.
+class MinimapFrame : public Component {
+  QUARRY_COMPONENT(MinimapFrame)
+ public:
+  std::vector<Ref<SceneObject>> coveredBy;
+
+  /// The map is on screen this frame.
+  bool showing() const;
+  void onLateFrame() override;
+};
+
 }  // namespace quarry

@@ -268,9 +268,9 @@ Vec3 FollowCamera::wanted(const Transform& t, Vec3& look) const {
         // Beside the tool on the boom's side, a little behind and above it, looking at the
         // tool and the material just in front of it.
         const Vec3 tool = wp->transform().position();
-        const float d = (5.0f + wp->radius * 1.5f) * zoom_;
-        look = tool + ahead * 1.0f - up * 0.3f;
-        return tool + right * d - ahead * (0.45f * d) + up * (0.55f * d);
+        const float d = (6.0f + wp->radius * 1.5f) * zoom_;
+        look = tool + ahead * 1.2f - up * 0.2f;
+        return tool + right * (0.85f * d) - ahead * (0.3f * d) + up * (0.5f * d);
       }
       break;
     case View::Orbit: {
