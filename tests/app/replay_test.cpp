@@ -175,14 +175,15 @@ TEST(ReplayFormat, FramesComeBackAsTheyWerePacked) {
   f.brake = replay::axisSteps(0.25f);
   f.lookX = 5;
   f.zoom = -128;
-  f.back = f.focusLost = true;
+  f.back = f.focusLost = f.drill = true;
+  f.arms = {replay::kAxisSteps, 0, -replay::kAxisSteps, 0, 12, -40, 7};
   f.pointers = {{0, 101, replay::pointerSteps(640.5f), replay::pointerSteps(12.25f)},
                 {1, 101, 3, -7},
                 {2, 1 << 20, 0, 0}};
   f.answers = {{true, 2}, {false, 0}};
   rec.frames.push_back(f);
   replay::Frame quiet = f;
-  quiet.back = quiet.focusLost = false;
+  quiet.back = quiet.focusLost = quiet.drill = false;
   quiet.zoom = 0;
   quiet.pointers.clear();
   quiet.answers.clear();

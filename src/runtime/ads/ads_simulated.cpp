@@ -288,7 +288,7 @@ SimulatedAds::ShowGate SimulatedAds::gateShow(Network n, const std::string& call
   record(n, call, adId, "(refused: a full-screen ad is on screen)");
   std::string line = std::string(toString(n)) + ": " + call;
   if (adId) line += " #" + std::to_string(adId);
-  log::warning(line + " refused: the " + toString(fullScreen_.back().kind) + " is still on screen");
+  log::debug(line + " refused: the " + toString(fullScreen_.back().kind) + " is still on screen");
   return ShowGate::Refused;
 }
 

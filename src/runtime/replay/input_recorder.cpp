@@ -13,7 +13,17 @@ namespace quarry::replay {
 using nlohmann::json;
 
 // Every field of the device input is recorded: a new one must be added to Frame too.
-static_assert(sizeof(InputState) == 6 * sizeof(float) + 8, "InputState changed: record it");
+// (armKeyNames is what the panel shows, not input: it is not recorded.)
+static_assert(sizeof(InputState) == 13 * sizeof(float) + 8 + kArmSlots * sizeof(std::string) + 4,
+              "InputState changed: record it");
+
+namespace {
+/// The machine panel's axes of the input, in Frame::arms order.
+std::array<float*, 7> armAxes(InputState& in) {
+  return {&in.armKeys[0], &in.armKeys[1],  &in.armKeys[2], &in.armKeys[3],
+          &in.leftStickY, &in.rightStickX, &in.rightStickY};
+}
+}  // namespace
 
 namespace {
 
@@ -143,6 +153,13 @@ void Recorder::beginTick(TimeUnits& rawDelta, InputState& input) {
   f.pause = input.pausePressed;
   f.view = input.viewPressed;
   f.focusLost = input.focusLost;
+  f.drill = input.drillHeld;
+  f.bucket = input.bucketPressed;
+  const auto axes = armAxes(input);
+  for (std::size_t i = 0; i < axes.size(); ++i) {
+    f.arms[i] = axisSteps(*axes[i]);
+    *axes[i] = axisValue(f.arms[i]);
+  }
   f.answers = std::move(pending_);
   pending_.clear();
   frames_.push_back(std::move(f));
@@ -198,6 +215,10 @@ void Player::beginTick(TimeUnits& rawDelta, InputState& input) {
   input.pausePressed = current_->pause;
   input.viewPressed = current_->view;
   input.focusLost = current_->focusLost;
+  input.drillHeld = current_->drill;
+  input.bucketPressed = current_->bucket;
+  const auto axes = armAxes(input);
+  for (std::size_t i = 0; i < axes.size(); ++i) *axes[i] = axisValue(current_->arms[i]);
 }
 
 void Player::pointerEvents(std::vector<PointerEvent>& events) {

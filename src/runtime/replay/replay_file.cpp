@@ -25,15 +25,16 @@ enum Flag : std::uint8_t {
   kAnswers = 64,
   kMore = 128,  ///< a second flags byte follows
 };
-enum Flag2 : std::uint8_t { kLookX = 1, kLookY = 2, kZoom = 4 };
+enum Flag2 : std::uint8_t { kLookX = 1, kLookY = 2, kZoom = 4, kArms = 8 };
 
 std::uint8_t keysOf(const Frame& f) {
   return static_cast<std::uint8_t>((f.back ? 1 : 0) | (f.pause ? 2 : 0) | (f.view ? 4 : 0) |
-                                   (f.focusLost ? 8 : 0));
+                                   (f.focusLost ? 8 : 0) | (f.drill ? 16 : 0) |
+                                   (f.bucket ? 32 : 0));
 }
 /// What lasts one frame only: keys, pointers, answers, wheel steps.
 void clearMoments(Frame& f) {
-  f.back = f.pause = f.view = f.focusLost = false;
+  f.back = f.pause = f.view = f.focusLost = f.drill = f.bucket = false;
   f.zoom = 0;
   f.pointers.clear();
   f.answers.clear();
@@ -118,6 +119,10 @@ std::string packFrames(const std::vector<Frame>& frames) {
     if (f.lookX != prev.lookX) flags2 |= kLookX;
     if (f.lookY != prev.lookY) flags2 |= kLookY;
     if (f.zoom != 0) flags2 |= kZoom;
+    std::uint8_t arms = 0;
+    for (std::size_t i = 0; i < f.arms.size(); ++i)
+      if (f.arms[i] != prev.arms[i]) arms |= static_cast<std::uint8_t>(1 << i);
+    if (arms != 0) flags2 |= kArms;
     if (flags2 != 0) flags |= kMore;
     if (!f.pointers.empty()) flags |= kPointers;
     if (!f.answers.empty()) flags |= kAnswers;
@@ -131,6 +136,11 @@ std::string packFrames(const std::vector<Frame>& frames) {
     if (flags2 & kLookX) putSigned(out, std::int64_t{f.lookX} - prev.lookX);
     if (flags2 & kLookY) putSigned(out, std::int64_t{f.lookY} - prev.lookY);
     if (flags2 & kZoom) putSigned(out, f.zoom);
+    if (flags2 & kArms) {
+      out.push_back(static_cast<char>(arms));
+      for (std::size_t i = 0; i < f.arms.size(); ++i)
+        if (arms & (1 << i)) putSigned(out, std::int64_t{f.arms[i]} - prev.arms[i]);
+    }
     if (flags & kRaw) putSigned(out, f.raw - prev.raw);
     if (flags & kThrottle) putSigned(out, std::int64_t{f.throttle} - prev.throttle);
     if (flags & kSteering) putSigned(out, std::int64_t{f.steering} - prev.steering);
@@ -178,7 +188,7 @@ bool unpackFrames(std::string_view body, std::uint64_t count, std::vector<Frame>
     clearMoments(f);
     std::int64_t d = 0;
     std::uint8_t flags2 = 0;
-    if ((flags & kMore) && (!r.byte(flags2) || flags2 == 0 || flags2 > 7)) return false;
+    if ((flags & kMore) && (!r.byte(flags2) || flags2 == 0 || flags2 > 15)) return false;
     if (flags2 & kLookX) {
       if (!r.getSigned(d) || !fits32(f.lookX + d)) return false;
       f.lookX = static_cast<std::int32_t>(f.lookX + d);
@@ -190,6 +200,15 @@ bool unpackFrames(std::string_view body, std::uint64_t count, std::vector<Frame>
     if (flags2 & kZoom) {
       if (!r.getSigned(d) || !fits32(d) || d == 0) return false;
       f.zoom = static_cast<std::int32_t>(d);
+    }
+    if (flags2 & kArms) {
+      std::uint8_t arms = 0;
+      if (!r.byte(arms) || arms == 0 || arms > 127) return false;
+      for (std::size_t i = 0; i < f.arms.size(); ++i) {
+        if (!(arms & (1 << i))) continue;
+        if (!r.getSigned(d) || !fits32(f.arms[i] + d)) return false;
+        f.arms[i] = static_cast<std::int32_t>(f.arms[i] + d);
+      }
     }
     if (flags & kRaw) {
       if (!r.getSigned(d)) return false;
@@ -205,11 +224,13 @@ bool unpackFrames(std::string_view body, std::uint64_t count, std::vector<Frame>
     }
     if (flags & kKeys) {
       std::uint8_t k = 0;
-      if (!r.byte(k) || k == 0 || k > 15) return false;
+      if (!r.byte(k) || k == 0 || k > 63) return false;
       f.back = k & 1;
       f.pause = k & 2;
       f.view = k & 4;
       f.focusLost = k & 8;
+      f.drill = k & 16;
+      f.bucket = k & 32;
     }
     if (flags & kPointers) {
       std::uint64_t n = 0;

@@ -12,6 +12,7 @@
 // 1/32768 and pointer positions (and wheel steps) in 1/64: the recorder hands the game the
 // values it keeps, so the replay repeats them bit for bit.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,7 +50,11 @@ struct Frame {
   std::int32_t throttle = 0, steering = 0, brake = 0;  ///< in 1/32768
   std::int32_t lookX = 0, lookY = 0;                   ///< the camera stick, in 1/32768
   std::int32_t zoom = 0;                               ///< wheel steps, in 1/64
+  /// The machine panel's axes: the arm keys of each slot, then the free sticks (left y,
+  /// right x, right y), in 1/32768.
+  std::array<std::int32_t, 7> arms{};
   bool back = false, pause = false, view = false, focusLost = false;
+  bool drill = false, bucket = false;  ///< the drill held, the bucket pressed
   std::vector<Pointer> pointers;
   std::vector<Answer> answers;  ///< given before this tick
   bool operator==(const Frame&) const = default;
