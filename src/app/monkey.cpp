@@ -32,7 +32,8 @@ constexpr std::size_t kVisitGrowth = 4;
 /// Heap grown from the end of the second minute to the last by more than this is growth.
 constexpr double kHeapGrowthMiB = 64.0;
 
-/// The game's keys, as a frame's input: each sets what its key sets in the window.
+/// The game's keys, as a frame's input: each sets what its key sets in the window. The
+/// window losing the focus (the player switching away) comes along with them.
 struct Key {
   const char* name;
   bool InputState::*flag;
@@ -40,6 +41,7 @@ struct Key {
 constexpr Key kKeys[] = {
     {"escape", &InputState::backReleased},
     {"p", &InputState::pausePressed},
+    {"focus lost", &InputState::focusLost},
 };
 
 bool acceptsInput(SceneObject& o) {
