@@ -23,8 +23,10 @@ std::string usage() {
   return "usage: quarry [--headless] [--frames N] [--prefs PATH] [--verbose]\n"
          "              [--level N] [--screenshot FILE] [--assets DIR]\n"
          "              [--autoplay [--levels A-B]] [--inject FILE] [--ads SPEC]\n"
+         "              [--record FILE]\n"
          "       quarry --headless --monkey SEED [--minutes M] [--scene NAME | --level N]\n"
-         "       quarry --check-scenes [DIR]\n"
+         "       quarry [--headless] --replay FILE\n"
+         "       quarry --records | --check-scenes [DIR]\n"
          "       quarry --help | --version\n";
 }
 
@@ -52,6 +54,10 @@ std::string helpText() {
          "                      from --scene NAME or --level N\n"
          "  --check-scenes [DIR]  validate every scene and template, then exit\n"
          "  --verbose           print debug lines too\n"
+         "  --record FILE       write every input of the run to FILE, for --replay\n"
+         "  --replay FILE       play a recorded run again, frame for frame (with\n"
+         "                      --headless: without a window), and check its outcome\n"
+         "  --records           print each level's best and last time, then exit\n"
          "  -h, --help          show this help and exit\n"
          "  --version           show the version and exit\n";
 }
@@ -90,13 +96,18 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
         return std::nullopt;
       }
       (a == "--frames" ? o.frames : o.level) = n;
-    } else if (a == "--prefs" || a == "--screenshot" || a == "--assets" || a == "--inject") {
+    } else if (a == "--prefs" || a == "--screenshot" || a == "--assets" || a == "--inject" ||
+               a == "--record" || a == "--replay") {
       const std::string* v = need(i, a);
       if (!v) return std::nullopt;
       (a == "--prefs"        ? o.prefsPath
        : a == "--screenshot" ? o.screenshot
        : a == "--inject"     ? o.inject
+       : a == "--record"     ? o.recordFile
+       : a == "--replay"     ? o.replayFile
                              : o.assetsDir) = *v;
+    } else if (a == "--records") {
+      o.records = true;
     } else if (a == "--monkey" || a == "--minutes") {
       const std::string* v = need(i, a);
       if (!v) return std::nullopt;
@@ -160,6 +171,10 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             "display)";
     return std::nullopt;
   }
+  if (o.monkey && !o.recordFile.empty()) {
+    error = "--monkey runs are not recorded: record --autoplay, --level N or the window's play";
+    return std::nullopt;
+  }
   if (o.monkey && !o.headless) {
     error = "--monkey plays headless: add --headless";
     return std::nullopt;
@@ -168,6 +183,23 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
     error = std::string("--monkey and ") + (o.autoplay ? "--autoplay" : "--frames") +
             " are two different runs: choose one";
     return std::nullopt;
+  }
+  if (!o.replayFile.empty()) {
+    // The recording says how the run started and what was pressed: nothing else may.
+    const char* other = o.autoplay              ? "--autoplay"
+                        : o.monkey              ? "--monkey"
+                        : o.level >= 0          ? "--level"
+                        : !o.inject.empty()     ? "--inject"
+                        : !o.recordFile.empty() ? "--record"
+                        : !o.screenshot.empty() ? "--screenshot"
+                        : !o.prefsPath.empty()  ? "--prefs"
+                        : o.frames >= 0         ? "--frames"
+                                                : nullptr;
+    if (other) {
+      error =
+          std::string("--replay plays the run as it was recorded: ") + other + " cannot go with it";
+      return std::nullopt;
+    }
   }
   if (!o.scene.empty() && o.level >= 0) {
     error = "--scene and --level both say where the monkey starts: choose one";

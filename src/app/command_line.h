@@ -29,8 +29,11 @@ struct Options {
   std::string scene;       ///< --scene NAME: where the monkey starts
   /// --ads SPEC (may be repeated): the simulated networks' fill, delay, video outcome.
   std::vector<adsim::AdsSetting> ads;
-  bool help = false;     ///< --help, -h: the options on standard output
-  bool version = false;  ///< --version
+  bool records = false;    ///< --records: print the records table
+  std::string recordFile;  ///< --record FILE: write the run's inputs for a replay
+  std::string replayFile;  ///< --replay FILE: play a recorded run again
+  bool help = false;       ///< --help, -h: the options on standard output
+  bool version = false;    ///< --version
 };
 
 /// Parses argv; on a bad flag returns nullopt and fills `error` with what and where.

@@ -44,13 +44,6 @@ constexpr Key kKeys[] = {
     {"focus lost", &InputState::focusLost},
 };
 
-bool acceptsInput(SceneObject& o) {
-  if (const Button* b = o.getComponent<Button>())
-    return b->interactable() && b->isActiveAndEnabled();
-  if (const Slider* s = o.getComponent<Slider>()) return s->interactable && s->isActiveAndEnabled();
-  return false;
-}
-
 double mib(std::size_t bytes) {
   return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
@@ -115,13 +108,9 @@ void Monkey::detach() {
 
 void Monkey::refreshWidgets() {
   widgets_.clear();
-  UiSystem& ui = UiSystem::current();
-  for (const ui::Element& e : ui::drawOrder(*world_)) {
-    SceneObject& o = *e.object;
-    if (!o.getComponent<Button>() && !o.getComponent<Slider>()) continue;
-    // Only what a press at its centre would reach: nothing on top of it, and switched on.
-    if (acceptsInput(o) && ui.widgetAt(e.rect.center()) == &o) widgets_.emplace_back(&o);
-  }
+  // Only what a press at its centre would reach: nothing on top of it, and switched on.
+  for (const UiSystem::OnScreen& w : UiSystem::current().widgetsOnScreen())
+    if (w.reachable) widgets_.emplace_back(w.widget);
   widgetsAt_ = frames_;
 }
 

@@ -129,6 +129,24 @@ void AdsOverlay::pointer(World& world, bool down, Vec2 p) {
     ads.finishVideo(at == 2 ? adsim::VideoOutcome::Skipped : adsim::VideoOutcome::Watched);
 }
 
+bool AdsOverlay::takesPointer(World& world, bool down, Vec2 canvas) {
+  if (!modal(world)) return false;
+  pointer(world, down, canvas);
+  return down;
+}
+
+std::vector<ui::Rect> AdsOverlay::covers(World& world) const {
+  std::vector<ui::Rect> out;
+  SimulatedAds* ads = SimulatedAds::active();
+  if (!ads) return out;
+  for (const auto& b : ads->banners())
+    if (b.onScreen()) out.push_back(bannerRect(b));
+  for (const auto& n : ads->natives())
+    if (n.loaded) out.push_back(nativeRect(n));
+  if (modal(world)) out.push_back({{0, 0}, {kCanvasWidth, kCanvasHeight}});
+  return out;
+}
+
 void AdsOverlay::draw(World& world, UiDrawImgui& ui, ImDrawList& dl, ImVec2 displaySize) {
   SimulatedAds* ads = SimulatedAds::active();
   if (!ads) return;

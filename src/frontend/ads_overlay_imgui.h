@@ -5,6 +5,8 @@
 
 #include <imgui.h>
 
+#include <vector>
+
 #include "runtime/ui/ui_system.h"
 
 namespace quarry {
@@ -27,6 +29,13 @@ class AdsOverlay {
   bool modal(World& world) const;
   /// A pointer press or release at a canvas position while modal.
   void pointer(World& world, bool down, Vec2 canvas);
+  /// A press or release from the window: while a full-screen ad is up it goes to the ad,
+  /// and a press is taken (true: the game must not see it). Releases always reach the
+  /// game too, so that a press held before the ad went up is never left hanging.
+  bool takesPointer(World& world, bool down, Vec2 canvas);
+  /// What the ads draw over the game's canvases now, in canvas pixels: banners, native
+  /// panels and, while one is up, the whole canvas (a full-screen ad).
+  std::vector<ui::Rect> covers(World& world) const;
   void draw(World& world, UiDrawImgui& ui, ImDrawList& dl, ImVec2 displaySize);
 
   /// Where the buttons of the topmost full-screen ad are (for the tests and drawing).

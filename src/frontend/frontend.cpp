@@ -11,6 +11,8 @@
 
 #include "frontend/ads_overlay_imgui.h"
 #include "frontend/audio_out_sdl.h"
+#include "frontend/bindings_sdl.h"
+#include "frontend/controls_sdl.h"
 #include "frontend/input_sdl.h"
 #include "frontend/png_writer.h"
 #include "frontend/renderer_gl.h"
@@ -41,6 +43,7 @@ Frontend::Frontend(World& world) : world_(world), impl_(std::make_unique<Impl>()
 
 Frontend::~Frontend() {
   if (self_) *self_ = nullptr;  // the presentation stage outlives us inside the world
+  world_.service<PlayerSettings>().displayName = nullptr;
   if (impl_->imguiGl) ImGui_ImplOpenGL3_Shutdown();
   if (impl_->imguiSdl) ImGui_ImplSDL2_Shutdown();
   if (impl_->imgui) ImGui::DestroyContext();
@@ -72,6 +75,8 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
     return nullptr;
   }
   im.input = std::make_unique<InputSdl>();
+  // The keys and buttons the settings screen shows and rebinds.
+  world.service<PlayerSettings>().setControls(settingsControls());
   im.debug = options.debugOverlay;
   im.playerVsync = options.window.vsync;
   if (options.audio) {
@@ -79,6 +84,9 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
     if (!im.audio.open(audioNote)) world.log().add(LogBuffer::Level::Debug, audioNote);
   }
   f->figures_.renderer = im.window.glRenderer();
+  world.service<PlayerSettings>().displayName = [](settings::Device d, const std::string& name) {
+    return d == settings::Device::Keyboard ? keyLabel(name) : padLabel(name);
+  };
   UiSystem::current();  // pointers go through the UI system's queue
   if (options.answerAds) im.ads.letPlayerAnswer(world);
 
@@ -112,19 +120,23 @@ bool Frontend::pollEvents() {
     const bool mouse = (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
                        e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID;
     const bool finger = e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP;
-    if ((mouse || finger) && impl_->ads.modal(world_)) {
+    if (mouse || finger) {
       const Vec2 at =
           mouse ? m.toCanvas({static_cast<float>(e.button.x), static_cast<float>(e.button.y)})
                 : m.toCanvas(
                       {e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh)});
-      impl_->ads.pointer(world_, e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN, at);
-      if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN)
-        continue;  // releases still end game presses
+      const bool down = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN;
+      if (impl_->ads.takesPointer(world_, down, at)) continue;
     }
     impl_->input->handle(e, world_, input, req, static_cast<float>(ww), static_cast<float>(wh),
                          taken);
   }
-  impl_->input->pollAxes(input);
+  impl_->input->pollControls(world_, input);
+  if (impl_->ads.modal(world_)) {
+    // The ad takes the keys too: nothing behind it is pressed or moved.
+    input.pausePressed = input.bucketPressed = input.drillHeld = false;
+    input.armKeys = {};
+  }
   PlayerSettings& settings = world_.service<PlayerSettings>();
   if (req.toggleFullscreen) settings.setFullscreen(!settings.values().fullscreen);
   if (req.toggleDebug) impl_->debug = !impl_->debug;
@@ -145,6 +157,9 @@ void Frontend::endFrame() {
   InputState& input = world_.service<InputState>();
   input.backReleased = false;
   input.pausePressed = false;
+  input.bucketPressed = false;
+  input.viewPressed = false;
+  input.zoomSteps = 0.0f;
   input.focusLost = false;
   const SettingsValues& s = world_.service<PlayerSettings>().values();
   impl_->audio.update(world_.audio(), s.masterVolume, s.musicVolume);

@@ -55,7 +55,43 @@ void drawMinimap(World& world, ImDrawList& dl, ImVec2 a, ImVec2 b, float uiScale
   for (const auto& m : map.markers)
     dl.AddCircleFilled(toMap(m.position.x, m.position.z), 5.0f * uiScale, toImU32(m.color), 16);
   Vec3 target;
-  if (map.targetPosition(target)) {
+  const bool hasTarget = map.targetPosition(target);
+  if (hasTarget && !map.roads.empty()) {
+    // The way to the target: along the level's road from the player's nearest point to
+    // the target's.
+    const std::vector<Vec3>& road = map.roads.front();
+    auto nearest = [&](Vec3 q, Vec3& at) {
+      float best = 1e30f, where = 0.0f;
+      for (std::size_t i = 0; i + 1 < road.size(); ++i) {
+        const Vec2 a{road[i].x, road[i].z}, b{road[i + 1].x, road[i + 1].z}, x{q.x, q.z};
+        const Vec2 ab = b - a;
+        const float t =
+            std::clamp(glm::dot(x - a, ab) / std::max(glm::dot(ab, ab), 1e-6f), 0.0f, 1.0f);
+        const Vec2 c = a + ab * t;
+        if (const float d = glm::length(x - c); d < best) {
+          best = d;
+          where = static_cast<float>(i) + t;
+          at = Vec3(c.x, q.y, c.y);
+        }
+      }
+      return where;
+    };
+    Vec3 from = p, to = target;
+    const float a = nearest(p, from), b = nearest(target, to);
+    std::vector<ImVec2> way{toMap(p.x, p.z), toMap(from.x, from.z)};
+    const int step = b >= a ? 1 : -1;
+    for (int i = step > 0 ? static_cast<int>(std::floor(a)) + 1
+                          : static_cast<int>(std::ceil(a)) - 1;
+         step > 0 ? i <= static_cast<int>(std::floor(b)) : i >= static_cast<int>(std::ceil(b));
+         i += step)
+      way.push_back(
+          toMap(road[static_cast<std::size_t>(i)].x, road[static_cast<std::size_t>(i)].z));
+    way.push_back(toMap(to.x, to.z));
+    way.push_back(toMap(target.x, target.z));
+    dl.AddPolyline(way.data(), static_cast<int>(way.size()), hexColor(0x3FB950, 0.9f), 0,
+                   std::max(2.0f, 3.0f * uiScale));
+  }
+  if (hasTarget) {
     // The target: a ring on the map, or an arrow on the rim when it is off the map.
     ImVec2 t = toMap(target.x, target.z);
     const ImVec2 d{t.x - centre.x, t.y - centre.y};
@@ -82,12 +118,18 @@ void drawMinimap(World& world, ImDrawList& dl, ImVec2 a, ImVec2 b, float uiScale
   dl.PopClipRect();
 }
 
+ui::Rect cornerMinimapRect() {
+  // Under the pause button: 180 x 180 canvas pixels, 20 from the right edge.
+  return {{kCanvasWidth - 200.0f, kCanvasHeight - 300.0f},
+          {kCanvasWidth - 20.0f, kCanvasHeight - 120.0f}};
+}
+
 void drawCornerMinimap(World& world, ImDrawList& dl, ImVec2 displaySize) {
   if (!Minimap::instance().playerTransform) return;
   const CanvasMapping m = CanvasMapping::forWindow(displaySize.x, displaySize.y);
-  // Under the pause button: 180 x 180 canvas pixels, 20 from the right edge.
-  const Vec2 tl = m.toScreen({kCanvasWidth - 200.0f, kCanvasHeight - 120.0f});
-  const Vec2 br = m.toScreen({kCanvasWidth - 20.0f, kCanvasHeight - 300.0f});
+  const ui::Rect r = cornerMinimapRect();
+  const Vec2 tl = m.toScreen({r.min.x, r.max.y});
+  const Vec2 br = m.toScreen({r.max.x, r.min.y});
   const ImVec2 a{tl.x, tl.y}, b{br.x, br.y};
   dl.AddRectFilled(a, b, hexColor(0x1F2A36, 0.9f), 14.0f * m.scale);
   drawMinimap(world, dl, a, b, m.scale);

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "runtime/ui/ui_layout.h"
+
 namespace quarry {
 class World;
 }
@@ -34,6 +36,8 @@ struct FrameFigures {
 void drawMinimap(World& world, ImDrawList& dl, ImVec2 min, ImVec2 max, float uiScale);
 /// The minimap in the top-right corner, for scenes whose HUD has no "minimap" image.
 void drawCornerMinimap(World& world, ImDrawList& dl, ImVec2 displaySize);
+/// Where drawCornerMinimap puts the map, in canvas pixels (under the pause button).
+ui::Rect cornerMinimapRect();
 
 /// The debug window (F3).
 void drawDebugOverlay(const FrameFigures& f);

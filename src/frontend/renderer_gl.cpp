@@ -18,6 +18,9 @@ namespace quarry::frontend {
 
 namespace {
 
+// Light is worked out per vertex: the faces are flat (a box's vertices share their face's
+// normal), and the software rasterizer pays for every instruction per pixel. Fog stays per
+// pixel: the ground and the roads are wide faces whose corners lie far away.
 const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -27,39 +30,34 @@ layout(location = 7) in vec4 iN1;
 layout(location = 8) in vec4 iN2;
 layout(location = 9) in vec4 iColor;
 uniform mat4 uViewProj;
-out vec3 vNormal;
-out vec3 vWorld;
+uniform vec3 uLightDir;
+uniform vec3 uCamPos;
 out vec4 vColor;
-out float vEmissive;
+out vec3 vWorld;
 void main() {
   vec4 w = iModel * vec4(aPos, 1.0);
+  vec3 n = normalize(mat3(iN0.xyz, iN1.xyz, iN2.xyz) * aNormal);
+  // Seen from behind (an open shape's inside), a face is lit as its front.
+  if (dot(n, uCamPos - w.xyz) < 0.0) n = -n;
+  float diffuse = max(dot(n, uLightDir), 0.0);
+  float sky = 0.5 + 0.5 * n.y;
+  vec3 lit = iColor.rgb * (0.42 + 0.16 * sky + 0.5 * diffuse);
+  vColor = vec4(mix(lit, iColor.rgb, iN0.w), iColor.a);
   vWorld = w.xyz;
-  vNormal = mat3(iN0.xyz, iN1.xyz, iN2.xyz) * aNormal;
-  vColor = iColor;
-  vEmissive = iN0.w;
   gl_Position = uViewProj * w;
 }
 )";
 
 const char* kMeshFragment = R"(#version 330 core
-in vec3 vNormal;
-in vec3 vWorld;
 in vec4 vColor;
-in float vEmissive;
-uniform vec3 uLightDir;
+in vec3 vWorld;
 uniform vec3 uCamPos;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 out vec4 fragColor;
 void main() {
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
-  float diffuse = max(dot(n, uLightDir), 0.0);
-  float sky = 0.5 + 0.5 * n.y;
-  vec3 lit = vColor.rgb * (0.42 + 0.16 * sky + 0.5 * diffuse);
-  vec3 c = mix(lit, vColor.rgb, vEmissive);
   float f = clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-  fragColor = vec4(mix(c, uFogColor, f * 0.9), vColor.a);
+  fragColor = vec4(mix(vColor.rgb, uFogColor, f * 0.9), vColor.a);
 }
 )";
 
@@ -265,18 +263,6 @@ void RendererGl::render(World& world, int width, int height) {
       activeCameraView(world, static_cast<float>(width) / static_cast<float>(height));
   const Mat4 viewProj = cam.projection * cam.view;
 
-  // Sky: one triangle over the screen at the far plane.
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
-  glUseProgram(skyProgram_);
-  glUniformMatrix4fv(glGetUniformLocation(skyProgram_, "uInvViewProj"), 1, GL_FALSE,
-                     glm::value_ptr(glm::inverse(viewProj)));
-  glUniform3fv(glGetUniformLocation(skyProgram_, "uTop"), 1, glm::value_ptr(kSkyTop));
-  glUniform3fv(glGetUniformLocation(skyProgram_, "uHorizon"), 1, glm::value_ptr(kSkyHorizon));
-  glBindVertexArray(skyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  ++stats_.drawCalls;
-
   // Collect the meshes into one bucket per shape and pass.
   for (int s = 0; s < 6; ++s) {
     opaque_[s].clear();
@@ -291,17 +277,24 @@ void RendererGl::render(World& world, int width, int height) {
     planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
     for (auto& pl : planes) pl /= glm::length(glm::vec3(pl));
   }
-  auto visible = [&](const Mat4& model) {
+  auto radiusOf = [](const Mat4& model) {
     // Every shape fits the unit cube: its bounding sphere under the model matrix.
+    return 0.87f * std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
+                             glm::length(Vec3(model[2]))});
+  };
+  auto visible = [&](const Mat4& model) {
     const Vec3 centre(model[3]);
-    const float radius = 0.87f * std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
-                                           glm::length(Vec3(model[2]))});
+    const float radius = radiusOf(model);
     for (const auto& pl : planes)
       if (glm::dot(Vec3(pl), centre) + pl.w < -radius) return false;
     return glm::length(centre - cam.position) - radius <= quality_.drawDistance;
   };
+  // Pieces smaller than about a pixel and a half on screen are left out too.
+  const float pixelAngle =
+      1.5f * 2.0f * std::tan(0.5f * glm::radians(60.0f)) / static_cast<float>(height);
   auto add = [&](const ShapePart& p, const Color& c, bool emissive) {
-    if (!visible(p.model)) {
+    if (!visible(p.model) ||
+        radiusOf(p.model) < pixelAngle * glm::distance(Vec3(p.model[3]), cam.position)) {
       ++stats_.culled;
       return;
     }
@@ -315,6 +308,8 @@ void RendererGl::render(World& world, int width, int height) {
     in.color[1] = c.g;
     in.color[2] = c.b;
     in.color[3] = c.a;
+    // Distance to the camera, pushed back by the piece's size: wide pieces go last.
+    in.sortKey = glm::distance(Vec3(p.model[3]), cam.position) + radiusOf(p.model);
     (c.a < 0.999f ? translucent_ : opaque_)[static_cast<int>(p.shape)].push_back(in);
     ++stats_.instances;
   };
@@ -345,6 +340,7 @@ void RendererGl::render(World& world, int width, int height) {
     }
   }
 
+  glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_CULL_FACE);  // planes and opened shapes are seen from both sides
@@ -360,7 +356,25 @@ void RendererGl::render(World& world, int width, int height) {
   const float fogEnd = quality_.drawDistance;
   glUniform2f(glGetUniformLocation(meshProgram_, "uFog"), std::min(250.0f, 0.5f * fogEnd), fogEnd);
   glDepthMask(GL_TRUE);
-  for (int s = 0; s < 6; ++s) drawBucket(shapes_[s], opaque_[s]);
+  // Nearest first, so that the depth test spares the software rasterizer the pixels that
+  // nearer meshes already cover (the terrain and the other wide pieces last of all).
+  for (int s = 0; s < 6; ++s) {
+    auto& items = opaque_[s];
+    std::sort(items.begin(), items.end(),
+              [](const Instance& a, const Instance& b) { return a.sortKey < b.sortKey; });
+    drawBucket(shapes_[s], items);
+  }
+  // Sky: one triangle over the screen at the far plane, where nothing solid was drawn.
+  glDepthMask(GL_FALSE);
+  glUseProgram(skyProgram_);
+  glUniformMatrix4fv(glGetUniformLocation(skyProgram_, "uInvViewProj"), 1, GL_FALSE,
+                     glm::value_ptr(glm::inverse(viewProj)));
+  glUniform3fv(glGetUniformLocation(skyProgram_, "uTop"), 1, glm::value_ptr(kSkyTop));
+  glUniform3fv(glGetUniformLocation(skyProgram_, "uHorizon"), 1, glm::value_ptr(kSkyHorizon));
+  glBindVertexArray(skyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
+  glUseProgram(meshProgram_);
   // Translucent zones after everything solid, blended, without writing depth.
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

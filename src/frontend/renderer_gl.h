@@ -65,6 +65,7 @@ class RendererGl {
     float model[16];
     float normal[12];  // three columns; normal[3] carries the emissive flag
     float color[4];
+    float sortKey;  // not sent: the order within a bucket
   };
   struct ShapeMesh {
     unsigned vao = 0, vbo = 0, ibo = 0, instances = 0;

@@ -37,6 +37,34 @@ ImVec2 v(Vec2 p) {
   return {p.x, p.y};
 }
 
+/// A line chart: its panel, three grid lines, then each series as one polyline.
+void drawPlot(ImDrawList& dl, const Plot& plot, ImVec2 tl, ImVec2 br, float scale) {
+  const float radius = std::min(10.0f * scale, 0.25f * (br.y - tl.y));
+  dl.AddRectFilled(tl, br, toImU32(plot.background), radius);
+  const float inset = std::max(2.0f, 8.0f * scale);
+  const ImVec2 a{tl.x + inset, tl.y + inset}, b{br.x - inset, br.y - inset};
+  if (b.x - a.x < 2.0f || b.y - a.y < 2.0f) return;
+  for (int i = 0; i <= 2; ++i) {
+    const float y = a.y + (b.y - a.y) * static_cast<float>(i) * 0.5f;
+    dl.AddLine({a.x, y}, {b.x, y}, toImU32(plot.gridColor), std::max(1.0f, scale));
+  }
+  std::vector<ImVec2> points;
+  for (const Plot::Series& s : plot.series) {
+    if (s.values.empty()) continue;
+    const float span = s.max - s.min;
+    points.clear();
+    const std::size_t n = s.values.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const float t = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f;
+      const float f = span > 0.0f ? std::clamp((s.values[i] - s.min) / span, 0.0f, 1.0f) : 0.0f;
+      points.push_back({a.x + (b.x - a.x) * t, b.y - (b.y - a.y) * f});
+    }
+    if (points.size() == 1) points.push_back({b.x, points[0].y});
+    dl.AddPolyline(points.data(), static_cast<int>(points.size()), toImU32(s.color), 0,
+                   std::max(1.0f, plot.lineWidth * scale));
+  }
+}
+
 }  // namespace
 
 ImU32 toImU32(const Color& c, float alphaScale) {
@@ -129,8 +157,10 @@ void UiDrawImgui::draw(World& world, ImDrawList& dl, ImVec2 displaySize) {
     const Image* image = o.getComponent<Image>();
     const Slider* slider = o.getComponent<Slider>();
     const Text* text = o.getComponent<Text>();
+    const Plot* plot = o.getComponent<Plot>();
+    if (image && image->sprite == "minimap") minimapDrawn_ = true;  // drawn here, or hidden
     if (!(image && image->enabled()) && !(slider && slider->enabled()) &&
-        !(text && text->enabled()))
+        !(text && text->enabled()) && !(plot && plot->enabled()))
       return;
     const Look look = lookOf(o);
     const ImVec2 tl = v(m.toScreen({r.min.x, r.max.y}));
@@ -182,10 +212,9 @@ void UiDrawImgui::draw(World& world, ImDrawList& dl, ImVec2 displaySize) {
             const float inset = std::max(2.0f, 6.0f * m.scale);
             drawMinimap(world, dl, {tl.x + inset, tl.y + inset}, {br.x - inset, br.y - inset},
                         m.scale);
-            minimapDrawn_ = true;
           } else {
             if (clipped) dl.PushClipRect(a, b, true);
-            if (!drawPictogram(dl, image->sprite, tl, br, c)) {
+            if (!drawPictogram(dl, image->sprite, tl, br, c, image->rotation)) {
               if (unknownSprites_.insert(image->sprite).second)
                 world.log().add(LogBuffer::Level::Warning,
                                 "no pictogram named \"" + image->sprite + "\"");
@@ -235,6 +264,8 @@ void UiDrawImgui::draw(World& world, ImDrawList& dl, ImVec2 displaySize) {
       dl.AddCircleFilled(handle, hr, off ? hexColor(0xB0B4BA) : hexColor(0xFFFFFF), 32);
       dl.AddCircle(handle, hr, fillC, 32, std::max(1.5f, hr * 0.16f));
     }
+
+    if (plot && plot->enabled()) drawPlot(dl, *plot, tl, br, m.scale);
 
     if (text && text->enabled())
       drawText(dl, m, r, text->text(), text->fontSize, toImU32(apply(text->color, look)),

@@ -20,7 +20,8 @@ class UiDrawImgui {
   /// Draws every canvas into `dl` for a window of `displaySize` (logical pixels).
   void draw(World& world, ImDrawList& dl, ImVec2 displaySize);
   int widgetsDrawn() const { return widgets_; }
-  /// The last draw had an image with the "minimap" sprite (the map was drawn into it).
+  /// The last draw met an image with the "minimap" sprite (the map was drawn into it, or
+  /// it was hidden): the canvases place the map themselves.
   bool drewMinimap() const { return minimapDrawn_; }
 
   /// Text in a canvas rectangle: wrapped to its width, centred vertically.

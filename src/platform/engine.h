@@ -9,6 +9,7 @@
 #include "platform/engine/object.h"
 #include "platform/engine/physics.h"
 #include "platform/engine/prefs.h"
+#include "platform/engine/records.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/render.h"
 #include "platform/engine/scene.h"

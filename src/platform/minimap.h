@@ -33,8 +33,11 @@ class Minimap {
   /// The next target (zone or marker) the player drives to; drawn while its object is
   /// active. Empty: no target shown.
   Ref<Transform> target;
+  /// The targets after it, in order: while `target` is gone or hidden, the first of these
+  /// that is shown is the target.
+  std::vector<Ref<Transform>> laterTargets;
 
-  /// The target's position when it is set and active.
+  /// The target's position when it (or a later target) is set and shown.
   bool targetPosition(Vec3& out) const;
   /// Forgets the level's map data (bounds, roads, markers, target); keeps the player.
   void clearLevel();

@@ -102,6 +102,9 @@ class VehicleController : public Component {
   float steeringAngle() const { return steeringDeg_; }
   /// Wheels touching the ground at the last physics step (0..4).
   int wheelsOnGround() const { return wheelsOnGround_; }
+  /// How far wheel `i` (0 front left, 1 front right, 2 rear left, 3 rear right; left is
+  /// +x) stands above its rest position, m: the suspension's compression at the last step.
+  float wheelLift(int i) const { return i >= 0 && i < 4 ? wheelLift_[i] : 0.0f; }
 
   void onCreated() override;
   void onEnabled() override;
@@ -124,10 +127,42 @@ class VehicleController : public Component {
   DrivingInput lastInput_;
   float steeringDeg_ = 0.0f;
   int wheelsOnGround_ = 0;
+  float wheelLift_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   bool reportedNoBody_ = false;
   bool meshSaved_ = false;
   Vec3 meshScale_{1.0f};
   Vec3 meshPosition_{0.0f};
+};
+
+/// The mesh of one wheel (or track roller) of the vehicle above it: rolls with the
+/// vehicle's speed, turns with the steering when it `steers`, and rides on the suspension
+/// of the rig's wheel `suspension`. Its object's pose in the scene is the wheel at rest.
+class VehicleWheel : public Component {
+  QUARRY_COMPONENT(VehicleWheel)
+ public:
+  float radius = 0.5f;  ///< m: the rolling radius
+  bool steers = false;  ///< a front wheel: turns with the vehicle's steering angle
+  int suspension = -1;  ///< the rig's wheel it rides on (see VehicleController::wheelLift), -1 none
+
+  /// Degrees it has rolled about its axle since it started (forward is negative).
+  float rolled() const { return rolled_; }
+  void onStarted() override;
+  void onFrame() override;
+
+ private:
+  Ref<VehicleController> vehicle_;
+  Quat rest_{1, 0, 0, 0};
+  Vec3 restPosition_{0.0f};
+  float rolled_ = 0.0f;
+  float lift_ = 0.0f;
+};
+
+/// A HUD button's handler: switches the view of the follow camera that is in play.
+class CameraSwitch : public Component {
+  QUARRY_COMPONENT(CameraSwitch)
+ public:
+  /// NextView of the first active, enabled FollowCamera (a scene operation).
+  void NextView();
 };
 
 /// Drives its vehicle along waypoints while enabled.
@@ -158,23 +193,66 @@ class AIDrivingController : public Component {
   bool finished_ = false;
 };
 
-/// The camera that follows the vehicle in use: in the late step it glides to a point
-/// `distance` behind and `height` above its target and looks at it (+z towards it).
+/// Marks the working end of a machine (its tool, scoop or tub): what the work view looks at.
+class WorkPoint : public Component {
+  QUARRY_COMPONENT(WorkPoint)
+ public:
+  float radius = 1.5f;  ///< m: how much around the point to keep in the picture
+};
+
+/// The camera that follows the vehicle in use, in the late step. Three views, switched by
+/// NextView (the HUD's view button, the C key):
+///   - follow: glides to a point `distance` behind and `height` above its target and looks
+///     at it; while one of `workPanels` is shown it rises and looks further ahead, so that
+///     the machine's arm and tool stay in the picture;
+///   - work: beside and above the target's WorkPoint, looking at the tool and the material
+///     in front of it; chosen by itself when an arm panel comes up in the follow view;
+///   - orbit: around the target at the player's yaw and pitch (mouse drag on the 3D view,
+///     the gamepad's right stick while no arm panel is shown).
+/// The mouse wheel zooms every view. The camera never ends inside a solid collider: it is
+/// cast from the point it looks at towards where it wants to be and stops short of a hit.
 class FollowCamera : public Component {
   QUARRY_COMPONENT(FollowCamera)
  public:
+  enum class View { Follow = 0, Work = 1, Orbit = 2 };
+
   void setTarget(SceneObject* target) { target_ = target; }
   SceneObject* target() const { return target_.get(); }
   float distance = 10.0f;
   float height = 4.0f;
   float lookHeight = 1.5f;  ///< m above the target's origin that the camera looks at
   float smoothing = 4.0f;   ///< 1/s: how fast it closes the gap (larger is stiffer)
+  float clearance = 0.5f;   ///< m kept between the camera and a collider in its way
+  /// The machine panels; while any of them is shown, the camera frames the work.
+  std::vector<Ref<SceneObject>> workPanels;
+
+  View view() const { return view_; }
+  void setView(View v);
+  /// Follow, work, orbit, follow, ... (a scene operation: the HUD's view button).
+  void NextView();
+  /// One of `workPanels` is shown.
+  bool framingWork() const;
+  /// Turns the orbit by degrees (yaw about the vertical, pitch up) and zooms by `zoom`
+  /// steps (positive nearer); what the mouse, the wheel and the right stick do.
+  void orbit(float yawDeg, float pitchDeg, float zoom = 0.0f);
+  /// The point the camera looks at this frame (world).
+  Vec3 lookPoint() const { return look_; }
 
   void onLateFrame() override;
 
  private:
+  Vec3 wanted(const Transform& t, Vec3& look) const;
+  Vec3 castFrom(Vec3 from, Vec3 to) const;
+
   Ref<SceneObject> target_;
   bool placed_ = false;
+  View view_ = View::Follow;
+  bool autoWork_ = false;  // the work view was chosen by an arm panel, not the player
+  bool wasFraming_ = false;
+  float yaw_ = 0.0f;     // orbit, degrees from behind the target
+  float pitch_ = 25.0f;  // orbit, degrees above the horizon
+  float zoom_ = 1.0f;    // distance factor of every view
+  Vec3 look_{0.0f};
 };
 
 }  // namespace quarry

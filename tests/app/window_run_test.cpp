@@ -36,7 +36,7 @@ TEST(InjectScript, BadLinesNameFileLineAndWhat) {
       {"x click 1 2", "s.txt:1: \"x\" is not a frame number"},
       {"5 click 1", "s.txt:1: click needs canvas coordinates X Y"},
       {"5 jump", "s.txt:1: unknown action \"jump\""},
-      {"5 key f1", "s.txt:1: key \"f1\" is not one of escape, p"},
+      {"5 key f1", "s.txt:1: key \"f1\" is not one of escape, p, c"},
       {"5 quit\n3 quit", "s.txt:2: frame 3 comes before the previous step's"},
       {"5 screenshot", "s.txt:1: screenshot needs an argument"},
       {"5 quit now", "s.txt:1: unexpected \"now\" at the end of the line"},

@@ -301,6 +301,65 @@ TEST_F(FrontendWindow, LosingTheFocusLastsOneFrame) {
   EXPECT_FALSE(world.service<InputState>().focusLost);
 }
 
+TEST_F(FrontendWindow, TheNextKeyOrButtonPressedBecomesTheWaitingControls) {
+  PlayerSettings& s = world.service<PlayerSettings>();
+  s.setControls(
+      {{"throttle", "Accelerate", "W", "righttrigger"}, {"pause", "Pause", "P", "start"}});
+  auto push = [](Uint32 type, auto fill) {
+    SDL_Event e{};
+    e.type = type;
+    fill(e);
+    SDL_PushEvent(&e);
+  };
+  auto key = [&](Uint32 type, SDL_Scancode sc) {
+    push(type, [&](SDL_Event& e) {
+      e.key.keysym.scancode = sc;
+      e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+    });
+  };
+  frame();
+  s.startCapture(0, settings::Device::Keyboard);
+  key(SDL_KEYDOWN, SDL_SCANCODE_K);
+  key(SDL_KEYUP, SDL_SCANCODE_K);
+  frame();
+  EXPECT_EQ(s.bound(0, settings::Device::Keyboard), "K");
+  EXPECT_FALSE(s.capture());
+  EXPECT_EQ(settings::boundName(0, settings::Device::Keyboard), "K");
+
+  // Escape cancels, and its release is no back key for the game.
+  s.startCapture(1, settings::Device::Keyboard);
+  key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+  key(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
+  front->pollEvents();
+  EXPECT_FALSE(world.service<InputState>().backReleased);
+  EXPECT_FALSE(s.capture());
+  EXPECT_EQ(s.bound(1, settings::Device::Keyboard), "P");
+  tick();
+  front->endFrame();
+  // The window's own keys stay theirs: F11 is not taken as a binding.
+  s.startCapture(1, settings::Device::Keyboard);
+  key(SDL_KEYDOWN, SDL_SCANCODE_F11);
+  frame();
+  EXPECT_TRUE(s.capture());
+  s.cancelCapture();
+
+  // A gamepad button, then a trigger pulled past its rest.
+  s.startCapture(1, settings::Device::Gamepad);
+  push(SDL_CONTROLLERBUTTONDOWN,
+       [](SDL_Event& e) { e.cbutton.button = SDL_CONTROLLER_BUTTON_LEFTSHOULDER; });
+  frame();
+  EXPECT_EQ(s.bound(1, settings::Device::Gamepad), "leftshoulder");
+  EXPECT_EQ(settings::boundName(1, settings::Device::Gamepad), "LB");
+  s.startCapture(1, settings::Device::Gamepad);
+  push(SDL_CONTROLLERAXISMOTION, [](SDL_Event& e) {
+    e.caxis.axis = SDL_CONTROLLER_AXIS_TRIGGERLEFT;
+    e.caxis.value = 30000;
+  });
+  frame();
+  EXPECT_EQ(s.bound(1, settings::Device::Gamepad), "lefttrigger");
+  EXPECT_EQ(settings::boundName(1, settings::Device::Gamepad), "LT");
+}
+
 class FrontendAds : public FrontendWindow {
  protected:
   adsim::SimulatedAds& ads = adsim::SimulatedAds::current();

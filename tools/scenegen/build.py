@@ -6,6 +6,7 @@
 The JSON files are the game's data (validated by `quarry --check-scenes`); this script is
 how they are written and changed consistently."""
 
+import math
 import os
 import sys
 
@@ -20,23 +21,17 @@ import settings  # noqa: E402
 import world  # noqa: E402
 
 
-def ai_car():
-    w = machines.wheels4(0.9, 1.4, -1.4, 0.45)
-    return {"root": obj("AICar", comps=[
-        comp("Rigidbody", mass=1400, linearDamping=0.05, angularDamping=0.3),
-        box_collider((1.9, 1.4, 4.4), (0, 1.0, 0)),
-        machines.vehicle(12, 3000, 3500, 30, w, 0.42),
-        comp("AIDrivingController", targetSpeed=9, loop=True)], children=[
-        obj("Body", pos=(0, 1.0, 0), comps=[mesh("box", (1.9, 0.9, 4.4), "#3C78D8")]),
-        obj("Top", pos=(0, 1.7, -0.3), comps=[mesh("box", (1.7, 0.6, 2.2), "#2B5AA8")]),
-    ] + machines.wheel_meshes(w, 0.42, 0.3))}
-
-
 def debris():
-    return {"root": obj("Debris", comps=[comp("ManageParticle")], children=[
-        obj("Chip%d" % i, pos=(0.3 * (i % 3) - 0.3, 0.2 * (i // 3), 0.2 * ((i + 1) % 2)),
-            comps=[mesh("box", (0.18, 0.14, 0.16), "#8A8176"), comp("Rotation", x=7, y=11, z=5)])
-        for i in range(5)])}
+    """Rock chips thrown up and out from the tool; they fall, tumble and lie still until the
+    effect removes itself."""
+    chips = []
+    for i in range(3):
+        ang = i * 120.0 + 20.0
+        vx, vz = 2.6 * math.cos(math.radians(ang)), 2.6 * math.sin(math.radians(ang))
+        chips.append(obj("Chip%d" % i, pos=(0.1 * (i % 3) - 0.1, 0.1 * (i // 3), 0.05 * i), comps=[
+            mesh("box", (0.16, 0.12, 0.14), "#8A8176" if i % 2 else "#5E574E"),
+            comp("Ballistic", velocity=[vx, 3.5 + 0.6 * (i % 3), vz], spin=[420, 260 + 40 * i, 180])]))
+    return {"root": obj("Debris", comps=[comp("ManageParticle")], children=chips)}
 
 
 def gameplay():
@@ -93,7 +88,7 @@ def main():
     write(os.path.join(t, "machines/wheel_loader.json"), machines.wheel_loader())
     write(os.path.join(t, "machines/dumper.json"), machines.dumper(True))
     write(os.path.join(t, "machines/dumper_empty.json"), machines.dumper(False))
-    write(os.path.join(t, "machines/ai_car.json"), ai_car())
+    write(os.path.join(t, "machines/ai_car.json"), machines.ai_car())
     write(os.path.join(t, "fx/debris.json"), debris())
     write(os.path.join(t, "ui/settings.json"), settings.settings_panel())
     for name, data in machines.animators().items():

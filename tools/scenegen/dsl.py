@@ -66,19 +66,37 @@ def instance(template, *, name=None, pos=None, rot=None, active=None, tag=None, 
 
 # --- UI -----------------------------------------------------------------------------
 
-def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=None, stretch=False):
+# The layers of a canvas (each panel's UIRect sortOrder among its siblings), bottom to top,
+# so that which panel is on top, and which takes a press, never hangs on the order in which
+# a scene is built:
+FADE = -20     # a transition's full-screen fade: over the view, under all the rest
+INFORM = -10   # hints and messages that only inform: presses pass through them
+CONTROLS = 0   # the controls of the screen (the default)
+ANSWER = 20    # the panels the player must answer (raised when shown: the last one on top)
+LOADING = 40   # a loading screen: over everything, takes every press
+
+# For a template instance that is a panel to answer.
+ANSWER_OVERRIDE = {"": {"components": {"UIRect": {"sortOrder": ANSWER, "raiseWhenShown": True}}}}
+
+def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=None, stretch=False, layer=None,
+         raise_shown=None, press_through=None):
+    """`layer`: the sortOrder among siblings (higher on top); `raise_shown`: among siblings of
+    one layer, the one shown last lies on top; `press_through`: presses pass through it."""
+    order = dict(sortOrder=layer, raiseWhenShown=raise_shown, pressThrough=press_through)
     if stretch:
         return comp("UIRect", anchorMin=[0, 0], anchorMax=[1, 1], pivot=[0.5, 0.5],
-                    position=[0, 0], size=list(size) if size != (100, 100) else [0, 0])
+                    position=[0, 0], size=list(size) if size != (100, 100) else [0, 0], **order)
     a = list(anchor)
     return comp("UIRect", anchorMin=a, anchorMax=a, pivot=list(pivot or anchor),
-                position=list(pos), size=list(size))
+                position=list(pos), size=list(size), **order)
 
 
 def ui(name, *, anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=None, stretch=False,
-       comps=(), children=(), active=True, tag=None):
+       comps=(), children=(), active=True, tag=None, layer=None, raise_shown=None,
+       press_through=None):
     return obj(name, tag=tag, active=active,
-               comps=[rect(anchor, pos, size, pivot, stretch)] + list(comps), children=children)
+               comps=[rect(anchor, pos, size, pivot, stretch, layer, raise_shown, press_through)] +
+               list(comps), children=children)
 
 
 def image(color=WHITE, sprite=None, fill=None, radius=None, fill_amount=None, raycast=None):
@@ -100,7 +118,7 @@ def call(target, op, arg=None):
 
 def button(name, label, *, on_click=(), on_press=(), on_release=(), anchor=(0.5, 0.5),
            pos=(0, 0), size=(220, 72), color=ACCENT, text_color=DARK, sprite=None, font=28,
-           interactable=None, active=True, extra_children=()):
+           interactable=None, active=True, extra_children=(), extra_comps=()):
     fields = {}
     if on_click:
         fields["onClick"] = list(on_click)
@@ -115,8 +133,8 @@ def button(name, label, *, on_click=(), on_press=(), on_release=(), anchor=(0.5,
         kids.append(ui("Label", stretch=True, comps=[text(label, font, text_color, bold=True)]))
     kids.extend(extra_children)
     return ui(name, anchor=anchor, pos=pos, size=size, active=active,
-              comps=[image(color, sprite=sprite, radius=14), comp("Button", **fields)],
-              children=kids)
+              comps=[image(color, sprite=sprite, radius=14), comp("Button", **fields)] +
+              list(extra_comps), children=kids)
 
 
 def label(name, s, *, anchor=(0.5, 0.5), pos=(0, 0), size=(600, 60), font=28, color=WHITE,
@@ -126,9 +144,10 @@ def label(name, s, *, anchor=(0.5, 0.5), pos=(0, 0), size=(600, 60), font=28, co
 
 
 def panel(name, *, size=(760, 440), children=(), active=False, color=PANEL, anchor=(0.5, 0.5),
-          pos=(0, 0), comps=()):
-    return ui(name, anchor=anchor, pos=pos, size=size, active=active,
-              comps=[image(color, radius=24)] + list(comps), children=children)
+          pos=(0, 0), comps=(), layer=None, raise_shown=None):
+    return ui(name, anchor=anchor, pos=pos, size=size, active=active, layer=layer,
+              raise_shown=raise_shown, comps=[image(color, radius=24)] + list(comps),
+              children=children)
 
 
 def canvas(name, children, sort=0, comps=()):

@@ -1,8 +1,24 @@
 """The gameplay scene's heads-up display: countdown, health, panels, machine controls."""
 
 from dsl import *
+import report
 
 H = "/HUD"
+
+# The HUD's layers (dsl.py): the fade, then hints and messages (which let presses through),
+# the countdown, health, pause, driving and machine controls, and on top the panels the
+# player must answer — objective, offers, failure pages, completion, rating request, pause,
+# settings — the one shown last above the others.
+
+
+def answer(name, **kw):
+    """A panel the player must answer."""
+    return panel(name, layer=ANSWER, raise_shown=True, **kw)
+
+
+def inform(name, **kw):
+    """A hint or message: shown over the view, under the controls, never catching a press."""
+    return ui(name, layer=INFORM, press_through=True, **kw)
 
 
 def ring(name, pos=(0, 40)):
@@ -42,10 +58,26 @@ def paced_fail():
     return call("/PrimaryAds", "PrimaryAds.LevelFailedAdsCall")
 
 
-def arm_slider(name, title, pos):
+def key(action):
+    """The key (and gamepad button) of `action` presses the button as a finger would."""
+    return comp("KeyShortcut", action=action)
+
+
+# The gamepad's sticks in the two arm patterns (ISO, SAE) for the parts they move.
+STICKS = {"boom": ("rightY", "leftY"), "stick": ("leftY", "rightY"), "bucket": ("rightX", "rightX"),
+          "first": ("rightY", "rightY"), "second": ("rightX", "rightX"), "other": ("", "")}
+
+
+def arm_slider(name, title, pos, slot, part):
+    """An arm slider moved by a finger, by the keys of its slot (shown under its title)
+    and by the gamepad stick its part takes in the player's arm pattern."""
+    iso, sae = STICKS[part]
     return ui(name, pos=pos, size=(64, 180),
-              comps=[image("#2C3A49", radius=12), comp("Slider", direction=2, minValue=0, maxValue=1)],
-              children=[label("Title", title, pos=(0, -108), size=(120, 30), font=18)])
+              comps=[image("#2C3A49", radius=12), comp("Slider", direction=2, minValue=0, maxValue=1),
+                     comp("SliderKeys", slot=slot, isoStick=iso, saeStick=sae, hint="./Keys")],
+              children=[label("Title", title, pos=(0, -108), size=(120, 30), font=18),
+                        label("Keys", ["R/F", "T/G", "Y/H", "U/J"][slot], pos=(0, 104),
+                              size=(120, 24), font=15, color="#C9D1D9")])
 
 
 def machine_panel(name, children, height=380):
@@ -67,7 +99,18 @@ def hud():
     ]))
     C.append(button("PauseButton", None,
                     on_click=[u("OnPause"), call("/PrimaryAds", "PrimaryAds.LevelCompleteOrPauseAdsCall")],
-                    anchor=(1, 1), pos=(-200, -100), size=(72, 72), sprite="pause"))
+                    anchor=(1, 1), pos=(-200, -100), size=(72, 72), sprite="pause",
+                    extra_comps=[key("pause")]))
+    # The minimap under the pause button; it steps aside for fades, panels and cut scenes.
+    C.append(ui("Minimap", anchor=(1, 1), pos=(-20, -120), size=(180, 180), pivot=(1, 1), comps=[
+        image("#1F2A36E6", sprite="minimap", radius=14, raycast=False),
+        comp("MinimapFrame", coveredBy=[H + "/" + p for p in (
+            "Fade", "Objective", "Complete", "Fail", "Pause", "RateUs", "TimeFail", "HealthFail",
+            "Settings/Panel")] + ["/Level7/CutScene", "/Level9/Section/InfoCanvas/Info"])]))
+    # The camera view: follow, work, orbit (also the C key).
+    C.append(button("ViewButton", "VIEW", on_click=[call(H + "/ViewButton", "CameraSwitch.NextView")],
+                    anchor=(1, 1), pos=(-300, -108), size=(96, 56), font=20, color="#3A4756",
+                    text_color=WHITE, extra_comps=[comp("CameraSwitch")]))
     # The progress bars of zones, holes and cuts start empty: each fills in its own time.
     C.append(ui("ZoneFill", anchor=(0.5, 0), pos=(0, 200), size=(420, 26), active=False,
                 comps=[image(SUCCESS, fill="h", radius=10, fill_amount=0)]))
@@ -75,12 +118,19 @@ def hud():
                 comps=[image("#F28C28", fill="h", radius=10, fill_amount=0)]))
     C.append(ui("BladeBar", anchor=(0.5, 0), pos=(0, 280), size=(420, 26), active=False,
                 comps=[image("#9B59F5", fill="h", radius=10, fill_amount=0)]))
-    C.append(ui("RawCoalFound", pos=(0, 160), size=(520, 90), active=False,
+    C.append(inform("RawCoalFound", pos=(0, 160), size=(520, 90), active=False,
                 comps=[image(PANEL, radius=18)],
                 children=[label("Text", "Raw coal found!", size=(500, 80), font=44, bold=True,
                                 color=ACCENT)]))
-    # Driving controls: touch buttons and the steering wheel with pedals.
-    C.append(ui("Drive", stretch=True, children=[ui("Touch", stretch=True, children=[
+    # Driving controls: touch buttons, or the steering wheel with pedals (the vehicle
+    # package shows the set the control scheme chooses).
+    D = H + "/Drive"
+    C.append(ui("Drive", stretch=True, comps=[comp(
+        "MobileDrivingControls", touchControls=D + "/Touch", left=D + "/Touch/Left",
+        right=D + "/Touch/Right", accelerate=D + "/Touch/Accelerate", brake=D + "/Touch/Brake",
+        steeringControls=D + "/WheelControls", steeringWheel=D + "/WheelControls/Wheel",
+        gasPedal=D + "/WheelControls/Accelerate", brakePedal=D + "/WheelControls/Brake")],
+        children=[ui("Touch", stretch=True, children=[
         button("Left", None, anchor=(0, 0), pos=(40, 40), size=(120, 120), sprite="arrow_left",
                color="#FFFFFFB0"),
         button("Right", None, anchor=(0, 0), pos=(190, 40), size=(120, 120), sprite="arrow_right",
@@ -91,9 +141,9 @@ def hud():
                color="#FFFFFFB0"),
     ]),
     ui("WheelControls", stretch=True, active=False, children=[
-        ui("Wheel", anchor=(0, 0), pos=(40, 40), size=(240, 240), comps=[
-            image("#FFFFFFB0", sprite="wheel"),
-            comp("Slider", direction=0, minValue=-1, maxValue=1, value=0)]),
+        # Grabbed and turned about its centre; it turns back when let go.
+        button("Wheel", None, anchor=(0, 0), pos=(40, 30), size=(250, 250),
+               sprite="steering_wheel", color="#FFFFFFC8"),
         button("Brake", None, anchor=(1, 0), pos=(-560, 40), size=(110, 140), sprite="brake",
                color="#FFFFFFB0"),
         button("Accelerate", None, anchor=(1, 0), pos=(-430, 40), size=(110, 160), sprite="pedal",
@@ -102,39 +152,43 @@ def hud():
     # Machine panels on the right.
     C.append(machine_panel("Excav", [
         ui("Arms", stretch=True, children=[
-            arm_slider("ExcavMain", "BOOM", (-95, 45)),
-            arm_slider("Driller", "STICK", (0, 45)),
-            arm_slider("Panja", "CLAW", (95, 45)),
+            arm_slider("ExcavMain", "BOOM", (-95, 45), 0, "boom"),
+            arm_slider("Driller", "STICK", (0, 45), 1, "stick"),
+            arm_slider("Panja", "CLAW", (95, 45), 2, "bucket"),
         ]),
         ui("Tools", stretch=True, children=[
-            button("DrillButton", "DRILL", on_press=[call(H + "/DrillSwitch", "Drilling.DrillDown")],
+            # The pictogram alone: where the level hides the drill's image (the bucket
+            # level), nothing of the control is left on screen to be pressed in vain.
+            button("DrillButton", None, on_press=[call(H + "/DrillSwitch", "Drilling.DrillDown")],
                    on_release=[call(H + "/DrillSwitch", "Drilling.DrillUp")], pos=(-75, -130),
-                   size=(100, 100), sprite="drill", font=20),
+                   size=(100, 100), sprite="drill", font=20, extra_comps=[key("drill")]),
             ui("DrillImage", pos=(20, -110), size=(56, 56), comps=[image(ACCENT, sprite="drill")]),
             button("BucketButton", "BUCKET", on_click=[u("BucketCase")], pos=(90, -160),
-                   size=(100, 40), font=16, color="#3A4756", text_color=WHITE),
+                   size=(100, 40), font=16, color="#3A4756", text_color=WHITE,
+                   extra_comps=[key("bucket")]),
         ]),
-        ui("BucketPage", pos=(0, 165), size=(280, 44), active=False, comps=[image(PANEL, radius=12)],
+        ui("BucketPage", pos=(0, 165), size=(280, 44), active=False, press_through=True,
+           comps=[image(PANEL, radius=12)],
            children=[label("Hint", "Scoop a stone, drop it in the dumper", size=(270, 40),
                            font=15)]),
     ]))
     C.append(machine_panel("RadLoader", [
-        arm_slider("Base", "ARM", (-55, 25)),
-        arm_slider("Collector", "SCOOP", (55, 25)),
+        arm_slider("Base", "ARM", (-55, 25), 0, "boom"),
+        arm_slider("Collector", "SCOOP", (55, 25), 1, "bucket"),
     ], height=300))
     C.append(machine_panel("Damper", [
-        arm_slider("DumperBase", "BASE", (-55, 25)),
-        arm_slider("DumperMain", "BODY", (55, 25)),
+        arm_slider("DumperBase", "BASE", (-55, 25), 0, "first"),
+        arm_slider("DumperMain", "BODY", (55, 25), 1, "second"),
     ], height=300))
-    C.append(ui("DumperInst", anchor=(0.5, 1), pos=(0, -200), size=(420, 60), active=False,
+    C.append(inform("DumperInst", anchor=(0.5, 1), pos=(0, -200), size=(420, 60), active=False,
                 comps=[image(PANEL, radius=12)],
                 children=[label("Text", "Raise the body to unload", size=(350, 50), font=22)]))
-    C.append(ui("Warning", pos=(0, 200), size=(520, 70), active=False,
+    C.append(inform("Warning", pos=(0, 200), size=(520, 70), active=False,
                 comps=[image(DANGER, radius=14)],
                 children=[label("Text", "Careful! The machine was hit", size=(500, 60), font=28,
                                 bold=True)]))
-    # Panels.
-    C.append(panel("Objective", size=(820, 380), children=[
+    # The panels the player must answer (layer ANSWER).
+    C.append(answer("Objective", size=(820, 380), children=[
         label("Heading", "MISSION", pos=(0, 130), font=40, bold=True, color=ACCENT),
         # One letter a frame: the mission types itself in under a second and is read in
         # full also where the level starts with game time standing still (the first play,
@@ -143,25 +197,27 @@ def hud():
               extra=[comp("AudioSource"), comp("ObjectiveTextTyper", clip="typing", letterSpeed=0)]),
         button("OK", "OK", on_click=[u("OK")], pos=(0, -120)),
     ]))
-    C.append(panel("Complete", children=[
-        label("Heading", "LEVEL COMPLETE", pos=(0, 150), font=46, bold=True, color=SUCCESS),
-        ui("Check", pos=(0, 40), size=(120, 120), comps=[image(SUCCESS, sprite="check")]),
+    # The run's report (report.py) fills the middle of the completion panel.
+    C.append(answer("Complete", size=(900, 560), pos=(0, -30), children=[
+        label("Heading", "LEVEL COMPLETE", pos=(30, 225), font=42, bold=True, color=SUCCESS),
+        ui("Check", pos=(-230, 225), size=(56, 56), comps=[image(SUCCESS, sprite="check")]),
+        report.report_panel(),
         button("Next", "NEXT", on_click=[u("OnNext"),
                                          call("/PrimaryAds", "PrimaryAds.LevelCompleteOrPauseAdsCall")],
-               pos=(0, -110)),
-        button("Home", "HOME", on_click=[u("OnHome")], pos=(-250, -110), size=(180, 72),
+               pos=(0, -220)),
+        button("Home", "HOME", on_click=[u("OnHome")], pos=(-250, -220), size=(180, 72),
                color="#3A4756", text_color=WHITE),
-        button("Restart", "RESTART", on_click=[u("Restart")], pos=(250, -110), size=(180, 72),
+        button("Restart", "RESTART", on_click=[u("Restart")], pos=(250, -220), size=(180, 72),
                color="#3A4756", text_color=WHITE),
     ]))
-    C.append(panel("RateUs", children=[
+    C.append(answer("RateUs", children=[
         label("Heading", "Enjoying Quarry?", pos=(0, 130), font=42, bold=True),
         label("Body", "Rate us on the store!", pos=(0, 40), font=28),
         button("Rate", "RATE", on_click=[u("Rate")], pos=(-150, -110)),
         button("Later", "LATER", on_click=[u("RateLater")], pos=(150, -110), color="#3A4756",
                text_color=WHITE),
     ]))
-    C.append(panel("TimeFail", children=[
+    C.append(answer("TimeFail", children=[
         label("Heading", "Time's up! Watch a video for +60 s", pos=(0, 170), size=(720, 60),
               font=32, bold=True),
         ring("Ring"),
@@ -171,7 +227,7 @@ def hud():
         button("NoThanks", "NO THANKS", on_click=[u("noThanks")], pos=(240, -130),
                size=(220, 72), color="#3A4756", text_color=WHITE),
     ]))
-    C.append(panel("HealthFail", children=[
+    C.append(answer("HealthFail", children=[
         label("Heading", "Machine damaged! Watch a video to repair", pos=(0, 170),
               size=(720, 60), font=30, bold=True),
         ring("Ring"),
@@ -181,9 +237,9 @@ def hud():
         button("NoThanks", "NO THANKS", on_click=[u("noThanks")], pos=(240, -130),
                size=(220, 72), color="#3A4756", text_color=WHITE),
     ]))
-    # The failure pages above the two offers: the health offer stays up when it runs out
-    # or is declined, and the final page shown then must be the one that takes the press.
-    C.append(panel("Fail", children=[
+    # The failure pages: the health offer stays up when it runs out or is declined, and
+    # the final page shown then lies above it (shown last) and takes the press.
+    C.append(answer("Fail", children=[
         ui("FinalPage", stretch=True, children=[
             label("Heading", "LEVEL FAILED", pos=(0, 150), font=46, bold=True, color=DANGER),
             button("Home", "HOME", on_click=[u("OnHome"), paced_fail()], pos=(-250, -110),
@@ -208,11 +264,11 @@ def hud():
             button("OK", "OK", on_click=[u("noAds")], pos=(0, -80)),
         ]),
     ]))
-    C.append(panel("Pause", children=[
+    C.append(answer("Pause", children=[
         label("Heading", "PAUSED", pos=(0, 160), font=46, bold=True),
         button("SettingsButton", "SETTINGS", on_click=[call(H + "/Settings", "SettingsScreen.Open")],
                pos=(265, 175), size=(170, 52), font=20, color="#3A4756", text_color=WHITE),
-        button("Resume", "RESUME", on_click=[u("OnResume")], pos=(0, 70)),
+        button("Resume", "RESUME", on_click=[u("OnResume")], pos=(0, 70), extra_comps=[key("pause")]),
         button("Home", "HOME", on_click=[u("OnHome")], pos=(-150, -20), size=(180, 64),
                color="#3A4756", text_color=WHITE),
         button("Restart", "RESTART", on_click=[u("Restart")], pos=(150, -20), size=(180, 64),
@@ -227,7 +283,9 @@ def hud():
                extra_children=[ui("Marker", pos=(-90, 0), size=(30, 30),
                                   comps=[image(ACCENT, sprite="check", raycast=False)])]),
     ]))
-    C.append(ui("Fade", stretch=True, active=False, comps=[image("#000000FF", raycast=False)]))
+    C.append(ui("Fade", stretch=True, active=False, layer=FADE, press_through=True, comps=[
+        image("#000000FF", raycast=False), comp("ImageFade", fadeIn=0.5, hold=0.5, fadeOut=1.0)]))
     C.append(obj("DrillSwitch", active=False, comps=[comp("Drilling")]))
-    C.append(instance("templates/ui/settings", name="Settings"))
-    return canvas("HUD", C, comps=[ui_handler()])
+    # Opened from the pause panel: answered above it.
+    C.append(instance("templates/ui/settings", name="Settings", override=ANSWER_OVERRIDE))
+    return canvas("HUD", C, comps=[ui_handler(), report.level_report()])

@@ -16,6 +16,7 @@ Conditions: "arrive", "complete", "handover", "seconds:S", "active:PATH", "inact
 
 from dsl import *
 from world import *
+import machines
 
 MACHINE = {
     "truck": "templates/machines/worker_truck",
@@ -62,15 +63,48 @@ def level_file(index, children, steps, route=None, target=None):
             "walkthrough": steps}
 
 
-def minimap(route, target=None, margin=80):
-    """What the minimap shows of a level: its road, its bounds and the next target."""
+def minimap(route, target=None, margin=80, follow=None):
+    """What the minimap shows of a level: its road, its bounds and the targets in turn."""
+    targets = [target] if isinstance(target, str) else list(target or [])
     xs = [p[0] for p in route]
     zs = [p[1] for p in route]
     return obj("Map", children=[obj("Road", children=[
         obj("Point%d" % i, pos=(p[0], 0, p[1])) for i, p in enumerate(route)])], comps=[
         comp("MinimapInfo", boundsMin=[min(xs) - margin, min(zs) - margin],
              boundsMax=[max(xs) + margin, max(zs) + margin], roads=["./Road"],
-             target=("../" + target) if target else None)])
+             target=("../" + targets[0]) if targets else None,
+             laterTargets=["../" + t for t in targets[1:]] or None, follow=follow)])
+
+
+def look_rotation(eye, at):
+    """Euler degrees (x pitch down, y heading) of a camera at `eye` looking at `at`."""
+    dx, dy, dz = at[0] - eye[0], at[1] - eye[1], at[2] - eye[2]
+    flat = math.hypot(dx, dz)
+    return (round(math.degrees(math.atan2(-dy, flat)), 2), round(math.degrees(math.atan2(dx, dz)), 2), 0)
+
+
+def intro_flight(name, shots, seconds):
+    """A camera flying through (eye, look-at) shots over `seconds` of game time, and the
+    shots themselves (beside it: they must not move with it)."""
+    return [obj(name, pos=shots[0][0], rot=look_rotation(*shots[0]), comps=[
+        comp("Camera", fieldOfView=55, priority=10),
+        comp("CameraFlight", shots=["../%sShots/Shot%d" % (name, i) for i in range(len(shots))],
+             duration=seconds)]),
+        obj(name + "Shots", children=[obj("Shot%d" % i, pos=e, rot=look_rotation(e, a))
+                                      for i, (e, a) in enumerate(shots)])]
+
+
+# The first play's fly-over: from the mining-site gate back along the road, over the
+# pick-up point, down behind the worker truck at the camp.
+INTRO_SHOTS = [
+    ((900, 70, -560), (840, 0, -500)),
+    ((700, 60, -540), (560, 0, -500)),
+    ((440, 55, -470), (400, 0, -360)),
+    ((430, 40, -220), (400, 0, -100)),
+    ((425, 30, 40), (400, 0, 150)),
+    ((415, 18, 300), (400, 0, 380)),
+    ((400, 5.2, 408), (400, 1.5, 395)),
+]
 
 
 def camera_for(vehicle_name):
@@ -112,13 +146,12 @@ def level0_section(name, first):
         strip("River", "W", (414, 380), (414, -80), 8),
     ] + hazards_along("Barrel", (400, 350), (400, -60), 6, -1) + \
         hazards_along("Rock", (400, -520), (840, -500), 4, 1, "rock") + \
-        [minimap(L0_ROUTE, "PickUp")]
+        [minimap(L0_ROUTE, ["PickUp", "GateZone"], follow="../Truck")]
     if first:
         kids += [
             obj("Intro", comps=[comp("Misc", scene1="../Overview", scene2="../DrivingView",
                                      UI_Drag="/HUD/Drive", Info=None)]),
-            obj("Overview", pos=(520, 160, 120), rot=(45, -150, 0),
-                comps=[comp("Camera", fieldOfView=55, priority=10)]),
+            *intro_flight("Overview", INTRO_SHOTS, 29),
             obj("DrivingView", active=False),
         ]
     return obj(name, active=first, children=kids)
@@ -202,8 +235,7 @@ def tunnel(prefix, a_x, b_x, z, width=14, height=8):
     mid = (a_x + b_x) / 2
     return [prop_box(prefix + "WallN", mid, z + width / 2 + 1, (length, height, 2), "#5B4A3A"),
             prop_box(prefix + "WallS", mid, z - width / 2 - 1, (length, height, 2), "#5B4A3A"),
-            prop_box(prefix + "Roof", mid, z, (length, 1, width + 4), "#4A3C30", y=height + 0.5,
-                     collide=False)]
+            prop_box(prefix + "Roof", mid, z, (length, 1, width + 4), "#4A3C30", y=height + 0.5)]
 
 
 def level3():
@@ -213,56 +245,94 @@ def level3():
         camera_for("Excavator"),
         obj("CoalFace", pos=(-661, 1.5, -300), comps=[
             box_collider((10, 5, 10), trigger=True),
-            mesh("box", (4, 6, 12), COAL, offset=(-4, 1.5, 0)),
             comp("Stone", stoneMaterial="../Coal", drillFill="/HUD/DrillBar", cam="../RevealCam",
-                 imageobj="/HUD/RawCoalFound")]),
-        obj("Coal", active=False, pos=(-657, 0.4, -300), scale=(1, 1, 1),
-            comps=[mesh("sphere", (0.004, 0.003, 0.004), "#2B2B2B")]),
-        obj("RevealCam", active=False, pos=(-645, 4, -292), rot=(15, -120, 0),
-            comps=[comp("Camera", fieldOfView=50, priority=10)]),
+                 imageobj="/HUD/RawCoalFound")], children=[
+            # The seam: solid, its face where the drill bit meets it, closed up to the roof.
+            obj("Seam", pos=(2.1, 2.5, 0), comps=[box_collider((4, 8, 14)),
+                                                 mesh("box", (4, 8, 14), COAL)]),
+            obj("Vein", pos=(0.05, 0.5, 2.5), rot=(0, 0, 20),
+                comps=[mesh("box", (0.1, 1.2, 3.0), "#3A3A3A")]),
+            obj("Vein2", pos=(0.05, 2.8, -3.0), rot=(0, 0, -15),
+                comps=[mesh("box", (0.1, 0.9, 2.4), "#3A3A3A")])]),
+        obj("Coal", active=False, pos=(-656.0, 0.2, -300), scale=(1, 1, 1),
+            comps=[mesh("sphere", (0.006, 0.0035, 0.0065), "#50565F")]),
+        obj("RevealCam", active=False, pos=(-653.0, 3.4, -305.6),
+            rot=look_rotation((-653.0, 3.4, -305.6), (-657.2, 1.0, -300)),
+            comps=[comp("Camera", fieldOfView=55, priority=10)]),
     ] + tunnel("Cave", -400, -668, -300)
-    return level_file(3, kids, [OK, drive([(-500, -300), (-652, -300)], "arrive", speed=4),
+    return level_file(3, kids, [OK, drive([(-500, -300), (-652.9, -300)], "arrive", speed=4),
                                 wait(3), hold("/HUD/Excav/Tools/DrillButton", "active:RevealCam", 20),
                                 drive([(-652, -300)], "complete", timeout=20)])
 
 
 # --- Level 4: load raw coal into the four dumper trucks ---------------------------------------
 
+def parked_dumper(name, x, z, head, children=(), y=0):
+    """A dumper standing still: the dumper's own parts, the chassis, cab and tub solid."""
+    chassis = machines.parts([
+        ("Chassis", "box", (2.0, 0.5, 7.6), (0, 1.0, 0), "#222222", {"solid": True}),
+        ("Cab", "box", (2.6, 1.5, 1.5), (0, 2.05, 3.2), ACCENT, {"solid": True}),
+        ("CabRoof", "box", (2.5, 0.12, 1.4), (0, 2.85, 3.2), "#D9A404"),
+        ("Windscreen", "box", (2.3, 0.65, 0.05), (0, 2.35, 3.96), "#9CC9E8"),
+        ("SideWindows", "box", (2.64, 0.55, 0.9), (0, 2.35, 3.3), "#9CC9E8"),
+        ("Grille", "box", (1.8, 0.5, 0.06), (0, 1.5, 3.96), "#222222"),
+        ("TubBlock", "box", (2.8, 0.9, 5.2), (0, 1.9, -0.7), ACCENT, {"solid": True}),
+    ])
+    tub = obj("Tub", pos=(0, 1.45, -3.3), children=machines.parts(machines.dumper_body_rows()))
+    w = [(-1.25, 0.7, 2.7), (1.25, 0.7, 2.7), (-1.25, 0.7, -1.2), (1.25, 0.7, -1.2),
+         (-1.25, 0.7, -2.7), (1.25, 0.7, -2.7)]
+    tyres = [obj("Wheel%d" % k, pos=p, rot=(0, 0, 90), comps=[mesh("cylinder", (1.4, 0.6, 1.4), "#151515")],
+                 children=[obj("Hub", comps=[mesh("box", (1.2, 0.64, 0.3), "#8A8F94")])])
+             for k, p in enumerate(w)]
+    return obj(name, pos=(x, y, z), rot=(0, head, 0), children=chassis + [tub] + tyres + list(children))
+
+
 def coal_truck(i, x, z, head):
-    return obj("CoalTruck%d" % i, pos=(x, 0, z), rot=(0, head, 0), children=[
-        prop_box("Cab", 0, 3.3, (2.8, 2.4, 1.6), ACCENT, y=1.8, collide=False),
-        prop_box("Tub", 0, -0.8, (3.0, 1.6, 5.0), ACCENT, y=1.6, collide=False),
+    return parked_dumper("CoalTruck%d" % i, x, z, head, children=[
         obj("Volume", pos=(0, 3.5, -0.8), comps=[
             box_collider((5.0, 4.0, 6.0), trigger=True),
             comp("RadTruck", myMud="../Load", radMud="/Level4/Loader/LiftArm/Scoop/ScoopLoad")]),
-        obj("Load", active=False, pos=(0, 2.3, -0.8), scale=(60, 60, 60),
-            comps=[mesh("box", (0.018, 0.006, 0.03), COAL)]),
-    ] + [obj("Wheel%d" % k, pos=(sx * 1.3, 0.7, sz), rot=(0, 0, 90),
-             comps=[mesh("cylinder", (1.4, 0.6, 1.4), "#151515")])
-         for k, (sx, sz) in enumerate([(-1, 2.4), (1, 2.4), (-1, -1.8), (1, -1.8)])])
+        obj("Load", active=False, pos=(0, 2.1, -0.8), scale=(60, 60, 60),
+            comps=[mesh("box", (0.017, 0.005, 0.03), COAL)]),
+    ])
 
 
 def level4():
+    """Four lanes side by side: a coal pile in each, the dumper it fills at the lane's end.
+    The loader scoops the pile of a lane (its solid core stops the machine, the scoop
+    reaches into the pile), drives on to the truck, tips the scoop over the tub, backs out
+    and moves over to the next lane."""
     x = -300
-    pile_z = [-172 - 4 * i for i in range(4)]
-    piles = [obj("Pile%d" % i, pos=(x, 0.8, z), scale=(120, 120, 120), comps=[
+    lanes = [x - 0.8 + 14 * i for i in range(4)]  # the middle of each truck's tub
+    pile_z = -178
+    piles = [obj("Pile%d" % i, pos=(lx, 0.8, pile_z), scale=(120, 120, 120), comps=[
         box_collider((0.03, 0.02, 0.03), trigger=True),
         mesh("sphere", (0.035, 0.014, 0.03), COAL),
-        comp("RadMaterial", Mud="/Level4/Loader/LiftArm/Scoop/ScoopLoad")]) for i, z in enumerate(pile_z)]
-    trucks = [coal_truck(0, x, -200, 90)] + [coal_truck(i, x + 14 * i, -200, 90) for i in range(1, 4)]
-    kids = [vehicle_at(MACHINE["loader"], "Loader", x, -160, 180, override=gc(isLastVehicle=True)),
+        comp("RadMaterial", Mud="/Level4/Loader/LiftArm/Scoop/ScoopLoad")], children=[
+        obj("Core", pos=(0, 0, -0.004), comps=[box_collider((0.016, 0.012, 0.01))])])
+        for i, lx in enumerate(lanes)]
+    trucks = [coal_truck(i, x + 14 * i, -200, 90) for i in range(4)]
+    kids = [vehicle_at(MACHINE["loader"], "Loader", lanes[0], -160, 180,
+                       override=gc(isLastVehicle=True)),
             camera_for("Loader")] + piles + trucks
     steps = [OK]
-    for i, z in enumerate(pile_z):
+    for i, lx in enumerate(lanes):
+        if i:
+            steps.append(drive([(lanes[i - 1] + 6, -160), (lx, -166), (lx, -168)], "arrive",
+                               speed=4, timeout=40))
         steps += [{"do": "slider", "slider": "/HUD/RadLoader/Base", "value": 0.0},
                   wait(2.5 if i == 0 else 1.0),
-                  drive([(x, z + 3.0)], "active:Loader/LiftArm/Scoop/ScoopLoad", speed=4, timeout=25),
-                  {"do": "let_go", "slider": "/HUD/RadLoader/Base"}, wait(2.5),
-                  drive([(x, -195.5)], "inactive:Loader/LiftArm/Scoop/ScoopLoad", speed=4,
-                        timeout=30)]
+                  drive([(lx, pile_z + 3.0)], "active:Loader/LiftArm/Scoop/ScoopLoad", speed=3,
+                        timeout=25),
+                  {"do": "let_go", "slider": "/HUD/RadLoader/Base"}, wait(1.2),
+                  drive([(lx, -195.5)], "arrive", speed=4, timeout=30),
+                  # Over the tub: tip the scoop forwards and empty it into the truck.
+                  {"do": "slider", "slider": "/HUD/RadLoader/Collector", "value": 0.0},
+                  drive([(lx, -195.5)], "inactive:Loader/LiftArm/Scoop/ScoopLoad", timeout=30),
+                  {"do": "let_go", "slider": "/HUD/RadLoader/Collector"}]
         if i < 3:
-            steps.append(drive([(x, -163)], "arrive", speed=5, reverse=True, timeout=30))
-    steps.append(drive([(x, -195.5)], "complete", timeout=10))
+            steps.append(drive([(lx, -150)], "arrive", speed=5, reverse=True, timeout=30))
+    steps.append(drive([(lanes[-1], -195.5)], "complete", timeout=10))
     return level_file(4, kids, steps)
 
 
@@ -295,12 +365,16 @@ def level6():
             roadMud="../Heap")),
         camera_for("Dumper"),
         zone("Hopper", "DT", -400, 292, size=10),
-        obj("Heap", pos=(-400, 0, 300), scale=(50, 50, 50),
+        obj("Heap", pos=(-400, 0, 273), scale=(50, 50, 50),
             comps=[mesh("cone", (0.03, 0.012, 0.03), COAL)]),
         prop_box("Factory", -400, 330, (40, 14, 20), "#8D99A6"),
     ] + hazards_along("Barrel", (0, -650), (0, 150), 6, 1)
-    return level_file(6, kids, [OK, drive([(0, 190), (-390, 200), (-400, 230), (-400, 288)],
-                                          "complete", speed=12)])
+    return level_file(6, kids, [
+        OK, drive([(0, 190), (-390, 200), (-400, 230), (-400, 288)], "active:/HUD/DumperInst",
+                  speed=12),
+        {"do": "slider", "slider": "/HUD/Damper/DumperBase", "value": 1.0}, wait(1.5),
+        {"do": "slider", "slider": "/HUD/Damper/DumperMain", "value": 1.0},
+        drive([(-400, 288)], "complete", timeout=40)])
 
 
 # --- Level 7: diamond formation cut scene --------------------------------------------------------
@@ -315,8 +389,8 @@ def level7():
         zone("PlantDoor", "CS", -400, 292, size=10),
     ])
     materials = obj("Materials", pos=(-400, 1, 312), children=[
-        obj("Coal%d" % i, pos=(i * 1.6 - 2.4, 0, 0), scale=(100, 100, 100),
-            comps=[mesh("sphere", (0.01, 0.009, 0.01), COAL)]) for i in range(4)])
+        obj("Coal%d" % i, pos=(i * 1.6 - 2.4, 0, 0), scale=(600, 600, 600),
+            comps=[mesh("sphere", (1.1 / 600, 0.95 / 600, 1.1 / 600), COAL)]) for i in range(4)])
     diamonds = obj("Diamonds", pos=(-400, 1, 312), children=[
         obj("Diamond%d" % i, pos=(i * 1.6 - 2.4, 0.5, 0), scale=(0, 0, 0),
             comps=[mesh("cone", (0.02, 0.03, 0.02), DIAMOND, emissive=True),
@@ -376,8 +450,10 @@ def level9():
         camera_for("Truck"),
         obj("Story", comps=[comp("Misc", scene1="../Camera", scene2="../Camera",
                                  UI_Drag="/HUD/Drive", Info="../InfoCanvas/Info")]),
+        # The picture only informs: it lies under the HUD (whose pause panel and controls
+        # stay in sight and take their presses) and lets every press through.
         canvas("InfoCanvas", [
-            ui("Info", size=(900, 420), active=False, comps=[
+            ui("Info", size=(900, 400), active=False, press_through=True, comps=[
                 image(PANEL, radius=24), comp("AudioSource", clip="narration")], children=[
                 label("Heading", "How diamonds are made", pos=(0, 150), font=40, bold=True,
                       color=DIAMOND),
@@ -385,7 +461,7 @@ def level9():
                       size=(860, 50), font=28),
                 label("Body2", "for millions of years until it turns into diamond.", pos=(0, -10),
                       size=(860, 50), font=28),
-            ])], sort=5),
+            ])], sort=-1),
     ])
     return level_file(9, [section], [OK, drive([(-455, 300), (-455, 200)], "complete",
                                               speed=12, timeout=60)])
@@ -401,10 +477,14 @@ def big_stone(i, z):
         obj("BigStone%d" % i, pos=(400, 1.5, z), comps=[
             box_collider((8, 4, 5), trigger=True),
             mesh("sphere", (6, 3.5, 4), "#7A746B"),
-            comp("BreakStone", StoneMeshes="../Pieces%d" % i, bladeFill="/HUD/BladeBar")]),
+            comp("BreakStone", StoneMeshes="../Pieces%d" % i, bladeFill="/HUD/BladeBar")], children=[
+            obj("Core", comps=[box_collider((4.4, 3.0, 3.0))]),
+            obj("Crack", pos=(0, 0.3, 1.95), rot=(0, 0, 70), comps=[mesh("box", (2.2, 0.12, 0.1), "#4E4942")])]),
         obj("Pieces%d" % i, active=False, pos=(400, 0.4, z), comps=[comp("Mics1")], children=[
-            obj("Piece%d" % k, pos=((k % 3) * 1.4 - 1.4, 0, (k // 3) * 1.2 - 0.6),
-                comps=[mesh("sphere", (1.0, 0.7, 0.9), "#7A746B")]) for k in range(6)]),
+            obj("Piece%d" % k, pos=((k % 3) * 1.0 - 1.0, 0.6 + 0.5 * (k // 3), (k // 3) * 0.8 - 0.4),
+                comps=[mesh("sphere", (1.4, 1.0, 1.2), "#7A746B" if k % 2 else "#6B645B"),
+                       comp("Ballistic", velocity=[((k % 3) - 1) * 2.2, 2.5, ((k // 3) - 0.5) * 2.6],
+                            spin=[90, 60 * (k - 2), 40], groundHeight=0.4)]) for k in range(6)]),
     ]
 
 
@@ -413,11 +493,11 @@ def level10():
                        override=gc(isLastVehicle=True)),
             camera_for("Excavator")] + big_stone(1, -670) + big_stone(2, -870)
     return level_file(10, kids, [
-        OK, drive([(400, -664.5)], "arrive", speed=4.5), wait(1),
+        OK, drive([(400, -663.4)], "arrive", speed=4.5), wait(1),
         hold("/HUD/Excav/Tools/DrillButton", "inactive:BigStone1", 15),
-        drive([(400, -864.5)], "arrive", speed=4.5), wait(1),
+        drive([(400, -863.4)], "arrive", speed=4.5), wait(1),
         hold("/HUD/Excav/Tools/DrillButton", "inactive:BigStone2", 15),
-        drive([(400, -864.5)], "complete", timeout=10)])
+        drive([(400, -863.4)], "complete", timeout=10)])
 
 
 # --- Level 11: drill the road stones into small pieces --------------------------------------------
@@ -431,7 +511,8 @@ def level11():
         box_collider((6, 4, 8), trigger=True),
         mesh("sphere", (2.4, 1.6, 2.2), "#7A746B"),
         comp("Stone", stoneMaterial="./Dust", drillFill="/HUD/DrillBar", cam=None, imageobj=None)],
-        children=[obj("Dust", active=False, pos=(-1.5, -0.3, 0),
+        children=[obj("Core", comps=[box_collider((1.8, 1.4, 1.6))]),
+                  obj("Dust", active=False, pos=(-1.5, -0.3, 0),
                       comps=[mesh("sphere", (0.004, 0.002, 0.004), "#A59C90")])])
         for i, x in enumerate(xs)]
     kids = [vehicle_at(MACHINE["excavator_drill"], "Excavator", 60, -150, 90,
@@ -468,19 +549,47 @@ def level12():
 
 # --- Level 13: lift small stones with the bucket into the dumper ------------------------------------
 
+def tipper(name, x, z, head, children=()):
+    """A tipper semitrailer with its tractor, parked: a long tub (12 m) to drop stones in.
+    Its +z runs from the tub's rear to the tractor; the tub and the tractor are solid."""
+    rows = [
+        ("TubBlock", "box", (4.4, 1.5, 12), (0, 1.65, 0), ACCENT, {"solid": True}),
+        ("Rim", "box", (4.5, 0.12, 12.1), (0, 2.45, 0), "#D9A404"),
+        ("TubRibs", "box", (4.46, 1.1, 0.2), (0, 1.7, -3), "#D9A404"),
+        ("TubRibs2", "box", (4.46, 1.1, 0.2), (0, 1.7, 3), "#D9A404"),
+        ("Chassis", "box", (2.0, 0.4, 16.5), (0, 0.8, 2.2), "#222222", {"solid": True}),
+        ("Cab", "box", (2.6, 1.9, 2.0), (0, 2.0, 9.4), ACCENT, {"solid": True}),
+        ("Windscreen", "box", (2.3, 0.75, 0.05), (0, 2.4, 10.41), "#9CC9E8"),
+        ("SideWindows", "box", (2.64, 0.6, 1.0), (0, 2.45, 9.6), "#9CC9E8"),
+        ("CabRoof", "box", (2.5, 0.15, 1.8), (0, 3.0, 9.3), "#D9A404"),
+        ("Grille", "box", (1.8, 0.6, 0.06), (0, 1.4, 10.41), "#222222"),
+    ]
+    w = [(sx * 1.25, 0.55, sz) for sz in (-4.6, -3.3, 7.0, 9.6) for sx in (-1, 1)]
+    tyres = [obj("Wheel%d" % k, pos=p, rot=(0, 0, 90), comps=[mesh("cylinder", (1.1, 0.5, 1.1), "#151515")],
+                 children=[obj("Hub", comps=[mesh("box", (0.95, 0.54, 0.25), "#8A8F94")])])
+             for k, p in enumerate(w)]
+    return obj(name, pos=(x, 0, z), rot=(0, head, 0),
+               children=machines.parts(rows) + tyres + list(children))
+
+
 def level13():
+    """Three stones in three lanes in front of a tipper parked broadside: lower the boom and
+    open the bucket to touch a stone, let the arm rise and the bucket curl up, carry the
+    stone over the tub's side and it drops in."""
     x0, z0 = 200, 300
-    lanes = [x0 - 5, x0, x0 + 5]
-    stones = [obj("GroundStone%d" % i, pos=(x, 0.3, z0 + 22), comps=[
+    lanes = [x0 - 4, x0, x0 + 4]
+    stone_z = z0 + 22
+    stones = [obj("GroundStone%d" % i, pos=(x, 0.3, stone_z), comps=[
         box_collider((0.9, 0.6, 0.9)), mesh("sphere", (0.9, 0.6, 0.9), "#7A746B"),
         comp("StoneCollection")]) for i, x in enumerate(lanes)] + [
         obj("GroundStone%d" % (3 + i), pos=(x0 + 12 + 3 * i, 0.3, z0 + 8), comps=[
             box_collider((0.9, 0.6, 0.9)), mesh("sphere", (0.9, 0.6, 0.9), "#7A746B"),
             comp("StoneCollection")]) for i in range(2)]
-    dumper = obj("ParkedDumper", pos=(x0, 0, z0 + 40), rot=(0, 90, 0), children=[
-        prop_box("Tub", 0, 0, (5.0, 1.6, 12), ACCENT, y=1.6, collide=False),
-        obj("BedVolume", tag="Stone", pos=(0, 3.2, 0), comps=[box_collider((4, 3.5, 14), trigger=True)]),
-        obj("Dropped", active=False, pos=(0, 2.0, 0), comps=[mesh("sphere", (1.6, 0.8, 1.6), "#7A746B")]),
+    # Broadside: the tub's 12 m run along x across the three lanes, its side towards them.
+    dumper = tipper("ParkedDumper", x0 - 2, z0 + 40, 90, children=[
+        obj("BedVolume", tag="Stone", pos=(0, 3.2, 0), rot=(0, -90, 0),
+            comps=[box_collider((14, 3.5, 4), trigger=True)]),
+        obj("Dropped", active=False, pos=(0, 2.45, 0), comps=[mesh("sphere", (3.0, 0.6, 1.8), "#7A746B")]),
     ])
     kids = [vehicle_at(MACHINE["excavator_bucket"], "Excavator", lanes[0], z0, 0,
                        override={"": {"components": {"GameController": {
@@ -489,20 +598,19 @@ def level13():
                            "Boom/Stick/Claw/Tool/Carried1": {"components": {"StoneDrop": {"stones": "../../../../../../ParkedDumper/Dropped"}}},
                            "Boom/Stick/Claw/Tool/Carried2": {"components": {"StoneDrop": {"stones": "../../../../../../ParkedDumper/Dropped"}}}}),
             camera_for("Excavator"), dumper] + stones
-    steps = [OK, {"do": "click", "button": "/HUD/Excav/Tools/BucketButton"}, wait(2.5)]
+    boom, claw = "/HUD/Excav/Arms/ExcavMain", "/HUD/Excav/Arms/Panja"
+    steps = [OK, {"do": "click", "button": "/HUD/Excav/Tools/BucketButton"}]
     for i, x in enumerate(lanes):
-        start = (x, z0 - 2 if i else z0)
         if i:
-            steps.append(drive([(lanes[i - 1], z0 - 4)], "arrive", speed=3, reverse=True, timeout=40))
-            steps.append({"do": "let_go", "slider": "/HUD/Excav/Arms/ExcavMain"})
-            steps.append(drive([(x, z0 + 8)], "arrive", speed=2.5, timeout=30))
-        steps += [wait(2.5),
-                  drive([(x, z0 + 20)], "inactive:GroundStone%d" % i, speed=2, timeout=30),
-                  {"do": "slider", "slider": "/HUD/Excav/Arms/ExcavMain", "value": 0.2},
-                  wait(2),
-                  drive([(x, z0 + 34)], "arrive" if i < 2 else "complete", speed=2.5, timeout=40)]
+            steps.append(drive([(lanes[i - 1], z0 - 2)], "arrive", speed=3, reverse=True, timeout=40))
+            steps.append(drive([(x, z0 + 6), (x, z0 + 8)], "arrive", speed=2.5, timeout=30))
+        steps += [{"do": "slider", "slider": boom, "value": 0.35},
+                  {"do": "slider", "slider": claw, "value": 0.0}, wait(2.5),
+                  drive([(x, stone_z - 6.0)], "inactive:GroundStone%d" % i, speed=2, timeout=30),
+                  {"do": "let_go", "slider": boom}, {"do": "let_go", "slider": claw}, wait(2.5),
+                  drive([(x, z0 + 33.8)], "arrive" if i < 2 else "complete", speed=2.5, timeout=40)]
         if i < 2:
-            steps.append(wait(1.5))
+            steps.append(wait(1.0))
     return level_file(13, kids, steps)
 
 
@@ -525,11 +633,11 @@ def level14():
 # The minimap of each level: the road it follows and the target it points at.
 MAPS = {
     1: (L1_ROUTE, "TrailerZone"), 2: (L2_ROUTE, "PitEntrance"), 3: (L3_ROUTE, "CoalFace"),
-    4: ([(-300, -160), (-300, -200)], "CoalTruck0"), 5: (L5_ROUTE, "CaveMouth"),
+    4: ([(-300.8, -160), (-300.8, -200), (-258.8, -200)], "CoalTruck0"), 5: (L5_ROUTE, "CaveMouth"),
     6: (L6_ROUTE, "Hopper"), 7: (L7_ROUTE, "Drive/PlantDoor"), 8: (L8_ROUTE, "Market"),
     9: ([(-455, 590), (-455, 200)], None), 10: (L10_ROUTE, "BigStone1"),
-    11: (L11_ROUTE, "RoadStone0"), 12: (L12_ROUTE, "DumperPark"),
-    13: ([(195, 300), (205, 340)], "ParkedDumper"), 14: (L14_ROUTE, "MineGate"),
+    11: (L11_ROUTE, "RoadStone0"), 12: (L12_ROUTE, ["DumperPark", "BlockedArea"]),
+    13: ([(196, 300), (204, 340)], "ParkedDumper"), 14: (L14_ROUTE, "MineGate"),
 }
 
 LEVELS = [level0, level1, level2, level3, level4, level5, level6, level7, level8, level9,

@@ -54,6 +54,19 @@ def backdrop(orbit):
     return props + [camera]
 
 
+def sound_mark():
+    """The check mark of the sound choice in effect (hidden on the other button)."""
+    return ui("Mark", anchor=(0, 0.5), pos=(6, 0), size=(20, 20), pivot=(0, 0.5),
+              comps=[image(DARK, sprite="check", raycast=False)])
+
+
+def sound_toggle(canvas_path):
+    on, off = canvas_path + "/SoundOn", canvas_path + "/SoundOff"
+    return dict(soundOn=on, soundOff=off, onLabel=on + "/Label", offLabel=off + "/Label",
+                onMark=on + "/Mark", offMark=off + "/Mark", chosenColor=ACCENT,
+                otherColor="#3A4756", chosenText=DARK, otherText="#C9D1D9")
+
+
 def main_menu():
     canvas_children = [
         label("Title", "QUARRY", anchor=(0.5, 1), pos=(0, -110), size=(900, 120), font=96, bold=True,
@@ -70,11 +83,14 @@ def main_menu():
                on_click=[call("/MenuCanvas/Settings", "SettingsScreen.Open")], pos=(390, -150),
                size=(220, 64), color="#3A4756", text_color=WHITE),
         # Below the banner strip at the top of the screen.
+        # The pair shows which is in effect (SoundToggle): the chosen one lit, with a mark.
         button("SoundOn", "SOUND ON", on_click=[call("/Menu", "Main.SoundOn")], anchor=(1, 1),
-               pos=(-190, -95), size=(160, 56), font=22),
+               pos=(-220, -95), size=(190, 56), font=22, extra_children=[sound_mark()]),
         button("SoundOff", "SOUND OFF", on_click=[call("/Menu", "Main.SoundOff")], anchor=(1, 1),
-               pos=(-20, -95), size=(160, 56), font=22, color="#3A4756", text_color=WHITE),
-        panel("Consent", size=(820, 420), children=[
+               pos=(-20, -95), size=(190, 56), font=22, color="#3A4756", text_color=WHITE,
+               extra_children=[sound_mark()]),
+        # Over the menu, whatever is added to it: the answer it asks for comes first.
+        panel("Consent", size=(820, 420), layer=ANSWER, raise_shown=True, children=[
             label("Heading", "Your privacy", pos=(0, 140), font=40, bold=True),
             label("Body", "We use your data to show ads and improve the game.", pos=(0, 60),
                   size=(740, 60), font=26),
@@ -88,7 +104,7 @@ def main_menu():
                    on_click=[call("/Menu", "PrivacyPolicy.PrivacyPolicyRedirection")],
                    pos=(0, -40), size=(300, 56), font=22, color="#2C3A49", text_color=ACCENT),
         ]),
-        instance("templates/ui/settings", name="Settings"),
+        instance("templates/ui/settings", name="Settings", override=ANSWER_OVERRIDE),
     ]
     objects = [
         obj("Ads", comps=[comp("AdsManager")]),
@@ -96,7 +112,8 @@ def main_menu():
         obj("Music", tag="Music", comps=[
             comp("AudioSource", clip="menu_music", loop=True, playOnAwake=True, volume=0.6),
             comp("dontDestroyOnLoad")]),
-        obj("Menu", comps=[comp("Main"), comp("PrivacyPolicy", policyPanel="/MenuCanvas/Consent")]),
+        obj("Menu", comps=[comp("Main"), comp("PrivacyPolicy", policyPanel="/MenuCanvas/Consent"),
+                           comp("SoundToggle", **sound_toggle("/MenuCanvas"))]),
     ] + backdrop(0.05) + [canvas("MenuCanvas", canvas_children)]
     return {"objects": objects}
 
@@ -116,6 +133,9 @@ def level_selection():
                 label("Number", str(k + 1), pos=(0, 25), size=(190, 70), font=54, color=DARK,
                       bold=True),
                 label("Words", words, pos=(0, -45), size=(186, 50), font=16, color=DARK),
+                # Filled by LevelBestTimes once the level has been completed.
+                label("Best", "", pos=(0, 60), size=(186, 26), font=17, color=DARK, bold=True,
+                      active=False),
             ]))
     canvas_children = [
         label("Title", "SELECT LEVEL", anchor=(0.5, 1), pos=(0, -85), size=(800, 60), font=44,
@@ -123,13 +143,16 @@ def level_selection():
         button("Back", "BACK", on_click=[call("/Selection", "LevelSelection.Back")],
                anchor=(0, 1), pos=(30, -85), size=(160, 56), color="#3A4756", text_color=WHITE),
         ui("Grid", stretch=True, children=tiles),
-        ui("Loading", stretch=True, active=False, comps=[image("#10161DF2")], children=[
+        # Over everything once a tile or BACK is pressed: nothing else answers then.
+        ui("Loading", stretch=True, active=False, layer=LOADING, comps=[image("#10161DF2")], children=[
             label("Text", "Loading…", font=48, bold=True)]),
     ]
     objects = [
         obj("Selection", comps=[comp(
             "LevelSelection",
             Levels=["/SelectionCanvas/Grid/Level%d" % k for k in range(15)],
-            loading="/SelectionCanvas/Loading")]),
+            loading="/SelectionCanvas/Loading"),
+            comp("LevelBestTimes",
+                 bestTimes=["/SelectionCanvas/Grid/Level%d/Best" % k for k in range(15)])]),
     ] + backdrop(0.02) + [canvas("SelectionCanvas", canvas_children)]
     return {"objects": objects}

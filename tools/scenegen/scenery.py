@@ -277,7 +277,10 @@ def lamp(s, name, x, z, yaw):
     parts = [("cylinder", (0.25, 7.0, 0.25), (0, 3.5, 0), "#555B61"),
              ("box", (1.6, 0.15, 0.15), (0.8, 7.0, 0), "#555B61"),
              ("box", (0.6, 0.2, 0.35), (1.5, 6.85, 0), "#FFF2B0", True)]
-    return s.add(name, x, z, parts, yaw=yaw, optional=True)
+    # Never through a building's roof or into another piece.
+    if not s.free(x, z, 2.0):
+        return False
+    return s.add(name, x, z, parts, yaw=yaw, optional=True, reserve=1.0)
 
 
 def stockpile(s, name, x, z, r, h, color):

@@ -17,16 +17,49 @@ def road(points, width=10):
 
 
 def road_meshes():
+    """One slab a segment, from point to point; a round slab at every bend, so a road turns
+    without a notch on its outer side or a square end poking out of the inner one. Where
+    a road ends on another, it stops at that road's edge."""
     out = []
     for r, (pts, width) in enumerate(ROADS):
         for i in range(len(pts) - 1):
-            a, b = pts[i], pts[i + 1]
+            a, b = list(pts[i]), list(pts[i + 1])
+            for end, other in ((a, b), (b, a)):
+                # A road that ends on another road's side stops at its edge.
+                if end not in (pts[0], pts[-1]):
+                    continue
+                for r2, (pts2, w2) in enumerate(ROADS):
+                    # Two roads that meet end to end join with a round slab instead.
+                    if r2 == r or any(math.hypot(end[0] - e[0], end[1] - e[1]) < w2
+                                      for e in (pts2[0], pts2[-1])):
+                        continue
+                    for q in range(len(pts2) - 1):
+                        d = _seg_dist(end[0], end[1], pts2[q], pts2[q + 1])
+                        if d < w2 / 2:
+                            n = math.hypot(other[0] - end[0], other[1] - end[1])
+                            k = (w2 / 2 - d) / n
+                            end[0] += (other[0] - end[0]) * k
+                            end[1] += (other[1] - end[1]) * k
             length = math.hypot(b[0] - a[0], b[1] - a[1])
             mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
             out.append(obj("Road%d_%d" % (r, i), pos=(mid[0], 0.02, mid[1]),
                            rot=(0, heading(a, b), 0),
-                           comps=[mesh("box", (width, 0.04, length + width), ROAD)]))
+                           comps=[mesh("box", (width, 0.04, length), ROAD)]))
+        joins = [i for i in range(1, len(pts) - 1)] + [
+            i for i in (0, len(pts) - 1)
+            if any(r2 != r and any(math.hypot(pts[i][0] - e[0], pts[i][1] - e[1]) < w2
+                                   for e in (p2[0], p2[-1])) for r2, (p2, w2) in enumerate(ROADS))]
+        for i in joins:
+            out.append(obj("Bend%d_%d" % (r, i), pos=(pts[i][0], 0.02, pts[i][1]),
+                           comps=[mesh("cylinder", (width, 0.04, width), ROAD)]))
     return out
+
+
+def _seg_dist(x, z, a, b):
+    dx, dz = b[0] - a[0], b[1] - a[1]
+    n = dx * dx + dz * dz
+    t = 0.0 if n == 0 else max(0.0, min(1.0, ((x - a[0]) * dx + (z - a[1]) * dz) / n))
+    return math.hypot(x - a[0] - t * dx, z - a[1] - t * dz)
 
 
 def terrain(extra=(), levels=()):
@@ -77,10 +110,13 @@ def prop_box(name, x, z, size, color, y=None, collide=True, rot=None):
     return obj(name, pos=(x, size[1] / 2 if y is None else y, z), rot=rot, comps=comps)
 
 
+WORK_PANELS = ["/HUD/Excav", "/HUD/RadLoader", "/HUD/Damper"]
+
+
 def follow_camera(name, target, priority=0):
     return obj(name, pos=(0, 8, -14), comps=[comp("Camera", fieldOfView=60, priority=priority),
                                              comp("FollowCamera", distance=13, height=5,
-                                                  target=target)])
+                                                  target=target, workPanels=WORK_PANELS)])
 
 
 def vehicle_at(template, name, x, z, head, *, active=True, override=None, children=()):

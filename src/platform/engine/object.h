@@ -160,6 +160,9 @@ class SceneObject {
   /// Activation is synchronous: created / enabled hooks of what becomes active run
   /// inside this call; started hooks wait for the next start flush.
   void setActive(bool on);
+  /// When it was last asked to show: the run's count of setActive(true) calls at its
+  /// latest one (also when it was active already); 0 if never since it was made.
+  std::uint64_t shownNumber() const { return shownNumber_; }
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
@@ -205,6 +208,7 @@ class SceneObject {
   bool survivor_ = false;
   bool building_ = false;  // constructed, created hooks not yet due
   std::uint64_t creationNumber_ = 0;
+  std::uint64_t shownNumber_ = 0;
   Handle handle_;
   World* world_ = nullptr;
   Transform transform_;

@@ -33,7 +33,8 @@ class Canvas : public Component {
   int sortOrder = 0;  ///< higher draws on top
 };
 
-/// A widget's rectangle relative to its parent's (the canvas for top-level widgets).
+/// A widget's rectangle relative to its parent's (the canvas for top-level widgets), and
+/// where it lies among its siblings.
 class UIRect : public Component {
   QUARRY_COMPONENT(UIRect)
  public:
@@ -42,6 +43,16 @@ class UIRect : public Component {
   Vec2 pivot{0.5f, 0.5f};
   Vec2 position{0.0f, 0.0f};  ///< canvas pixels from the anchor point to the pivot
   Vec2 size{100.0f, 100.0f};  ///< canvas pixels added to the anchors' span
+  /// Among its siblings a higher sortOrder is drawn and hit above a lower one, whatever
+  /// their order in the tree (equal ones keep the tree's order).
+  int sortOrder = 0;
+  /// Among siblings of the same sortOrder, raised ones are drawn and hit above the others,
+  /// and the one shown last (it, or anything under it: SceneObject::shownNumber) lies on
+  /// top. For panels the player must answer: the one just shown takes the press.
+  bool raiseWhenShown = false;
+  /// Nothing from here down catches a press: a press passes to what lies beneath (a
+  /// panel that only informs).
+  bool pressThrough = false;
 };
 
 class Image : public Component {
@@ -58,9 +69,31 @@ class Image : public Component {
   std::string sprite;         ///< a named pictogram the frontend draws ("", "wheel", "pedal", ...)
   float cornerRadius = 0.0f;  ///< rounded corners, canvas pixels
   bool raycastTarget = true;  ///< catches pointer hits
+  /// Degrees clockwise about its rect's centre that a named pictogram is drawn turned.
+  float rotation = 0.0f;
 
  private:
   float fillAmount_ = 1.0f;
+};
+
+/// The look of a full-screen fade: while its object is shown, the Image on it fades in over
+/// `fadeIn` seconds, stays at its colour's opacity for `hold` and fades out over `fadeOut`
+/// (game time); it starts again from clear each time the object is shown.
+class ImageFade : public Component {
+  QUARRY_COMPONENT(ImageFade)
+ public:
+  float fadeIn = 0.5f;
+  float hold = 0.5f;
+  float fadeOut = 1.0f;
+
+  /// 0 (clear) .. 1 (the image's own opacity) at this moment.
+  float opacity() const;
+  void onEnabled() override;
+  void onFrame() override;
+
+ private:
+  float shown_ = 0.0f;
+  float baseAlpha_ = -1.0f;
 };
 
 class Text : public Component {
@@ -105,6 +138,22 @@ class Slider : public Component {
   float clampValue(float v) const;
   float min_ = 0.0f, max_ = 1.0f, value_ = 0.0f;
   bool wholeNumbers_ = false;
+};
+
+/// A small line chart: each series is a polyline of its values spread evenly across the
+/// rect's width, scaled from its own min (bottom) to max (top); values outside are clamped.
+class Plot : public Component {
+  QUARRY_COMPONENT(Plot)
+ public:
+  struct Series {
+    std::vector<float> values;
+    float min = 0.0f, max = 1.0f;
+    Color color;
+  };
+  std::vector<Series> series;
+  Color background{0.0f, 0.0f, 0.0f, 0.3f};
+  Color gridColor{1.0f, 1.0f, 1.0f, 0.15f};
+  float lineWidth = 3.0f;  ///< canvas pixels
 };
 
 class Button : public Component {

@@ -11,9 +11,16 @@ Minimap& Minimap::instance() {
 
 bool Minimap::targetPosition(Vec3& out) const {
   const Transform* t = target.get();
-  if (!t || !t->object().activeInHierarchy()) return false;
-  out = t->position();
-  return true;
+  if (t && t->object().activeInHierarchy()) {
+    out = t->position();
+    return true;
+  }
+  for (const auto& later : laterTargets)
+    if (const Transform* l = later.get(); l && l->object().activeInHierarchy()) {
+      out = l->position();
+      return true;
+    }
+  return false;
 }
 
 void Minimap::clearLevel() {
@@ -22,6 +29,7 @@ void Minimap::clearLevel() {
   roads.clear();
   markers.clear();
   target.reset();
+  laterTargets.clear();
 }
 
 }  // namespace quarry

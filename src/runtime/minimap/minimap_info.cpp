@@ -20,10 +20,30 @@ void MinimapInfo::apply() {
     if (const Transform* t = m.get())
       map.markers.push_back({t->position(), t->object().name(), markerColor});
   map.target = target;
+  map.laterTargets = laterTargets;
+  const Transform* player = map.playerTransform.get();
+  if (Transform* f = follow.get(); f && (!player || !player->object().activeInHierarchy()))
+    map.playerTransform = f;
 }
 
 void MinimapInfo::setTarget(Transform* t) {
   Minimap::instance().target = t;
+}
+
+bool MinimapFrame::showing() const {
+  const Transform* player = Minimap::instance().playerTransform.get();
+  if (!player) return false;
+  for (const auto& c : coveredBy)
+    if (const SceneObject* o = c.get(); o && o->activeInHierarchy()) return false;
+  return true;
+}
+
+void MinimapFrame::onLateFrame() {
+  if (Image* image = object().getComponent<Image>()) image->setEnabled(showing());
+}
+
+QUARRY_DESCRIBE(MinimapFrame) {
+  d.field("coveredBy", &MinimapFrame::coveredBy);
 }
 
 QUARRY_DESCRIBE(MinimapInfo) {
@@ -33,6 +53,8 @@ QUARRY_DESCRIBE(MinimapInfo) {
   d.field("markers", &MinimapInfo::markers);
   d.field("markerColor", &MinimapInfo::markerColor);
   d.field("target", &MinimapInfo::target);
+  d.field("laterTargets", &MinimapInfo::laterTargets);
+  d.field("follow", &MinimapInfo::follow);
   d.operation("Apply", &MinimapInfo::apply);
 }
 

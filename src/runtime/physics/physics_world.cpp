@@ -781,28 +781,93 @@ void BulletPhysics::removeBodyAction(btActionInterface* action) {
 }
 
 namespace {
-struct SolidRayCallback : btCollisionWorld::ClosestRayResultCallback {
-  SolidRayCallback(const btVector3& from, const btVector3& to, const btCollisionObject* ignore)
-      : ClosestRayResultCallback(from, to), ignore_(ignore) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (o == ignore_ || !o->hasContactResponse()) return false;
-    return ClosestRayResultCallback::needsCollision(proxy);
+
+/// Bullet's ray test against a convex shape is approximate: against the wide ground box it
+/// strays by tenths of a metre from one hit to the next, and the wheels standing on it
+/// chatter. Boxes (the ground, the props, the machines' parts) are hit exactly here, by
+/// the slab test in the box's own frame; other shapes go through Bullet's test.
+struct ExactRayCallback : btBroadphaseRayCallback {
+  ExactRayCallback(const btCollisionWorld& w, const btVector3& from, const btVector3& to,
+                   const btCollisionObject* ignore)
+      : world(w), from(from), to(to), ignore(ignore) {
+    btVector3 dir = to - from;
+    dir.normalize();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+    }
+    m_lambda_max = dir.dot(to - from);
   }
-  const btCollisionObject* ignore_;
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o == ignore || !o->hasContactResponse()) return true;
+    test(o, o->getCollisionShape(), o->getWorldTransform());
+    return true;
+  }
+
+  void test(const btCollisionObject* o, const btCollisionShape* shape, const btTransform& at) {
+    if (const auto* compound = dynamic_cast<const btCompoundShape*>(shape)) {
+      for (int i = 0; i < compound->getNumChildShapes(); ++i)
+        test(o, compound->getChildShape(i), at * compound->getChildTransform(i));
+      return;
+    }
+    if (const auto* box = dynamic_cast<const btBoxShape*>(shape)) {
+      const btTransform inv = at.inverse();
+      const btVector3 a = inv * from, b = inv * to, half = box->getHalfExtentsWithMargin();
+      // A ray that starts inside a box does not hit it (as Bullet's own test).
+      if (std::abs(a.x()) <= half.x() && std::abs(a.y()) <= half.y() && std::abs(a.z()) <= half.z())
+        return;
+      btScalar param = fraction;
+      btVector3 normal;
+      if (btRayAabb(a, b, -half, half, param, normal) && param < fraction) {
+        fraction = param;
+        object = o;
+        point = from.lerp(to, param);
+        hitNormal = at.getBasis() * -normal;  // btRayAabb's normal points into the box
+      }
+      return;
+    }
+    btCollisionWorld::ClosestRayResultCallback cb(from, to);
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                    btTransform(btQuaternion::getIdentity(), to),
+                                    const_cast<btCollisionObject*>(o), shape, at, cb);
+    if (cb.hasHit() && cb.m_closestHitFraction < fraction) {
+      fraction = cb.m_closestHitFraction;
+      object = o;
+      point = cb.m_hitPointWorld;
+      hitNormal = cb.m_hitNormalWorld;
+    }
+  }
+
+  const btCollisionWorld& world;
+  btVector3 from, to;
+  const btCollisionObject* ignore;
+  btScalar fraction = 1.0f;
+  const btCollisionObject* object = nullptr;
+  btVector3 point{0, 0, 0}, hitNormal{0, 1, 0};
 };
+
 }  // namespace
 
 bool BulletPhysics::rayTest(Vec3 from, Vec3 to, RayHit& hit,
                             const btCollisionObject* ignore) const {
-  SolidRayCallback cb(toBt(from), toBt(to), ignore);
-  impl_->world.rayTest(toBt(from), toBt(to), cb);
-  if (!cb.hasHit()) return false;
-  hit.point = fromBt(cb.m_hitPointWorld);
-  hit.normal = fromBt(cb.m_hitNormalWorld.normalized());
-  hit.fraction = cb.m_closestHitFraction;
-  hit.object = cb.m_collisionObject;
+  ExactRayCallback cb(impl_->world, toBt(from), toBt(to), ignore);
+  impl_->world.getBroadphase()->rayTest(cb.from, cb.to, cb);
+  if (!cb.object) return false;
+  hit.point = fromBt(cb.point);
+  hit.normal = fromBt(cb.hitNormal.normalized());
+  hit.fraction = cb.fraction;
+  hit.object = cb.object;
   return true;
+}
+
+SceneObject* BulletPhysics::objectOf(const btCollisionObject* o) const {
+  const auto* proxy = o ? static_cast<const Proxy*>(o->getUserPointer()) : nullptr;
+  if (!proxy) return nullptr;
+  if (proxy->body) return &proxy->body->rb->object();
+  const ColliderEntry* c = proxy->at(0);
+  return c && c->collider ? &c->collider->object() : nullptr;
 }
 
 int BulletPhysics::collisionObjectCount() const {

@@ -51,6 +51,10 @@ class BulletPhysics final : public PhysicsBackend {
   };
   bool rayTest(Vec3 from, Vec3 to, RayHit& hit, const btCollisionObject* ignore = nullptr) const;
 
+  /// The scene object of a collision object's first collider (a body's own object for a
+  /// compound), or nullptr; for messages and tests.
+  SceneObject* objectOf(const btCollisionObject* o) const;
+
   /// Bullet collision objects in the world (bodies, static and trigger colliders).
   int collisionObjectCount() const;
 

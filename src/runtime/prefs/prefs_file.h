@@ -5,14 +5,9 @@
 //                                 "Name": {"string": "..."}}}
 // Non-finite floats are written as {"float": "nan" | "inf" | "-inf"}.
 //
-// Saving writes `<file>.tmp-<pid>` in the same folder, flushes it to disk, renames it over the
-// file and flushes the folder, so the file is always either the old or the new version.
-// Before that the previous good version is written the same way to `<file>.bak`.
-// Loading first removes the temp files that killed saves of processes now gone left behind.
-// Loading a file that cannot be read or parsed (a value of the wrong type, a number out of
-// its type's range, more than 1 MiB) moves it aside (`<file>.corrupt-<UTC time>`),
-// reports both paths in one error line, and goes on from `<file>.bak` (written back as the
-// file), or from no values when there is no good copy. Nothing is ever thrown.
+// The file is kept whole by DurableFile (durable_file.h): atomic replace, a previous copy
+// `<file>.bak`, a file that cannot be read or parsed (a value of the wrong type, a number out
+// of its type's range, more than 1 MiB) set aside with one error line. Nothing is thrown.
 
 #include <filesystem>
 #include <functional>
@@ -21,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/prefs/durable_file.h"
 #include "runtime/prefs/prefs_store.h"
 
 namespace quarry {
@@ -37,18 +33,18 @@ class FilePrefsBackend : public PrefsBackend {
   /// (not one a frame) and returns false; the store keeps the values and tries again.
   bool save(const PrefMap& values) override;
 
-  const std::filesystem::path& file() const { return file_; }
-  std::filesystem::path backupFile() const;
+  const std::filesystem::path& file() const { return durable_.file(); }
+  std::filesystem::path backupFile() const { return durable_.backupFile(); }
   /// `<of>.tmp-<process id>`: where a save of `of` is written before its rename.
-  std::filesystem::path tempFile(const std::filesystem::path& of) const;
-  /// Temp files of the preference file and of its backup that some save left behind
-  /// (any process): `<file>.tmp*` and `<file>.bak.tmp*`, sorted.
-  std::vector<std::filesystem::path> leftoverTempFiles() const;
-
-  /// Tests: called at the named points of a save ("before-backup-rename", "before-rename");
-  /// returning true stops the save there as if the process had been killed (files left as
-  /// they are, save returns false).
-  std::function<bool(std::string_view point)> killAt;
+  std::filesystem::path tempFile(const std::filesystem::path& of) const {
+    return durable_.tempFile(of);
+  }
+  /// Temp files of the preference file and of its backup that some save left behind.
+  std::vector<std::filesystem::path> leftoverTempFiles() const {
+    return durable_.leftoverTempFiles();
+  }
+  /// The file's keeper (tests stop a save half-way through its killAt).
+  DurableFile& durable() { return durable_; }
 
   /// The values as they are written to the file.
   static std::string encode(const PrefMap& values);
@@ -56,21 +52,7 @@ class FilePrefsBackend : public PrefsBackend {
   static std::optional<PrefMap> decode(std::string_view text, std::string& reason);
 
  private:
-  enum class Read { Ok, Missing, Bad };
-  /// At load: removes the temp files of processes that are gone, says which stay and why.
-  void removeLeftoverTempFiles() const;
-  enum class Write { Ok, Failed, Killed };
-  Read readFile(const std::filesystem::path& p, PrefMap& out, std::string& text,
-                std::string& reason) const;
-  /// Temp file, fsync, rename over `target`, fsync of the folder.
-  Write writeAtomically(const std::filesystem::path& target, const std::string& text,
-                        std::string& reason);
-  std::filesystem::path moveAside(const std::filesystem::path& p, std::string& reason) const;
-
-  std::filesystem::path file_;
-  std::optional<std::string> lastGood_;  ///< the text of the last good version on disk
-  bool failing_ = false;
-  bool brokenInPlace_ = false;  ///< an unusable file that could not be moved aside yet
+  DurableFile durable_;
 };
 
 /// $XDG_DATA_HOME/quarry/prefs.json (an absolute XDG_DATA_HOME only), else

@@ -42,15 +42,54 @@ bool isCanvas(const SceneObject& o) {
   return o.getComponent<Canvas>() != nullptr;
 }
 
-void collect(SceneObject& o, const Frame& f, const Canvas* canvas, std::vector<Element>& out) {
-  out.push_back({&o, f.onCanvas(), canvas});
+// The latest shownNumber of `o` and of what is shown under it.
+std::uint64_t lastShown(const SceneObject& o) {
+  std::uint64_t n = o.shownNumber();
+  const Transform& t = o.transform();
+  for (int i = 0; i < t.childCount(); ++i)
+    if (const SceneObject& c = t.child(i).object(); c.activeInHierarchy())
+      n = std::max(n, lastShown(c));
+  return n;
+}
+
+// The active children of `o` that this canvas lays out, back to front.
+std::vector<SceneObject*> childrenInOrder(const SceneObject& o) {
+  struct Entry {
+    SceneObject* object;
+    int sortOrder;
+    std::uint64_t shown;  // 0 for siblings that are not raised
+  };
+  std::vector<Entry> kids;
+  bool ordered = false;
   const Transform& t = o.transform();
   for (int i = 0; i < t.childCount(); ++i) {
     SceneObject& c = t.child(i).object();
     // A canvas further down is a root of its own, drawn in its own turn.
     if (!c.activeInHierarchy() || isCanvas(c)) continue;
-    collect(c, childFrame(f, c), canvas, out);
+    Entry e{&c, 0, 0};
+    if (const UIRect* r = c.getComponent<UIRect>()) {
+      e.sortOrder = r->sortOrder;
+      if (r->raiseWhenShown) e.shown = lastShown(c);
+      ordered = ordered || e.sortOrder != 0 || r->raiseWhenShown;
+    }
+    kids.push_back(e);
   }
+  if (ordered)
+    std::stable_sort(kids.begin(), kids.end(), [](const Entry& a, const Entry& b) {
+      return a.sortOrder != b.sortOrder ? a.sortOrder < b.sortOrder : a.shown < b.shown;
+    });
+  std::vector<SceneObject*> out;
+  out.reserve(kids.size());
+  for (const Entry& e : kids) out.push_back(e.object);
+  return out;
+}
+
+void collect(SceneObject& o, const Frame& f, const Canvas* canvas, bool pressThrough,
+             std::vector<Element>& out) {
+  if (const UIRect* r = o.getComponent<UIRect>(); r && r->pressThrough) pressThrough = true;
+  out.push_back({&o, f.onCanvas(), canvas, pressThrough});
+  for (SceneObject* c : childrenInOrder(o))
+    collect(*c, childFrame(f, *c), canvas, pressThrough, out);
 }
 
 }  // namespace
@@ -84,7 +123,7 @@ std::vector<Element> drawOrder(World& world) {
     return a.first->sortOrder < b.first->sortOrder;
   });
   std::vector<Element> out;
-  for (const auto& [canvas, root] : roots) collect(*root, Frame{}, canvas, out);
+  for (const auto& [canvas, root] : roots) collect(*root, Frame{}, canvas, false, out);
   return out;
 }
 
@@ -97,9 +136,12 @@ bool catchesHits(const SceneObject& o) {
 }
 
 SceneObject* hitTest(World& world, Vec2 p) {
-  const std::vector<Element> order = drawOrder(world);
+  return hitTest(drawOrder(world), p);
+}
+
+SceneObject* hitTest(const std::vector<Element>& order, Vec2 p) {
   for (auto it = order.rbegin(); it != order.rend(); ++it)
-    if (it->rect.contains(p) && catchesHits(*it->object)) return it->object;
+    if (!it->pressThrough && it->rect.contains(p) && catchesHits(*it->object)) return it->object;
   return nullptr;
 }
 

@@ -11,8 +11,11 @@
 // shares its parent's rect. Objects under no canvas are not laid out.
 //
 // Draw order (back to front): canvases by sortOrder, then creation number; inside one
-// canvas depth first, parents before children, siblings in order. Hit tests go front to
-// back over the same order: later siblings, children and higher canvases win.
+// canvas depth first, parents before children. Siblings go by their UIRect's sortOrder
+// (none: 0); among equal ones the raiseWhenShown siblings lie above the others, the one
+// shown last (it or anything under it, SceneObject::shownNumber) on top, and the rest
+// keep the tree's order. Hit tests go front to back over the same order: later siblings,
+// children and higher canvases win; what lies under a pressThrough rect catches nothing.
 
 #include <optional>
 #include <vector>
@@ -42,6 +45,7 @@ struct Element {
   SceneObject* object = nullptr;
   Rect rect;
   const Canvas* canvas = nullptr;  ///< the root it belongs to
+  bool pressThrough = false;       ///< under a pressThrough rect (or one itself)
 };
 
 /// The canvas rect of `o`; nullopt when it is under no canvas.
@@ -50,10 +54,13 @@ std::optional<Rect> layoutOf(const SceneObject& o);
 const Canvas* canvasOf(const SceneObject& o);
 /// Every active object under an active canvas, back to front.
 std::vector<Element> drawOrder(World& world);
-/// Catches pointer hits: active, and an enabled Image with raycastTarget, or (with no Image
-/// at all) an enabled Button or Slider. Texts do not catch hits.
+/// Catches pointer hits on its own: active, and an enabled Image with raycastTarget, or
+/// (with no Image at all) an enabled Button or Slider. Texts do not catch hits. (A
+/// pressThrough rect above it still lets the press pass: see Element::pressThrough.)
 bool catchesHits(const SceneObject& o);
 /// The front-most object that catches a hit at `p` (canvas pixels), or nullptr.
 SceneObject* hitTest(World& world, Vec2 p);
+/// The same over a drawOrder() taken a moment ago (several tests of one screen).
+SceneObject* hitTest(const std::vector<Element>& order, Vec2 p);
 
 }  // namespace quarry::ui

@@ -11,6 +11,8 @@
 //           it, each only while it accepts input; the Slider takes the last position.
 // A Button stays held across frames until its pointer goes up, or until it is disabled,
 // deactivated or destroyed. Each pointer id is one finger; several can hold at once.
+// Before the queued events the keys have their say: a KeyShortcut's key presses its
+// button through this same path (key_controls.h).
 //
 // The helpers click / press / release / dragSlider put events at a widget's centre (or
 // along a slider), so the autopilot and tests go through the same path as a mouse. What
@@ -18,6 +20,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/engine.h"
@@ -54,9 +57,32 @@ class UiSystem {
   void dispatch();
   /// The pointer is down now.
   bool isDown(int pointer) const { return pointers_.count(pointer) != 0; }
+  /// Where the pointer that holds `button` is now (canvas pixels), if one holds it.
+  std::optional<Vec2> heldAt(const Button& button) const;
+  /// Canvas pixels that pointers pressed on no widget (on the 3D view) have been dragged
+  /// since the last call (x right, y up); the camera orbits by it.
+  Vec2 takeViewDrag() {
+    const Vec2 d = viewDrag_;
+    viewDrag_ = Vec2(0.0f);
+    return d;
+  }
   /// The object of the Button or Slider that a press at `p` would reach now (it is the
   /// front-most there and accepts input), or nullptr when the press would be swallowed.
   SceneObject* widgetAt(Vec2 p) const;
+  /// The same over a drawOrder() taken a moment ago (several looks at one screen).
+  static SceneObject* widgetAt(const std::vector<ui::Element>& order, Vec2 p);
+
+  /// A Button or Slider on screen and what a press at its centre would do.
+  struct OnScreen {
+    SceneObject* widget = nullptr;
+    ui::Rect rect;
+    /// A press at the centre reaches it: it is the front-most there and accepts input.
+    bool reachable = false;
+    /// What the front-most hit at the centre is (the widget, a part of it, or what covers it).
+    SceneObject* hit = nullptr;
+  };
+  /// Every active Button and Slider under an active canvas, back to front.
+  std::vector<OnScreen> widgetsOnScreen() const;
 
   // --- Helpers (autopilot, tests) -------------------------------------------------
   /// Down and up at the centre of `widget`'s rect.
@@ -72,6 +98,8 @@ class UiSystem {
   struct PointerState {
     Ref<Button> button;
     Ref<Slider> slider;
+    bool onView = false;  // went down on no widget: a drag of the 3D view
+    Vec2 at{0.0f};        // where it is now
   };
   void down(int pointer, Vec2 p);
   void move(int pointer, Vec2 p);
@@ -86,6 +114,7 @@ class UiSystem {
   std::map<int, PointerState> pointers_;
   std::map<std::uint64_t, int> helperPresses_;  ///< widget creation number -> pointer
   int nextHelperPointer_ = kHelperPointers;
+  Vec2 viewDrag_{0.0f};
 };
 
 namespace ui {

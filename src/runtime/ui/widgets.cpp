@@ -54,6 +54,15 @@ QUARRY_DESCRIBE(UIRect) {
   d.field("pivot", &UIRect::pivot);
   d.field("position", &UIRect::position);
   d.field("size", &UIRect::size);
+  d.field("sortOrder", &UIRect::sortOrder);
+  d.field("raiseWhenShown", &UIRect::raiseWhenShown);
+  d.field("pressThrough", &UIRect::pressThrough);
+}
+
+QUARRY_DESCRIBE(Plot) {
+  d.field("background", &Plot::background);
+  d.field("gridColor", &Plot::gridColor);
+  d.field("lineWidth", &Plot::lineWidth);
 }
 
 QUARRY_DESCRIBE(Image) {
@@ -63,6 +72,33 @@ QUARRY_DESCRIBE(Image) {
   d.field("sprite", &Image::sprite);
   d.field("cornerRadius", &Image::cornerRadius);
   d.field("raycastTarget", &Image::raycastTarget);
+  d.field("rotation", &Image::rotation);
+}
+
+float ImageFade::opacity() const {
+  const float in = std::max(fadeIn, 1e-4f), out = std::max(fadeOut, 1e-4f);
+  if (shown_ < fadeIn) return std::clamp(shown_ / in, 0.0f, 1.0f);
+  if (shown_ < fadeIn + hold) return 1.0f;
+  return std::clamp(1.0f - (shown_ - fadeIn - hold) / out, 0.0f, 1.0f);
+}
+
+void ImageFade::onEnabled() {
+  shown_ = 0.0f;
+  onFrame();  // the first frame it is drawn is already the start of the fade
+}
+
+void ImageFade::onFrame() {
+  Image* image = object().getComponent<Image>();
+  if (!image) return;
+  if (baseAlpha_ < 0.0f) baseAlpha_ = image->color.a;
+  image->color.a = baseAlpha_ * opacity();
+  shown_ += time::deltaTime();
+}
+
+QUARRY_DESCRIBE(ImageFade) {
+  d.field("fadeIn", &ImageFade::fadeIn);
+  d.field("hold", &ImageFade::hold);
+  d.field("fadeOut", &ImageFade::fadeOut);
 }
 
 QUARRY_DESCRIBE(Text) {

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "platform/vehicle.h"
+#include "runtime/core/input_state.h"
 #include "runtime/core/world.h"
+#include "runtime/ui/ui_system.h"
 #include "runtime/vehicle/mobile_driving_controls.h"
 #include "runtime/vehicle/vehicle_rig.h"
 
@@ -113,6 +115,37 @@ QUARRY_DESCRIBE(VehicleController) {
   d.operation("requestRepair", &VehicleController::requestRepair);
 }
 
+// --- VehicleWheel ------------------------------------------------------------------
+
+void VehicleWheel::onStarted() {
+  rest_ = transform().localRotation();
+  restPosition_ = transform().localPosition();
+  for (Transform* t = transform().parent(); t && !vehicle_; t = t->parent())
+    vehicle_ = t->object().getComponent<VehicleController>();
+}
+
+void VehicleWheel::onFrame() {
+  const VehicleController* v = vehicle_.get();
+  if (!v) return;
+  // Rolling forward turns the top of the wheel forward: about the axle's -y (the mesh's
+  // own axis, laid along the vehicle's x by its rest pose).
+  rolled_ -= glm::degrees(v->speed() / std::max(radius, 0.05f) * time::deltaTime());
+  rolled_ = std::fmod(rolled_, 360.0f);
+  const float steer = steers ? -v->steeringAngle() : 0.0f;
+  transform().setLocalRotation(glm::angleAxis(glm::radians(steer), Vec3(0, 1, 0)) * rest_ *
+                               glm::angleAxis(glm::radians(rolled_), Vec3(0, 1, 0)));
+  // The raycast suspension chatters from step to step; the wheel follows its average.
+  const float a = 1.0f - std::exp(-10.0f * time::deltaTime());
+  lift_ += (v->wheelLift(suspension) - lift_) * a;
+  transform().setLocalPosition(restPosition_ + Vec3(0, lift_, 0));
+}
+
+QUARRY_DESCRIBE(VehicleWheel) {
+  d.field("radius", &VehicleWheel::radius);
+  d.field("steers", &VehicleWheel::steers);
+  d.field("suspension", &VehicleWheel::suspension);
+}
+
 // --- AIDrivingController -----------------------------------------------------------
 
 void AIDrivingController::onPhysicsStep() {
@@ -177,25 +210,158 @@ Quat lookAlong(Vec3 dir) {
   const Vec3 y = glm::cross(z, x);
   return glm::quat_cast(glm::mat3(x, y, z));
 }
+
+Vec3 flat(Vec3 v) {
+  v.y = 0.0f;
+  return glm::length(v) > 1e-4f ? glm::normalize(v) : Vec3(0, 0, 1);
+}
+
+/// The WorkPoint on `root` or below it (the first in child order), or nullptr.
+const WorkPoint* workPointOf(const SceneObject& root) {
+  if (const auto* w = root.getComponent<WorkPoint>(); w && root.activeInHierarchy()) return w;
+  for (int i = 0; i < root.transform().childCount(); ++i)
+    if (const WorkPoint* w = workPointOf(root.transform().child(i).object())) return w;
+  return nullptr;
+}
+
 }  // namespace
 
+void FollowCamera::setView(View v) {
+  view_ = v;
+  autoWork_ = false;
+}
+
+void FollowCamera::NextView() {
+  setView(view_ == View::Follow ? View::Work : view_ == View::Work ? View::Orbit : View::Follow);
+  if (view_ == View::Orbit) {
+    // Start the orbit where the camera is now, so the switch does not jump.
+    if (const SceneObject* t = target()) {
+      const Vec3 back = flat(t->transform().rotation() * Vec3(0, 0, -1));
+      const Vec3 now = flat(transform().position() - t->transform().position());
+      yaw_ = glm::degrees(std::atan2(glm::cross(back, now).y, glm::dot(back, now)));
+    }
+  }
+}
+
+bool FollowCamera::framingWork() const {
+  for (const auto& p : workPanels)
+    if (const SceneObject* o = p.get(); o && o->activeInHierarchy()) return true;
+  return false;
+}
+
+void FollowCamera::orbit(float yawDeg, float pitchDeg, float zoom) {
+  yaw_ = std::remainder(yaw_ + yawDeg, 360.0f);
+  pitch_ = std::clamp(pitch_ + pitchDeg, 5.0f, 80.0f);
+  zoom_ = std::clamp(zoom_ * std::pow(0.88f, zoom), 0.45f, 2.5f);
+}
+
+Vec3 FollowCamera::wanted(const Transform& t, Vec3& look) const {
+  const Vec3 up(0, 1, 0);
+  const Vec3 at = t.position();
+  const Vec3 ahead = flat(t.rotation() * Vec3(0, 0, 1));
+  const Vec3 right = glm::cross(ahead, up);  // the vehicle's -x
+  const WorkPoint* wp = workPointOf(t.object());
+  const bool work = framingWork() && wp;
+  switch (view_) {
+    case View::Work:
+      if (wp) {
+        // Beside the tool on the boom's side, a little behind and above it, looking at the
+        // tool and the material just in front of it.
+        const Vec3 tool = wp->transform().position();
+        const float d = (6.0f + wp->radius * 1.5f) * zoom_;
+        look = tool + ahead * 1.2f - up * 0.2f;
+        return tool + right * (0.85f * d) - ahead * (0.3f * d) + up * (0.5f * d);
+      }
+      break;
+    case View::Orbit: {
+      look = at + up * lookHeight;
+      const float a = glm::radians(yaw_), p = glm::radians(pitch_);
+      const Vec3 back = -ahead;
+      const Vec3 side = std::sin(a) * glm::cross(up, back) + std::cos(a) * back;
+      const float d = distance * 1.2f * zoom_;
+      return look + (side * std::cos(p) + up * std::sin(p)) * d;
+    }
+    case View::Follow:
+      break;
+  }
+  if (work) {
+    // Higher and further back, looking between the machine and its tool.
+    look = glm::mix(at + up * lookHeight, wp->transform().position(), 0.6f);
+    return at - ahead * (distance * 1.1f * zoom_) + up * ((height + 3.0f) * zoom_);
+  }
+  look = at + up * lookHeight;
+  return at - ahead * (distance * zoom_) + up * (height * zoom_);
+}
+
+Vec3 FollowCamera::castFrom(Vec3 from, Vec3 to) const {
+  BulletPhysics* physics = BulletPhysics::of(object().world());
+  if (!physics) return to;
+  const btCollisionObject* own = nullptr;
+  if (const SceneObject* t = target())
+    if (const auto* rb = t->getComponent<Rigidbody>()) own = physics->bodyInWorld(*rb);
+  BulletPhysics::RayHit hit;
+  const Vec3 dir = to - from;
+  const float len = glm::length(dir);
+  if (len < 1e-3f) return to;
+  // Cast a little past the camera, so that it also keeps its clearance in front of a wall.
+  const Vec3 unit = dir / len;
+  if (!physics->rayTest(from, to + unit * clearance, hit, own)) return to;
+  const float keep = std::max(0.0f, hit.fraction * (len + clearance) - clearance);
+  return from + unit * std::min(keep, len);
+}
+
 void FollowCamera::onLateFrame() {
+  InputState& in = object().world().service<InputState>();
+  if (in.viewPressed) NextView();
+  const Vec2 drag = UiSystem::current().takeViewDrag();
+  const bool stick = !framingWork() && (std::abs(in.lookX) > 0.01f || std::abs(in.lookY) > 0.01f);
+  if ((drag != Vec2(0.0f) || stick) && view_ != View::Orbit) {
+    while (view_ != View::Orbit) NextView();
+  }
+  const float dt = time::unscaledDeltaTime();
+  orbit(-drag.x * 0.35f + (stick ? in.lookX * 120.0f * dt : 0.0f),
+        -drag.y * 0.25f + (stick ? in.lookY * 80.0f * dt : 0.0f), in.zoomSteps);
+  // An arm panel coming up in the follow view turns to the work; going away turns back.
+  const bool framing = framingWork();
+  if (framing && !wasFraming_ && view_ == View::Follow) {
+    view_ = View::Work;
+    autoWork_ = true;
+  } else if (!framing && wasFraming_ && autoWork_ && view_ == View::Work) {
+    setView(View::Follow);
+  }
+  wasFraming_ = framing;
+
   SceneObject* t = target();
   if (!t) return;
-  const Transform& tt = t->transform();
-  Vec3 back = tt.rotation() * Vec3(0, 0, 1);
-  back.y = 0.0f;
-  back = glm::length(back) > 1e-4f ? glm::normalize(back) : Vec3(0, 0, 1);
-  const Vec3 wanted = tt.position() - back * distance + Vec3(0, height, 0);
+  Vec3 look;
+  const Vec3 goal = wanted(t->transform(), look);
   Transform& me = transform();
-  Vec3 pos = wanted;
+  Vec3 pos = goal;
   if (placed_) {
     const float a = 1.0f - std::exp(-std::max(smoothing, 0.0f) * time::deltaTime());
-    pos = glm::mix(me.position(), wanted, a);
+    pos = glm::mix(me.position(), goal, a);
+    look = glm::mix(look_, look, a);
   }
   placed_ = true;
+  look_ = look;
+  pos = castFrom(look, pos);
   me.setPosition(pos);
-  me.setRotation(lookAlong(tt.position() + Vec3(0, lookHeight, 0) - pos));
+  me.setRotation(lookAlong(look - pos));
+}
+
+void CameraSwitch::NextView() {
+  for (SceneObject* o : object().world().objects())
+    if (o->activeInHierarchy())
+      if (FollowCamera* c = o->getComponent<FollowCamera>(); c && c->enabled())
+        return c->NextView();
+}
+
+QUARRY_DESCRIBE(CameraSwitch) {
+  d.operation("NextView", &CameraSwitch::NextView);
+}
+
+QUARRY_DESCRIBE(WorkPoint) {
+  d.field("radius", &WorkPoint::radius);
 }
 
 QUARRY_DESCRIBE(FollowCamera) {
@@ -203,6 +369,9 @@ QUARRY_DESCRIBE(FollowCamera) {
   d.field("height", &FollowCamera::height);
   d.field("lookHeight", &FollowCamera::lookHeight);
   d.field("smoothing", &FollowCamera::smoothing);
+  d.field("clearance", &FollowCamera::clearance);
+  d.field("workPanels", &FollowCamera::workPanels);
+  d.operation("NextView", &FollowCamera::NextView);
   d.field("target", &FollowCamera::target_);
 }
 

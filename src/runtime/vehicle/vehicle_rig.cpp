@@ -95,8 +95,13 @@ void VehicleRig::updateAction(btCollisionWorld* world, btScalar h) {
   drive(in, eligible, static_cast<float>(h));
   vehicle->updateAction(world, h);
   int onGround = 0;
-  for (int i = 0; i < 4; ++i)
-    onGround += vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact ? 1 : 0;
+  for (int i = 0; i < 4; ++i) {
+    const btWheelInfo& w = vehicle->getWheelInfo(i);
+    onGround += w.m_raycastInfo.m_isInContact ? 1 : 0;
+    owner.wheelLift_[i] = w.m_raycastInfo.m_isInContact
+                              ? owner.suspensionRestLength - w.m_raycastInfo.m_suspensionLength
+                              : 0.0f;
+  }
   owner.wheelsOnGround_ = onGround;
 }
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -118,7 +119,7 @@ TEST_F(PrefsFile, ASaveKilledBeforeItsRenameLosesNothing) {
       FilePrefsBackend b(file);
       b.load();
       ASSERT_TRUE(b.save({{"Levels", 4}}));  // the file has 4, the previous copy 3
-      b.killAt = [&](std::string_view at) { return at == point; };
+      b.durable().killAt = [&](std::string_view at) { return at == point; };
       EXPECT_FALSE(b.save({{"Levels", 5}, {"Sound", 1.0f}}));
     }
     EXPECT_FALSE(filesStarting("prefs.json").empty());
@@ -386,7 +387,8 @@ TEST_F(PrefsFile, ThirtySaversKilledMidSaveLeaveOnlyTheFileAndItsBackup) {
     EXPECT_EQ(errors(), 0u);
     if (fs::exists(file)) {
       EXPECT_EQ(store.getString("Padding").size(), 20000u);
-      value = store.getInt("Levels");
+      // Some child got past its first save (a slow start may let the last one do only that).
+      value = std::max(value, store.getInt("Levels"));
     }
     for (const auto& e : fs::directory_iterator(dir)) {
       const std::string name = e.path().filename().string();

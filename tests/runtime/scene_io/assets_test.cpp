@@ -105,12 +105,15 @@ TEST_P(GameplayScene, BootsOnTheChosenLevelWithTheStructureGamePlayNeeds) {
     EXPECT_EQ(GamePlay::manager->Levels[static_cast<std::size_t>(k)].get(), &root.transform());
     EXPECT_EQ(root.activeSelf(), k == level);
   }
-  // The minimap follows the level's first machine, a vehicle with its controller.
-  const std::map<int, std::string> firstMachine = {{0, "/Level0/Replay/Truck"},
-                                                   {3, "/Level3/Excavator"},
-                                                   {5, "/Level5/Dumper"},
-                                                   {9, "/Level9/Section/Truck"},
-                                                   {14, "/Level14/Excavator"}};
+  // The minimap follows the level's first machine, a vehicle with its controller. On the
+  // first play the loader points it at the later plays' truck, which is not in play; the
+  // first-play section's map takes it over to its own truck.
+  const std::map<int, std::string> firstMachine = {
+      {0, completed == 0 ? "/Level0/FirstPlay/Truck" : "/Level0/Replay/Truck"},
+      {3, "/Level3/Excavator"},
+      {5, "/Level5/Dumper"},
+      {9, "/Level9/Section/Truck"},
+      {14, "/Level14/Excavator"}};
   Transform* expected = &at(firstMachine.at(level)).transform();
   EXPECT_EQ(Minimap::instance().playerTransform.get(), expected);
   EXPECT_NE(expected->object().getComponent<GameController>(), nullptr);
@@ -155,7 +158,7 @@ TEST(GameAssetFiles, AnimatorControllerAndAudioClipsReadAsWritten) {
   EXPECT_EQ(clip.tracks[0].path, "");
   EXPECT_FALSE(clip.tracks[0].animatesPosition);
   EXPECT_TRUE(clip.tracks[0].animatesRotation);
-  EXPECT_EQ(clip.tracks[0].keys[1].rotation, Vec3(-30, 0, 0));
+  EXPECT_EQ(clip.tracks[0].keys[1].rotation, Vec3(30, 0, 0));
   EXPECT_FLOAT_EQ(a.clip("drill").length, 0.35f);
   EXPECT_EQ(a.clip("drill").synth, "drill");
 }
@@ -205,8 +208,8 @@ TEST_F(CheckScenes, TheGameAssetsPass) {
   const Assets::CheckReport r = Assets::checkAll(kAssets);
   EXPECT_THAT(r.errors, ::testing::IsEmpty());
   EXPECT_EQ(r.scenes, 3);
-  EXPECT_EQ(r.templates, 27);  // 15 levels, 10 machines, the debris puff, the settings screen
-  EXPECT_EQ(r.controllers, 7);
+  EXPECT_EQ(r.templates, 27);   // 15 levels, 10 machines, the debris puff, the settings screen
+  EXPECT_EQ(r.controllers, 9);  // 7 arm parts, the bucket's own stick and claw
   EXPECT_EQ(r.clipLists, 1);
 }
 

@@ -1,9 +1,12 @@
 // Layout on the 1280 x 720 canvas: anchors, pivots, positions and sizes nest; scale
-// scales about the pivot; draw order and hit tests follow siblings and canvas order.
+// scales about the pivot; draw order and hit tests follow siblings and canvas order, a
+// sibling's sortOrder, the panel shown last, and let presses through pressThrough rects.
 
 #include "runtime/ui/ui_layout.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "runtime/ui/ui_fixture.h"
 
@@ -84,6 +87,107 @@ TEST_F(UiLayout, DrawOrderIsCanvasOrderThenTreeOrderAndSkipsHiddenBranches) {
   for (const ui::Element& e : ui::drawOrder(world)) names.push_back(e.object->name());
   EXPECT_EQ(names, (std::vector<std::string>{"Nested", "N1", "Low", "A", "A1", "B", "Top", "T"}));
   (void)a1, (void)b, (void)n1;
+}
+
+std::vector<std::string> drawn(World& world) {
+  std::vector<std::string> names;
+  for (const ui::Element& e : ui::drawOrder(world)) names.push_back(e.object->name());
+  return names;
+}
+
+TEST_F(UiLayout, SortOrderPlacesSiblingsWhateverTheTreeOrder) {
+  SceneObject& c = canvas();
+  // Built in the "wrong" order: the dialog first, the controls after it.
+  SceneObject& dialog = rect("Dialog", c, {0, 0}, {400, 300});
+  dialog.getComponent<UIRect>()->sortOrder = 20;
+  rect("DialogText", dialog, {0, 0}, {100, 40});
+  SceneObject& hint = rect("Hint", c, {0, 0}, {600, 100});
+  hint.getComponent<UIRect>()->sortOrder = -10;
+  Counted& control = button("Control", c, {0, 0});
+  rect("Control2", c, {0, 0}, {10, 10});
+  EXPECT_EQ(drawn(world), (std::vector<std::string>{"Canvas", "Hint", "Control", "Control2",
+                                                    "Dialog", "DialogText"}));
+  // The dialog lies on the control: a press at its centre hits the dialog's own image.
+  dialog.addComponent<Image>();
+  EXPECT_EQ(ui::hitTest(world, {640, 360}), &dialog);
+  EXPECT_EQ(ui.widgetAt({640, 360}), nullptr);
+  dialog.setActive(false);
+  EXPECT_EQ(ui.widgetAt({640, 360}), control.object);
+}
+
+TEST_F(UiLayout, ThePanelShownLastLiesOnTopOfItsRaisedSiblings) {
+  SceneObject& c = canvas();
+  struct Panel {
+    SceneObject* object;
+    Counted* button;
+  };
+  std::vector<Panel> panels;
+  for (const char* name : {"Offer", "Repair", "Final"}) {
+    SceneObject& p = rect(name, c, {0, 0}, {600, 400});
+    p.getComponent<UIRect>()->raiseWhenShown = true;
+    p.addComponent<Image>();
+    Counted& b = button(std::string(name) + "Button", p, {0, 0});
+    p.setActive(false);
+    panels.push_back({&p, &b});
+  }
+  // Not raised, built after the panels: stays under every raised one.
+  SceneObject& plain = rect("Plain", c, {0, 0}, {600, 400});
+  plain.addComponent<Image>();
+  const Vec2 centre{640, 360};
+  auto top = [&] { return ui.widgetAt(centre); };
+  EXPECT_EQ(ui::hitTest(world, centre), &plain);
+
+  panels[2].object->setActive(true);  // the last-built one first
+  EXPECT_EQ(top(), panels[2].button->object);
+  panels[0].object->setActive(true);  // built first, shown after: on top
+  EXPECT_EQ(top(), panels[0].button->object);
+  panels[1].object->setActive(true);
+  EXPECT_EQ(top(), panels[1].button->object);
+  // Showing again what is already shown raises it.
+  panels[0].object->setActive(true);
+  EXPECT_EQ(top(), panels[0].button->object);
+  // So does showing a part of it: the page of a panel that stayed up.
+  SceneObject& page = rect("Page", *panels[2].object, {0, 0}, {10, 10});
+  page.setActive(false);
+  page.setActive(true);
+  EXPECT_EQ(top(), panels[2].button->object);
+  // Hiding the top one uncovers the one shown before it.
+  panels[2].object->setActive(false);
+  EXPECT_EQ(top(), panels[0].button->object);
+  // A press goes to what is drawn on top, through the same order.
+  ui::click(*panels[0].button->object);
+  tick();
+  EXPECT_EQ(panels[0].button->clicks, 1);
+  EXPECT_EQ(panels[1].button->clicks, 0);
+  const auto order = drawn(world);
+  EXPECT_LT(std::find(order.begin(), order.end(), "Repair"),
+            std::find(order.begin(), order.end(), "Offer"));
+  EXPECT_LT(std::find(order.begin(), order.end(), "Plain"),
+            std::find(order.begin(), order.end(), "Repair"));
+}
+
+TEST_F(UiLayout, APressThroughRectAndAllUnderItLetPressesPass) {
+  SceneObject& low = canvas("Low", 0);
+  SceneObject& high = canvas("High", 5);
+  Counted& below = button("Below", low, {0, 0});
+  // An informing picture over the button: image, a framed child and a button of its own.
+  SceneObject& picture = rect("Picture", high, {0, 0}, {900, 400});
+  picture.addComponent<Image>();
+  SceneObject& frame = rect("Frame", picture, {0, 0}, {300, 200});
+  frame.addComponent<Image>();
+  Counted& inside = button("Inside", picture, {300, 0});
+  EXPECT_EQ(ui::hitTest(world, {640, 360}), &frame);
+  picture.getComponent<UIRect>()->pressThrough = true;
+  EXPECT_EQ(ui::hitTest(world, {640, 360}), below.object);
+  EXPECT_EQ(ui.widgetAt({940, 360}), nullptr) << "a button under a pressThrough rect is not hit";
+  ui::click(*below.object);
+  tick();
+  EXPECT_EQ(below.clicks, 1);
+  EXPECT_EQ(inside.clicks, 0);
+  // The flag is on the rect it is set on, not on its parent's other children.
+  picture.getComponent<UIRect>()->pressThrough = false;
+  frame.getComponent<UIRect>()->pressThrough = true;
+  EXPECT_EQ(ui::hitTest(world, {640, 360}), &picture);
 }
 
 }  // namespace

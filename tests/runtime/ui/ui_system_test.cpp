@@ -318,6 +318,40 @@ TEST_F(UiInput, AHandlerThatChangesTheSceneIsSafe) {
   EXPECT_EQ(a.clicks, 0);
 }
 
+TEST_F(UiInput, WidgetsOnScreenTellWhichAPressAtTheirCentreReaches) {
+  SceneObject& c = canvas();
+  auto& open = button("Open", c, {-400, 0});
+  auto& covered = button("Covered", c, {0, 0});
+  auto& off = button("Off", c, {400, 0});
+  off.button->setInteractable(false);
+  auto& hidden = button("Hidden", c, {400, 200});
+  hidden.object->setActive(false);
+  SceneObject& cover = rect("Cover", c, {0, 0}, {300, 300});
+  cover.addComponent<Image>();
+  SceneObject& slider = rect("Slider", c, {-400, 200}, {200, 40});
+  slider.addComponent<Slider>();
+  struct Want {
+    SceneObject* widget;
+    bool reachable;
+    SceneObject* hit;
+  };
+  const Want want[] = {{open.object, true, open.object},
+                       {covered.object, false, &cover},
+                       {off.object, false, off.object},
+                       {&slider, true, &slider}};
+  const auto seen = ui.widgetsOnScreen();
+  ASSERT_EQ(seen.size(), std::size(want));
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(want[i].widget->name());
+    EXPECT_EQ(seen[i].widget, want[i].widget);
+    EXPECT_EQ(seen[i].reachable, want[i].reachable);
+    EXPECT_EQ(seen[i].hit, want[i].hit);
+    EXPECT_EQ(seen[i].rect, ui::rectOf(*want[i].widget));
+    // The same answer as a press there would get.
+    EXPECT_EQ(ui.widgetAt(seen[i].rect.center()) == seen[i].widget, seen[i].reachable);
+  }
+}
+
 TEST_F(UiInput, HelpersOnHiddenWidgetsWarn) {
   SceneObject& c = canvas();
   auto& a = button("A", c, {0, 0});
