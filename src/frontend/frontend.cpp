@@ -12,6 +12,7 @@
 #include "frontend/ads_overlay_imgui.h"
 #include "frontend/audio_out_sdl.h"
 #include "frontend/bindings_sdl.h"
+#include "frontend/controls_sdl.h"
 #include "frontend/input_sdl.h"
 #include "frontend/png_writer.h"
 #include "frontend/renderer_gl.h"
@@ -74,6 +75,8 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
     return nullptr;
   }
   im.input = std::make_unique<InputSdl>();
+  // The keys and buttons the settings screen shows and rebinds.
+  world.service<PlayerSettings>().setControls(settingsControls());
   im.debug = options.debugOverlay;
   im.playerVsync = options.window.vsync;
   if (options.audio) {
@@ -128,7 +131,12 @@ bool Frontend::pollEvents() {
     impl_->input->handle(e, world_, input, req, static_cast<float>(ww), static_cast<float>(wh),
                          taken);
   }
-  impl_->input->pollAxes(input);
+  impl_->input->pollControls(world_, input);
+  if (impl_->ads.modal(world_)) {
+    // The ad takes the keys too: nothing behind it is pressed or moved.
+    input.pausePressed = input.bucketPressed = input.drillHeld = false;
+    input.armKeys = {};
+  }
   PlayerSettings& settings = world_.service<PlayerSettings>();
   if (req.toggleFullscreen) settings.setFullscreen(!settings.values().fullscreen);
   if (req.toggleDebug) impl_->debug = !impl_->debug;
@@ -149,6 +157,7 @@ void Frontend::endFrame() {
   InputState& input = world_.service<InputState>();
   input.backReleased = false;
   input.pausePressed = false;
+  input.bucketPressed = false;
   input.viewPressed = false;
   input.zoomSteps = 0.0f;
   input.focusLost = false;

@@ -7,6 +7,7 @@
 #include "runtime/core/input_state.h"
 #include "runtime/core/world.h"
 #include "runtime/settings/player_settings.h"
+#include "runtime/ui/key_controls.h"
 
 namespace quarry::frontend {
 
@@ -57,13 +58,16 @@ void InputSdl::handle(const SDL_Event& e, World& world, InputState& input, Windo
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.focusLost = true;
       break;
-    case SDL_KEYDOWN:
+    case SDL_KEYDOWN: {
       if (e.key.repeat) break;
       if (e.key.keysym.sym == SDLK_F11) requests.toggleFullscreen = true;
       if (e.key.keysym.sym == SDLK_F3) requests.toggleDebug = true;
-      if (e.key.keysym.sym == SDLK_p) input.pausePressed = true;
       if (e.key.keysym.sym == SDLK_c) input.viewPressed = true;
+      const Control c = controlOfKey(world.service<PlayerSettings>(), e.key.keysym.scancode);
+      if (c == Control::Pause) input.pausePressed = true;
+      if (c == Control::Bucket) input.bucketPressed = true;
       break;
+    }
     case SDL_KEYUP:
       if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
         input.backReleased = true;
@@ -84,9 +88,13 @@ void InputSdl::handle(const SDL_Event& e, World& world, InputState& input, Windo
                                  }),
                   pads_.end());
       break;
-    case SDL_CONTROLLERBUTTONDOWN:
-      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START) input.pausePressed = true;
+    case SDL_CONTROLLERBUTTONDOWN: {
+      const Control c = controlOfButton(world.service<PlayerSettings>(),
+                                        static_cast<SDL_GameControllerButton>(e.cbutton.button));
+      if (c == Control::Pause) input.pausePressed = true;
+      if (c == Control::Bucket) input.bucketPressed = true;
       break;
+    }
     case SDL_CONTROLLERBUTTONUP:
       if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B ||
           e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
@@ -125,37 +133,53 @@ void InputSdl::handle(const SDL_Event& e, World& world, InputState& input, Windo
   }
 }
 
-void drivingAxes(const Uint8* keys, const std::vector<PadAxes>& pads, InputState& input) {
+void controlAxes(const ControlStates& held, const Uint8* keys, const std::vector<PadAxes>& pads,
+                 InputState& input) {
+  auto on = [&held](Control c) { return held[static_cast<std::size_t>(c)] ? 1.0f : 0.0f; };
   float throttle = 0.0f, steering = 0.0f, brake = 0.0f;
-  if (keys[SDL_SCANCODE_UP] || keys[SDL_SCANCODE_W]) throttle += 1.0f;
-  if (keys[SDL_SCANCODE_DOWN] || keys[SDL_SCANCODE_S]) throttle -= 1.0f;
-  if (keys[SDL_SCANCODE_RIGHT] || keys[SDL_SCANCODE_D]) steering += 1.0f;
-  if (keys[SDL_SCANCODE_LEFT] || keys[SDL_SCANCODE_A]) steering -= 1.0f;
-  if (keys[SDL_SCANCODE_SPACE]) brake = 1.0f;
+  if (on(Control::Accelerate) || keys[SDL_SCANCODE_UP]) throttle += 1.0f;
+  if (on(Control::Reverse) || keys[SDL_SCANCODE_DOWN]) throttle -= 1.0f;
+  if (on(Control::SteerRight) || keys[SDL_SCANCODE_RIGHT]) steering += 1.0f;
+  if (on(Control::SteerLeft) || keys[SDL_SCANCODE_LEFT]) steering -= 1.0f;
+  brake = on(Control::Brake);
+  float leftY = 0.0f, rightX = 0.0f, rightY = 0.0f;
   for (const PadAxes& p : pads) {
     steering += deadZone(p.leftX);
     throttle += deadZone(p.rightTrigger, 0.05f);
     brake = std::max(brake, deadZone(p.leftTrigger, 0.05f));
+    leftY -= deadZone(p.leftY);  // SDL's y grows downwards
+    rightX += deadZone(p.rightX);
+    rightY -= deadZone(p.rightY);
   }
   input.throttle = std::clamp(throttle, -1.0f, 1.0f);
   input.steering = std::clamp(steering, -1.0f, 1.0f);
   input.brake = std::clamp(brake, 0.0f, 1.0f);
+  input.leftStickY = std::clamp(leftY, -1.0f, 1.0f);
+  input.rightStickX = std::clamp(rightX, -1.0f, 1.0f);
+  input.rightStickY = std::clamp(rightY, -1.0f, 1.0f);
+  for (int slot = 0; slot < kArmSlots; ++slot) {
+    const auto up = static_cast<Control>(static_cast<int>(Control::Arm1Up) + 2 * slot);
+    const auto down = static_cast<Control>(static_cast<int>(Control::Arm1Down) + 2 * slot);
+    input.armKeys[static_cast<std::size_t>(slot)] = on(up) - on(down);
+  }
+  input.drillHeld = on(Control::Drill) > 0.0f;
 }
 
-void InputSdl::pollAxes(InputState& input) const {
+void InputSdl::pollControls(World& world, InputState& input) const {
+  const PlayerSettings& settings = world.service<PlayerSettings>();
   std::vector<PadAxes> pads;
   for (auto* p : pads_)
     pads.push_back({axis(p, SDL_CONTROLLER_AXIS_LEFTX), axis(p, SDL_CONTROLLER_AXIS_TRIGGERRIGHT),
-                    axis(p, SDL_CONTROLLER_AXIS_TRIGGERLEFT)});
-  drivingAxes(SDL_GetKeyboardState(nullptr), pads, input);
-  // The right stick looks around (the camera takes it while no arm panel is up).
-  input.lookX = input.lookY = 0.0f;
-  for (auto* p : pads_) {
-    input.lookX =
-        std::clamp(input.lookX + deadZone(axis(p, SDL_CONTROLLER_AXIS_RIGHTX)), -1.0f, 1.0f);
-    input.lookY =
-        std::clamp(input.lookY - deadZone(axis(p, SDL_CONTROLLER_AXIS_RIGHTY)), -1.0f, 1.0f);
-  }
+                    axis(p, SDL_CONTROLLER_AXIS_TRIGGERLEFT), axis(p, SDL_CONTROLLER_AXIS_LEFTY),
+                    axis(p, SDL_CONTROLLER_AXIS_RIGHTX), axis(p, SDL_CONTROLLER_AXIS_RIGHTY)});
+  const Uint8* keys = SDL_GetKeyboardState(nullptr);
+  controlAxes(heldControls(settings, keys, pads_), keys, pads, input);
+  for (int slot = 0; slot < kArmSlots; ++slot)
+    input.armKeyNames[static_cast<std::size_t>(slot)] = armKeyNames(settings, slot);
+  // The right stick works the arms while a machine panel is up, else it looks around.
+  const bool arms = SliderKeys::panelShown();
+  input.lookX = arms ? 0.0f : input.rightStickX;
+  input.lookY = arms ? 0.0f : input.rightStickY;
 }
 
 }  // namespace quarry::frontend

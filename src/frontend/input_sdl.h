@@ -1,13 +1,16 @@
 #pragma once
-// Device input through SDL: keyboard (arrows / WASD drive, space brakes, Escape is the
-// back key, P pauses), game controllers (left stick steers, right trigger throttle,
-// left trigger brake, B back, Start pause), and mouse and touch as canvas pointers.
+// Device input through SDL: keyboard and game controllers by the control table
+// (controls_sdl.h: driving keys, pause, the arm sliders' keys, drill and bucket), the
+// arrows beside WASD, the left stick and the triggers driving, the other sticks for the
+// arm sliders (or the camera), Escape and B the back key, and mouse and touch as canvas
+// pointers. While the settings screen waits for a new key, the next press is bound.
 
 #include <SDL.h>
 
 #include <vector>
 
 #include "frontend/bindings_sdl.h"
+#include "frontend/controls_sdl.h"
 
 namespace quarry {
 class World;
@@ -16,17 +19,23 @@ struct InputState;
 
 namespace quarry::frontend {
 
-/// One game controller's driving axes as SDL reports them: stick -1..1, triggers 0..1.
+/// One game controller's axes as SDL reports them: sticks -1..1 (y down), triggers 0..1.
 struct PadAxes {
   float leftX = 0.0f;
   float rightTrigger = 0.0f;
   float leftTrigger = 0.0f;
+  float leftY = 0.0f;
+  float rightX = 0.0f;
+  float rightY = 0.0f;
 };
 
-/// The driving axes from the keys held (SDL scancode states) and the controllers: arrows
-/// or WASD throttle and steer, space brakes, the left stick steers (with a dead zone),
-/// the right trigger throttles, the left trigger brakes. Sums are clamped.
-void drivingAxes(const Uint8* keys, const std::vector<PadAxes>& pads, InputState& input);
+/// The frame's held input from the controls held (`held`: the table's keys and buttons),
+/// the arrows (SDL scancode states) and the controllers: throttle, steering and brake
+/// (the left stick steers, the right trigger throttles, the left one brakes), the arm
+/// slots' keys, the free sticks (dead zone, up and right positive), the drill. Sums are
+/// clamped.
+void controlAxes(const ControlStates& held, const Uint8* keys, const std::vector<PadAxes>& pads,
+                 InputState& input);
 
 /// What a frame's events ask of the window itself.
 struct WindowRequests {
@@ -47,8 +56,8 @@ class InputSdl {
   /// logical pixels maps pointers onto the canvas.
   void handle(const SDL_Event& e, World& world, InputState& input, WindowRequests& requests,
               float windowWidth, float windowHeight, bool pointerTaken);
-  /// Driving axes from the keys held and the controllers, once per frame.
-  void pollAxes(InputState& input) const;
+  /// The held input from the keys and the controllers, once per frame.
+  void pollControls(World& world, InputState& input) const;
   int controllers() const { return static_cast<int>(pads_.size()); }
 
  private:

@@ -59,6 +59,18 @@ void wheel(ImDrawList& dl, const Box& b, ImU32 c) {
                c, b.w(0.08f));
 }
 
+void steeringWheel(ImDrawList& dl, const Box& b, ImU32 c) {
+  // A rim, a hub on a bar and a lower spoke, and a notch at twelve o'clock that shows the turn.
+  const ImVec2 centre = b.p(0.5f, 0.5f);
+  const ImU32 dark = darker(c, 0.45f);
+  dl.AddCircle(centre, 0.43f * b.s, c, 64, b.w(0.1f));
+  dl.AddLine(b.p(0.09f, 0.52f), b.p(0.91f, 0.52f), c, b.w(0.09f));
+  dl.AddLine(centre, b.p(0.5f, 0.92f), c, b.w(0.09f));
+  dl.AddCircleFilled(centre, 0.15f * b.s, c, 32);
+  dl.AddCircleFilled(centre, 0.07f * b.s, dark, 24);
+  dl.AddRectFilled(b.p(0.45f, 0.02f), b.p(0.55f, 0.15f), dark, b.s * 0.02f);
+}
+
 void lock(ImDrawList& dl, const Box& b, ImU32 c) {
   dl.PathArcTo(b.p(0.5f, 0.42f), 0.2f * b.s, kPi, 2 * kPi, 16);
   dl.PathStroke(c, 0, b.w(0.08f));
@@ -204,6 +216,7 @@ const std::map<std::string, Draw>& table() {
       {"pedal", [](ImDrawList& d, const Box& b, ImU32 c) { pedal(d, b, c, 0.44f); }},
       {"brake", [](ImDrawList& d, const Box& b, ImU32 c) { pedal(d, b, c, 0.7f); }},
       {"wheel", wheel},
+      {"steering_wheel", steeringWheel},
       {"pause",
        [](ImDrawList& d, const Box& b, ImU32 c) {
          d.AddRectFilled(b.p(0.26f, 0.2f), b.p(0.42f, 0.8f), c, b.s * 0.03f);
@@ -241,13 +254,25 @@ const std::map<std::string, Draw>& table() {
 
 }  // namespace
 
-bool drawPictogram(ImDrawList& dl, const std::string& name, ImVec2 min, ImVec2 max, ImU32 color) {
+bool drawPictogram(ImDrawList& dl, const std::string& name, ImVec2 min, ImVec2 max, ImU32 color,
+                   float degrees) {
   const auto& t = table();
   const auto it = t.find(name);
   if (it == t.end()) return false;
   const float s = std::min(max.x - min.x, max.y - min.y);
   const Box b{{0.5f * (min.x + max.x - s), 0.5f * (min.y + max.y - s)}, s};
+  const int first = dl.VtxBuffer.Size;
   it->second(dl, b, color);
+  if (degrees != 0.0f) {
+    // Turn what was just drawn about the box's centre (screen y grows down: clockwise).
+    const ImVec2 c = b.p(0.5f, 0.5f);
+    const float ca = std::cos(degrees * kPi / 180.0f), sa = std::sin(degrees * kPi / 180.0f);
+    for (int i = first; i < dl.VtxBuffer.Size; ++i) {
+      ImVec2& p = dl.VtxBuffer[i].pos;
+      const float x = p.x - c.x, y = p.y - c.y;
+      p = {c.x + x * ca - y * sa, c.y + x * sa + y * ca};
+    }
+  }
   return true;
 }
 

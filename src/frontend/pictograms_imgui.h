@@ -10,8 +10,10 @@
 
 namespace quarry::frontend {
 
-/// Draws `name` filling the square centred in [min, max]; false if the name is unknown.
-bool drawPictogram(ImDrawList& dl, const std::string& name, ImVec2 min, ImVec2 max, ImU32 color);
+/// Draws `name` filling the square centred in [min, max], turned `degrees` clockwise
+/// about its centre; false if the name is unknown.
+bool drawPictogram(ImDrawList& dl, const std::string& name, ImVec2 min, ImVec2 max, ImU32 color,
+                   float degrees = 0.0f);
 
 const std::vector<std::string>& pictogramNames();
 

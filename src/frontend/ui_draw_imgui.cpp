@@ -214,7 +214,7 @@ void UiDrawImgui::draw(World& world, ImDrawList& dl, ImVec2 displaySize) {
                         m.scale);
           } else {
             if (clipped) dl.PushClipRect(a, b, true);
-            if (!drawPictogram(dl, image->sprite, tl, br, c)) {
+            if (!drawPictogram(dl, image->sprite, tl, br, c, image->rotation)) {
               if (unknownSprites_.insert(image->sprite).second)
                 world.log().add(LogBuffer::Level::Warning,
                                 "no pictogram named \"" + image->sprite + "\"");

@@ -2,20 +2,26 @@
 // vehicle are wired (no reference the level flow needs is missing), and the HUD's
 // buttons reach UIHandler through their bindings.
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include "ads/ads_manager.h"
+#include "ads/primary_ads.h"
 #include "level/game_controller.h"
 #include "level/ui_handler.h"
+#include "runtime/core/input_state.h"
 #include "runtime/physics/physics_world.h"
 #include "runtime/scene_io/assets.h"
+#include "runtime/ui/key_controls.h"
 #include "runtime/ui/ui_system.h"
+#include "runtime/vehicle/mobile_driving_controls.h"
 #include "state/game_constants.h"
 #include "state/pref_keys.h"
 #include "support/world_fixture.h"
+#include "tasks/drilling.h"
 
 namespace quarry::test {
 namespace {
@@ -34,6 +40,7 @@ class GameplayScene : public WorldTest {
     auto& assets = world.service<Assets>();
     assets.open(assetsDir());
     assets.registerScenes(world);
+    UiSystem::current();  // pointers, and the keys that press buttons, go through it
   }
   void load(int level, int levels) {
     GameConstants::CurrentLevel = level;
@@ -160,6 +167,105 @@ TEST_F(GameplayScene, OnePressOfAShownRestartRestartsTheLevel) {
     EXPECT_FALSE(hud("Fail").activeInHierarchy());
     EXPECT_FALSE(hud("HealthFail").activeInHierarchy());
   }
+}
+
+TEST_F(GameplayScene, TheKeysDoWhatTheHudsButtonsAndSlidersDo) {
+  world.beginConstruction();
+  world.createObject("AdsManager").addComponent<AdsManager>();
+  world.endConstruction();
+  auto& input = world.service<InputState>();
+  auto pressPause = [&] {
+    input.pausePressed = true;
+    tick();
+    input.pausePressed = false;
+    tick();
+  };
+  load(3, 3);
+  tick();
+  // P pauses and resumes as the pause and resume buttons do (the pause button also
+  // counts towards the paced interstitial), also with the objective panel up.
+  pressPause();
+  EXPECT_TRUE(hud("Pause").activeSelf());
+  EXPECT_EQ(world.timeScale(), 0.0f);
+  EXPECT_EQ(PrimaryAds::PauseOrCompleteAd, 1);
+  pressPause();
+  EXPECT_FALSE(hud("Pause").activeSelf());
+  EXPECT_EQ(world.timeScale(), 1.0f);
+  EXPECT_EQ(PrimaryAds::PauseOrCompleteAd, 1) << "resuming is no pause";
+  click("Objective/OK");
+  tick();
+  // The drill key holds the DRILL button.
+  input.drillHeld = true;
+  tick();
+  EXPECT_TRUE(Drilling::isDrilling);
+  input.drillHeld = false;
+  tick();
+  EXPECT_FALSE(Drilling::isDrilling);
+  // R/F move the boom: held down, the arm goes back against its creep.
+  Slider* boom = hud("Excav/Arms/ExcavMain").getComponent<Slider>();
+  ASSERT_NE(boom, nullptr);
+  tick(frames(1.0));
+  const float crept = boom->value();
+  input.armKeys[0] = -1.0f;
+  tick(frames(0.5));
+  input.armKeys[0] = 0.0f;
+  EXPECT_LT(boom->value(), crept - 0.3f);
+  EXPECT_TRUE(SliderKeys::panelShown());
+  // Level 13's BUCKET button answers its key.
+  load(13, 13);
+  tick();
+  click("Objective/OK");
+  tick();
+  EXPECT_FALSE(hud("Excav/BucketPage").activeSelf());
+  input.bucketPressed = true;
+  tick();
+  input.bucketPressed = false;
+  EXPECT_TRUE(hud("Excav/BucketPage").activeSelf());
+  // A level without a machine panel leaves the right stick to the camera.
+  load(0, 1);
+  tick();
+  EXPECT_FALSE(SliderKeys::panelShown());
+}
+
+TEST_F(GameplayScene, EachDrivingSchemeShowsItsControlsAndTheyDrive) {
+  auto& ui = UiSystem::current();
+  // The steering wheel: shown instead of the arrows, turned by a dragging finger.
+  world.prefs().setInt(keys::kControls, 1);
+  load(14, 14);
+  tick();
+  click("Objective/OK");
+  tick();
+  EXPECT_TRUE(hud("Drive/WheelControls").activeInHierarchy());
+  EXPECT_FALSE(hud("Drive/Touch").activeInHierarchy());
+  const ui::Rect wheel = ui::rectOf(hud("Drive/WheelControls/Wheel"));
+  const Vec2 c = wheel.center();
+  const float r = 0.4f * wheel.size().x;
+  ui.pointerDown(3, {c.x, c.y + r});  // twelve o'clock
+  tick();
+  for (int deg = 10; deg <= 90; deg += 10) {
+    const float a = glm::radians(static_cast<float>(deg));
+    ui.pointerMove(3, {c.x + r * std::sin(a), c.y + r * std::cos(a)});
+    tick();
+  }
+  EXPECT_NEAR(playerDrivingInput(world).steering, 1.0f, 1e-3f) << "a quarter turn: full right";
+  ui.pointerUp(3, {c.x + r, c.y});
+  tick(frames(0.5));
+  EXPECT_EQ(playerDrivingInput(world).steering, 0.0f) << "let go, it springs back";
+  // The pedals are kept.
+  ui.press(hud("Drive/WheelControls/Accelerate"));
+  tick();
+  EXPECT_EQ(playerDrivingInput(world).throttle, 1.0f);
+  ui.release(hud("Drive/WheelControls/Accelerate"));
+  // Back to the buttons from the pause panel: the arrows steer again.
+  click("PauseButton");
+  click("Pause/TouchChoice");
+  click("Pause/Resume");
+  tick();
+  EXPECT_TRUE(hud("Drive/Touch").activeInHierarchy());
+  EXPECT_FALSE(hud("Drive/WheelControls").activeInHierarchy());
+  ui.press(hud("Drive/Touch/Left"));
+  tick();
+  EXPECT_EQ(playerDrivingInput(world).steering, -1.0f);
 }
 
 TEST_F(GameplayScene, TheHudButtonsReachUIHandler) {

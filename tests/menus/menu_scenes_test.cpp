@@ -105,5 +105,32 @@ TEST_F(MenuScenes, FromTheFirstLaunchThroughTheLevelSelectionIntoTheFirstLevel) 
   EXPECT_EQ(music(), nullptr) << "the menu music ends in the gameplay scene";
 }
 
+TEST_F(MenuScenes, TheSoundPairShowsWhichChoiceIsInEffect) {
+  world.boot(0);
+  tick();
+  Image* on = at("MenuCanvas", "SoundOn").getComponent<Image>();
+  Image* off = at("MenuCanvas", "SoundOff").getComponent<Image>();
+  Image* onMark = at("MenuCanvas", "SoundOn/Mark").getComponent<Image>();
+  Image* offMark = at("MenuCanvas", "SoundOff/Mark").getComponent<Image>();
+  ASSERT_TRUE(on && off && onMark && offMark);
+  // A first launch switches the sound on: SOUND ON is lit and marked.
+  EXPECT_NE(on->color, off->color);
+  EXPECT_TRUE(onMark->enabled());
+  EXPECT_FALSE(offMark->enabled());
+  const Color lit = on->color, dim = off->color;
+  click(at("MenuCanvas", "Consent/Accept"));
+  click(at("MenuCanvas", "SoundOff"));
+  tick();
+  EXPECT_EQ(off->color, lit);
+  EXPECT_EQ(on->color, dim);
+  EXPECT_TRUE(offMark->enabled());
+  EXPECT_FALSE(onMark->enabled());
+  EXPECT_EQ(world.audio().listenerVolume(), 0.0f);
+  click(at("MenuCanvas", "SoundOn"));
+  tick();
+  EXPECT_EQ(on->color, lit);
+  EXPECT_TRUE(onMark->enabled());
+}
+
 }  // namespace
 }  // namespace quarry::test

@@ -58,10 +58,26 @@ def paced_fail():
     return call("/PrimaryAds", "PrimaryAds.LevelFailedAdsCall")
 
 
-def arm_slider(name, title, pos):
+def key(action):
+    """The key (and gamepad button) of `action` presses the button as a finger would."""
+    return comp("KeyShortcut", action=action)
+
+
+# The gamepad's sticks in the two arm patterns (ISO, SAE) for the parts they move.
+STICKS = {"boom": ("rightY", "leftY"), "stick": ("leftY", "rightY"), "bucket": ("rightX", "rightX"),
+          "first": ("rightY", "rightY"), "second": ("rightX", "rightX"), "other": ("", "")}
+
+
+def arm_slider(name, title, pos, slot, part):
+    """An arm slider moved by a finger, by the keys of its slot (shown under its title)
+    and by the gamepad stick its part takes in the player's arm pattern."""
+    iso, sae = STICKS[part]
     return ui(name, pos=pos, size=(64, 180),
-              comps=[image("#2C3A49", radius=12), comp("Slider", direction=2, minValue=0, maxValue=1)],
-              children=[label("Title", title, pos=(0, -108), size=(120, 30), font=18)])
+              comps=[image("#2C3A49", radius=12), comp("Slider", direction=2, minValue=0, maxValue=1),
+                     comp("SliderKeys", slot=slot, isoStick=iso, saeStick=sae, hint="./Keys")],
+              children=[label("Title", title, pos=(0, -108), size=(120, 30), font=18),
+                        label("Keys", ["R/F", "T/G", "Y/H", "U/J"][slot], pos=(0, 104),
+                              size=(120, 24), font=15, color="#C9D1D9")])
 
 
 def machine_panel(name, children, height=380):
@@ -83,7 +99,8 @@ def hud():
     ]))
     C.append(button("PauseButton", None,
                     on_click=[u("OnPause"), call("/PrimaryAds", "PrimaryAds.LevelCompleteOrPauseAdsCall")],
-                    anchor=(1, 1), pos=(-200, -100), size=(72, 72), sprite="pause"))
+                    anchor=(1, 1), pos=(-200, -100), size=(72, 72), sprite="pause",
+                    extra_comps=[key("pause")]))
     # The minimap under the pause button; it steps aside for fades, panels and cut scenes.
     C.append(ui("Minimap", anchor=(1, 1), pos=(-20, -120), size=(180, 180), pivot=(1, 1), comps=[
         image("#1F2A36E6", sprite="minimap", radius=14, raycast=False),
@@ -105,8 +122,15 @@ def hud():
                 comps=[image(PANEL, radius=18)],
                 children=[label("Text", "Raw coal found!", size=(500, 80), font=44, bold=True,
                                 color=ACCENT)]))
-    # Driving controls: touch buttons and the steering wheel with pedals.
-    C.append(ui("Drive", stretch=True, children=[ui("Touch", stretch=True, children=[
+    # Driving controls: touch buttons, or the steering wheel with pedals (the vehicle
+    # package shows the set the control scheme chooses).
+    D = H + "/Drive"
+    C.append(ui("Drive", stretch=True, comps=[comp(
+        "MobileDrivingControls", touchControls=D + "/Touch", left=D + "/Touch/Left",
+        right=D + "/Touch/Right", accelerate=D + "/Touch/Accelerate", brake=D + "/Touch/Brake",
+        steeringControls=D + "/WheelControls", steeringWheel=D + "/WheelControls/Wheel",
+        gasPedal=D + "/WheelControls/Accelerate", brakePedal=D + "/WheelControls/Brake")],
+        children=[ui("Touch", stretch=True, children=[
         button("Left", None, anchor=(0, 0), pos=(40, 40), size=(120, 120), sprite="arrow_left",
                color="#FFFFFFB0"),
         button("Right", None, anchor=(0, 0), pos=(190, 40), size=(120, 120), sprite="arrow_right",
@@ -117,9 +141,9 @@ def hud():
                color="#FFFFFFB0"),
     ]),
     ui("WheelControls", stretch=True, active=False, children=[
-        ui("Wheel", anchor=(0, 0), pos=(40, 40), size=(240, 240), comps=[
-            image("#FFFFFFB0", sprite="wheel"),
-            comp("Slider", direction=0, minValue=-1, maxValue=1, value=0)]),
+        # Grabbed and turned about its centre; it turns back when let go.
+        button("Wheel", None, anchor=(0, 0), pos=(40, 30), size=(250, 250),
+               sprite="steering_wheel", color="#FFFFFFC8"),
         button("Brake", None, anchor=(1, 0), pos=(-560, 40), size=(110, 140), sprite="brake",
                color="#FFFFFFB0"),
         button("Accelerate", None, anchor=(1, 0), pos=(-430, 40), size=(110, 160), sprite="pedal",
@@ -128,19 +152,20 @@ def hud():
     # Machine panels on the right.
     C.append(machine_panel("Excav", [
         ui("Arms", stretch=True, children=[
-            arm_slider("ExcavMain", "BOOM", (-95, 45)),
-            arm_slider("Driller", "STICK", (0, 45)),
-            arm_slider("Panja", "CLAW", (95, 45)),
+            arm_slider("ExcavMain", "BOOM", (-95, 45), 0, "boom"),
+            arm_slider("Driller", "STICK", (0, 45), 1, "stick"),
+            arm_slider("Panja", "CLAW", (95, 45), 2, "bucket"),
         ]),
         ui("Tools", stretch=True, children=[
             # The pictogram alone: where the level hides the drill's image (the bucket
             # level), nothing of the control is left on screen to be pressed in vain.
             button("DrillButton", None, on_press=[call(H + "/DrillSwitch", "Drilling.DrillDown")],
                    on_release=[call(H + "/DrillSwitch", "Drilling.DrillUp")], pos=(-75, -130),
-                   size=(100, 100), sprite="drill", font=20),
+                   size=(100, 100), sprite="drill", font=20, extra_comps=[key("drill")]),
             ui("DrillImage", pos=(20, -110), size=(56, 56), comps=[image(ACCENT, sprite="drill")]),
             button("BucketButton", "BUCKET", on_click=[u("BucketCase")], pos=(90, -160),
-                   size=(100, 40), font=16, color="#3A4756", text_color=WHITE),
+                   size=(100, 40), font=16, color="#3A4756", text_color=WHITE,
+                   extra_comps=[key("bucket")]),
         ]),
         ui("BucketPage", pos=(0, 165), size=(280, 44), active=False, press_through=True,
            comps=[image(PANEL, radius=12)],
@@ -148,12 +173,12 @@ def hud():
                            font=15)]),
     ]))
     C.append(machine_panel("RadLoader", [
-        arm_slider("Base", "ARM", (-55, 25)),
-        arm_slider("Collector", "SCOOP", (55, 25)),
+        arm_slider("Base", "ARM", (-55, 25), 0, "boom"),
+        arm_slider("Collector", "SCOOP", (55, 25), 1, "bucket"),
     ], height=300))
     C.append(machine_panel("Damper", [
-        arm_slider("DumperBase", "BASE", (-55, 25)),
-        arm_slider("DumperMain", "BODY", (55, 25)),
+        arm_slider("DumperBase", "BASE", (-55, 25), 0, "first"),
+        arm_slider("DumperMain", "BODY", (55, 25), 1, "second"),
     ], height=300))
     C.append(inform("DumperInst", anchor=(0.5, 1), pos=(0, -200), size=(420, 60), active=False,
                 comps=[image(PANEL, radius=12)],
@@ -243,7 +268,7 @@ def hud():
         label("Heading", "PAUSED", pos=(0, 160), font=46, bold=True),
         button("SettingsButton", "SETTINGS", on_click=[call(H + "/Settings", "SettingsScreen.Open")],
                pos=(265, 175), size=(170, 52), font=20, color="#3A4756", text_color=WHITE),
-        button("Resume", "RESUME", on_click=[u("OnResume")], pos=(0, 70)),
+        button("Resume", "RESUME", on_click=[u("OnResume")], pos=(0, 70), extra_comps=[key("pause")]),
         button("Home", "HOME", on_click=[u("OnHome")], pos=(-150, -20), size=(180, 64),
                color="#3A4756", text_color=WHITE),
         button("Restart", "RESTART", on_click=[u("Restart")], pos=(150, -20), size=(180, 64),

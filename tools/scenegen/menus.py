@@ -54,6 +54,19 @@ def backdrop(orbit):
     return props + [camera]
 
 
+def sound_mark():
+    """The check mark of the sound choice in effect (hidden on the other button)."""
+    return ui("Mark", anchor=(0, 0.5), pos=(6, 0), size=(20, 20), pivot=(0, 0.5),
+              comps=[image(DARK, sprite="check", raycast=False)])
+
+
+def sound_toggle(canvas_path):
+    on, off = canvas_path + "/SoundOn", canvas_path + "/SoundOff"
+    return dict(soundOn=on, soundOff=off, onLabel=on + "/Label", offLabel=off + "/Label",
+                onMark=on + "/Mark", offMark=off + "/Mark", chosenColor=ACCENT,
+                otherColor="#3A4756", chosenText=DARK, otherText="#C9D1D9")
+
+
 def main_menu():
     canvas_children = [
         label("Title", "QUARRY", anchor=(0.5, 1), pos=(0, -110), size=(900, 120), font=96, bold=True,
@@ -70,10 +83,12 @@ def main_menu():
                on_click=[call("/MenuCanvas/Settings", "SettingsScreen.Open")], pos=(390, -150),
                size=(220, 64), color="#3A4756", text_color=WHITE),
         # Below the banner strip at the top of the screen.
+        # The pair shows which is in effect (SoundToggle): the chosen one lit, with a mark.
         button("SoundOn", "SOUND ON", on_click=[call("/Menu", "Main.SoundOn")], anchor=(1, 1),
-               pos=(-190, -95), size=(160, 56), font=22),
+               pos=(-220, -95), size=(190, 56), font=22, extra_children=[sound_mark()]),
         button("SoundOff", "SOUND OFF", on_click=[call("/Menu", "Main.SoundOff")], anchor=(1, 1),
-               pos=(-20, -95), size=(160, 56), font=22, color="#3A4756", text_color=WHITE),
+               pos=(-20, -95), size=(190, 56), font=22, color="#3A4756", text_color=WHITE,
+               extra_children=[sound_mark()]),
         # Over the menu, whatever is added to it: the answer it asks for comes first.
         panel("Consent", size=(820, 420), layer=ANSWER, raise_shown=True, children=[
             label("Heading", "Your privacy", pos=(0, 140), font=40, bold=True),
@@ -97,7 +112,8 @@ def main_menu():
         obj("Music", tag="Music", comps=[
             comp("AudioSource", clip="menu_music", loop=True, playOnAwake=True, volume=0.6),
             comp("dontDestroyOnLoad")]),
-        obj("Menu", comps=[comp("Main"), comp("PrivacyPolicy", policyPanel="/MenuCanvas/Consent")]),
+        obj("Menu", comps=[comp("Main"), comp("PrivacyPolicy", policyPanel="/MenuCanvas/Consent"),
+                           comp("SoundToggle", **sound_toggle("/MenuCanvas"))]),
     ] + backdrop(0.05) + [canvas("MenuCanvas", canvas_children)]
     return {"objects": objects}
 

@@ -69,6 +69,8 @@ class Image : public Component {
   std::string sprite;         ///< a named pictogram the frontend draws ("", "wheel", "pedal", ...)
   float cornerRadius = 0.0f;  ///< rounded corners, canvas pixels
   bool raycastTarget = true;  ///< catches pointer hits
+  /// Degrees clockwise about its rect's centre that a named pictogram is drawn turned.
+  float rotation = 0.0f;
 
  private:
   float fillAmount_ = 1.0f;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "runtime/core/input_tap.h"
 #include "runtime/core/world.h"
 
 namespace quarry {
@@ -250,6 +251,9 @@ bool SimulatedAds::interstitialShowing() const {
 }
 
 bool SimulatedAds::finishVideo(VideoOutcome outcome) {
+  // The player's answer: a recorder notes it for a replay.
+  if (InputTap* tap = world_ ? world_->inputTap() : nullptr)
+    tap->adAnswer(true, static_cast<int>(outcome));
   for (auto it = fullScreen_.rbegin(); it != fullScreen_.rend(); ++it)
     if (it->kind == FullScreen::Kind::RewardedVideo || it->kind == FullScreen::Kind::SecondaryVideo)
       return endShowing(it->showId, outcome);
@@ -257,6 +261,7 @@ bool SimulatedAds::finishVideo(VideoOutcome outcome) {
 }
 
 bool SimulatedAds::closeInterstitial() {
+  if (InputTap* tap = world_ ? world_->inputTap() : nullptr) tap->adAnswer(false, 0);
   for (auto it = fullScreen_.rbegin(); it != fullScreen_.rend(); ++it)
     if (it->kind == FullScreen::Kind::Interstitial ||
         it->kind == FullScreen::Kind::NativeInterstitial)
@@ -283,7 +288,7 @@ SimulatedAds::ShowGate SimulatedAds::gateShow(Network n, const std::string& call
   record(n, call, adId, "(refused: a full-screen ad is on screen)");
   std::string line = std::string(toString(n)) + ": " + call;
   if (adId) line += " #" + std::to_string(adId);
-  log::warning(line + " refused: the " + toString(fullScreen_.back().kind) + " is still on screen");
+  log::debug(line + " refused: the " + toString(fullScreen_.back().kind) + " is still on screen");
   return ShowGate::Refused;
 }
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "runtime/core/access.h"
+#include "runtime/core/input_state.h"
+#include "runtime/core/input_tap.h"
 #include "runtime/core/world.h"
+#include "runtime/ui/key_controls.h"
 
 namespace quarry {
 
@@ -47,9 +50,12 @@ UiSystem& UiSystem::current() {
 
 void UiSystem::dispatch() {
   dropLostPresses();
+  // The keys press their buttons through the same pointer path, in this frame.
+  KeyShortcut::dispatch(*world_, world_->service<InputState>());
   // Handlers may queue more (a helper called from a click): those wait for the next frame.
   std::vector<PointerEvent> events;
   events.swap(queue_);
+  if (InputTap* tap = world_->inputTap()) tap->pointerEvents(events);
   for (const PointerEvent& e : events) {
     switch (e.kind) {
       case PointerEvent::Kind::Down:
@@ -65,13 +71,19 @@ void UiSystem::dispatch() {
   }
 }
 
+std::optional<Vec2> UiSystem::heldAt(const Button& button) const {
+  for (const auto& [id, st] : pointers_)
+    if (st.button.get() == &button) return st.at;
+  return std::nullopt;
+}
+
 void UiSystem::down(int pointer, Vec2 p) {
   // A second down without an up: the first one ends where the finger went down again.
   if (isDown(pointer)) up(pointer, p);
   PointerState& st = pointers_[pointer];
   SceneObject* hit = ui::hitTest(*world_, p);
   st.onView = hit == nullptr;
-  st.last = p;
+  st.at = p;
   const Handler h = handlerOf(hit);
   if (h.button) {
     if (!acceptsInput(*h.button)) return;
@@ -88,10 +100,8 @@ void UiSystem::down(int pointer, Vec2 p) {
 void UiSystem::move(int pointer, Vec2 p) {
   auto it = pointers_.find(pointer);
   if (it == pointers_.end()) return;
-  if (it->second.onView) {
-    viewDrag_ += p - it->second.last;
-    it->second.last = p;
-  }
+  if (it->second.onView) viewDrag_ += p - it->second.at;
+  it->second.at = p;
   if (Slider* s = it->second.slider.get(); s && acceptsInput(*s))
     s->setNormalizedValue(ui::sliderValueAt(*s, p));
 }

@@ -11,6 +11,8 @@
 //           it, each only while it accepts input; the Slider takes the last position.
 // A Button stays held across frames until its pointer goes up, or until it is disabled,
 // deactivated or destroyed. Each pointer id is one finger; several can hold at once.
+// Before the queued events the keys have their say: a KeyShortcut's key presses its
+// button through this same path (key_controls.h).
 //
 // The helpers click / press / release / dragSlider put events at a widget's centre (or
 // along a slider), so the autopilot and tests go through the same path as a mouse. What
@@ -18,6 +20,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/engine.h"
@@ -54,6 +57,8 @@ class UiSystem {
   void dispatch();
   /// The pointer is down now.
   bool isDown(int pointer) const { return pointers_.count(pointer) != 0; }
+  /// Where the pointer that holds `button` is now (canvas pixels), if one holds it.
+  std::optional<Vec2> heldAt(const Button& button) const;
   /// Canvas pixels that pointers pressed on no widget (on the 3D view) have been dragged
   /// since the last call (x right, y up); the camera orbits by it.
   Vec2 takeViewDrag() {
@@ -94,7 +99,7 @@ class UiSystem {
     Ref<Button> button;
     Ref<Slider> slider;
     bool onView = false;  // went down on no widget: a drag of the 3D view
-    Vec2 last{0.0f};
+    Vec2 at{0.0f};        // where it is now
   };
   void down(int pointer, Vec2 p);
   void move(int pointer, Vec2 p);

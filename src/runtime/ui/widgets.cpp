@@ -72,6 +72,7 @@ QUARRY_DESCRIBE(Image) {
   d.field("sprite", &Image::sprite);
   d.field("cornerRadius", &Image::cornerRadius);
   d.field("raycastTarget", &Image::raycastTarget);
+  d.field("rotation", &Image::rotation);
 }
 
 float ImageFade::opacity() const {

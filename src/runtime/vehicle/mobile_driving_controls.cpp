@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "runtime/core/input_state.h"
 #include "runtime/core/world.h"
+#include "runtime/ui/ui_system.h"
 
 namespace quarry {
 
@@ -23,6 +25,8 @@ bool held(const Ref<Button>& b) {
   return p && p->enabled() && p->isHeld();
 }
 
+constexpr float kPi = 3.14159265f;
+
 float larger(float a, float b) {
   return std::abs(b) > std::abs(a) ? b : a;
 }
@@ -36,14 +40,18 @@ bool MobileDrivingControls::steeringWheelChosen() {
 DrivingInput MobileDrivingControls::read() const {
   DrivingInput in;
   if (steeringWheelChosen()) {
-    if (const Slider* wheel = steeringWheel.get(); wheel && wheel->enabled())
-      in.steering = std::clamp(wheel->normalizedValue() * 2.0f - 1.0f, -1.0f, 1.0f);
+    if (const Button* wheel = steeringWheel.get(); wheel && wheel->enabled()) in.steering = turn_;
     in.throttle = (held(gasPedal) ? 1.0f : 0.0f) - (held(brakePedal) ? 1.0f : 0.0f);
   } else {
     in.steering = (held(right) ? 1.0f : 0.0f) - (held(left) ? 1.0f : 0.0f);
     in.throttle = (held(accelerate) ? 1.0f : 0.0f) - (held(brake) ? 1.0f : 0.0f);
   }
   return in;
+}
+
+void MobileDrivingControls::setWheelTurn(float turn) {
+  turn_ = std::clamp(turn, -1.0f, 1.0f);
+  showTurn();
 }
 
 void MobileDrivingControls::showChosenSet() {
@@ -54,20 +62,41 @@ void MobileDrivingControls::showChosenSet() {
 
 void MobileDrivingControls::onFrame() {
   showChosenSet();
-  recentreWheel();
+  turnWheel();
 }
 
-// Unscaled: a paused game's wheel still lets go.
-void MobileDrivingControls::recentreWheel() {
-  Slider* wheel = steeringWheel.get();
-  const Button* grip = wheelGrip.get();
-  if (!wheel || !grip || grip->isHeld()) return;
-  const float centre = 0.5f * (wheel->minValue() + wheel->maxValue());
-  const float step =
-      wheelReturnSpeed * 0.5f * (wheel->maxValue() - wheel->minValue()) * time::unscaledDeltaTime();
-  const float v = wheel->value();
-  if (v != centre)
-    wheel->setValue(v > centre ? std::max(centre, v - step) : std::min(centre, v + step));
+void MobileDrivingControls::turnWheel() {
+  Button* wheel = steeringWheel.get();
+  if (!wheel) return;
+  const std::optional<Vec2> finger =
+      wheel->isHeld() ? UiSystem::current().heldAt(*wheel) : std::nullopt;
+  const ui::Rect r = finger ? ui::rectOf(wheel->object()) : ui::Rect{};
+  const Vec2 d = finger ? *finger - r.center() : Vec2(0.0f);
+  // Near the hub the angle says nothing: the wheel waits for the finger to move out.
+  if (finger && glm::length(d) > 0.12f * std::min(r.size().x, r.size().y)) {
+    const float angle = std::atan2(d.y, d.x);  // canvas y up: counter-clockwise
+    if (grabbed_) {
+      float step = angle - grabAngle_;
+      if (step > kPi) step -= 2.0f * kPi;
+      if (step < -kPi) step += 2.0f * kPi;
+      // Clockwise turns right.
+      turn_ = std::clamp(turn_ - step / glm::radians(wheelLockDegrees), -1.0f, 1.0f);
+    }
+    grabbed_ = true;
+    grabAngle_ = angle;
+  } else if (!finger) {
+    // Unscaled: a paused game's wheel still lets go.
+    grabbed_ = false;
+    const float step = wheelReturnSpeed * time::unscaledDeltaTime();
+    turn_ = turn_ > 0.0f ? std::max(0.0f, turn_ - step) : std::min(0.0f, turn_ + step);
+  }
+  showTurn();
+}
+
+void MobileDrivingControls::showTurn() {
+  if (Button* wheel = steeringWheel.get())
+    if (Image* image = wheel->object().getComponent<Image>())
+      image->rotation = turn_ * wheelLockDegrees;
 }
 
 void MobileDrivingControls::onEnabled() {
@@ -109,7 +138,7 @@ QUARRY_DESCRIBE(MobileDrivingControls) {
   d.field("steeringWheel", &MobileDrivingControls::steeringWheel);
   d.field("gasPedal", &MobileDrivingControls::gasPedal);
   d.field("brakePedal", &MobileDrivingControls::brakePedal);
-  d.field("wheelGrip", &MobileDrivingControls::wheelGrip);
+  d.field("wheelLockDegrees", &MobileDrivingControls::wheelLockDegrees);
   d.field("wheelReturnSpeed", &MobileDrivingControls::wheelReturnSpeed);
 }
 

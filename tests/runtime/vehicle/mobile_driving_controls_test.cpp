@@ -1,10 +1,14 @@
 // The on-screen driving controls: both schemes give the same axes, the chosen set is
-// shown, a change of scheme applies at once, and a truck drives from them.
+// shown, a change of scheme applies at once, the wheel turns under a dragging finger and
+// springs back, and a truck drives from them.
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 #include "runtime/core/access.h"
 #include "runtime/core/input_state.h"
+#include "runtime/ui/ui_system.h"
 #include "runtime/vehicle/mobile_driving_controls.h"
 #include "support/physics_fixture.h"
 #include "support/vehicle_builder.h"
@@ -16,18 +20,30 @@ class OnScreenControls : public PhysicsWorldTest {
  protected:
   OnScreenControls() {
     auto& hud = make("HUD");
+    hud.addComponent<Canvas>();
     controls = &hud.addComponent<MobileDrivingControls>();
     touch = &make("Touch", &hud);
     wheelSet = &make("Wheel", &hud);
+    // Buttons in a row along the bottom right, clear of the wheel.
     auto button = [&](const char* name, SceneObject* parent) {
-      return &make(name, parent).addComponent<Button>();
+      auto& o = make(name, parent);
+      auto& rect = o.addComponent<UIRect>();
+      rect.anchorMin = rect.anchorMax = rect.pivot = {0.0f, 0.0f};
+      rect.position = {500.0f + 110.0f * static_cast<float>(made++), 20.0f};
+      return &o.addComponent<Button>();
     };
     left = button("Left", touch);
     right = button("Right", touch);
     accelerate = button("Accelerate", touch);
     brake = button("Brake", touch);
-    wheel = &make("SteeringWheel", wheelSet).addComponent<Slider>();
-    wheel->setRange(-1.0f, 1.0f);
+    // A wheel 200 px across, centred at (200, 200) on the canvas.
+    auto& w = make("SteeringWheel", wheelSet);
+    auto& rect = w.addComponent<UIRect>();
+    rect.anchorMin = rect.anchorMax = rect.pivot = {0.0f, 0.0f};
+    rect.position = {100.0f, 100.0f};
+    rect.size = {200.0f, 200.0f};
+    wheelImage = &w.addComponent<Image>();
+    wheel = &w.addComponent<Button>();
     gas = button("Gas", wheelSet);
     brakePedal = button("BrakePedal", wheelSet);
     controls->touchControls = touch;
@@ -43,10 +59,16 @@ class OnScreenControls : public PhysicsWorldTest {
   void setType(int t) { VehicleSettings::instance()->mobileControllerType = t; }
   static void hold(Button* b, bool on = true) { detail::Access::setHeld(*b, on); }
 
+  int made = 0;
   MobileDrivingControls* controls;
   SceneObject *touch, *wheelSet;
-  Button *left, *right, *accelerate, *brake, *gas, *brakePedal;
-  Slider* wheel;
+  Button *left, *right, *accelerate, *brake, *gas, *brakePedal, *wheel;
+  Image* wheelImage;
+  /// A finger on the wheel's rim at `degrees` clockwise from twelve o'clock.
+  static Vec2 rim(float degrees) {
+    const float a = glm::radians(degrees);
+    return {200.0f + 80.0f * std::sin(a), 200.0f + 80.0f * std::cos(a)};
+  }
 };
 
 TEST_F(OnScreenControls, BothSchemesGiveTheSameAxes) {
@@ -65,12 +87,12 @@ TEST_F(OnScreenControls, BothSchemesGiveTheSameAxes) {
     const DrivingInput byTouch = controls->read();
     hold(right, false), hold(left, false), hold(accelerate, false), hold(brake, false);
     setType(2);
-    wheel->setValue(c.steer);
+    controls->setWheelTurn(c.steer);
     hold(gas, c.throttle > 0);
     hold(brakePedal, c.throttle < 0);
     const DrivingInput byWheel = controls->read();
     hold(gas, false), hold(brakePedal, false);
-    wheel->setValue(0.0f);
+    controls->setWheelTurn(0.0f);
     EXPECT_EQ(byTouch, byWheel);
     EXPECT_EQ(byTouch, (DrivingInput{c.throttle, c.steer, 0.0f}));
   }
@@ -81,7 +103,7 @@ TEST_F(OnScreenControls, OnlyTheChosenSchemeCountsAndIsShown) {
   tick();
   EXPECT_TRUE(touch->activeSelf());
   EXPECT_FALSE(wheelSet->activeSelf());
-  wheel->setValue(1.0f);
+  controls->setWheelTurn(1.0f);
   hold(gas);
   EXPECT_EQ(controls->read(), DrivingInput{});  // the wheel set is not in use
   setType(2);                                   // applies at once, before any frame
@@ -91,23 +113,45 @@ TEST_F(OnScreenControls, OnlyTheChosenSchemeCountsAndIsShown) {
   EXPECT_TRUE(wheelSet->activeSelf());
   hold(gas, false);
   hold(right);
+  controls->setWheelTurn(1.0f);                // let go, it had begun to spring back
   EXPECT_EQ(controls->read().steering, 1.0f);  // the wheel, not the hidden right button
 }
 
-TEST_F(OnScreenControls, ALetGoWheelSpringsBackToTheCentre) {
+TEST_F(OnScreenControls, TheWheelTurnsUnderTheFingerAndSpringsBackWhenLetGo) {
   setType(2);
-  auto* grip = &make("Grip", wheelSet).addComponent<Button>();
-  controls->wheelGrip = grip;
-  hold(grip);
-  wheel->setValue(1.0f);
+  tick();
+  auto& ui = UiSystem::current();
+  ui.pointerDown(7, rim(0.0f));  // grabbed at twelve o'clock
+  tick();
+  EXPECT_TRUE(wheel->isHeld());
+  EXPECT_EQ(controls->wheelTurn(), 0.0f) << "grabbing does not turn it";
+  for (float deg = 5.0f; deg <= 45.0f; deg += 5.0f) {
+    ui.pointerMove(7, rim(deg));
+    tick();
+  }
+  EXPECT_NEAR(controls->wheelTurn(), 0.5f, 1e-3f) << "an eighth of a turn clockwise: half right";
+  EXPECT_NEAR(controls->read().steering, 0.5f, 1e-3f);
+  EXPECT_NEAR(wheelImage->rotation, 45.0f, 0.1f) << "the wheel is drawn turned";
+  for (float deg = 50.0f; deg <= 160.0f; deg += 10.0f) {
+    ui.pointerMove(7, rim(deg));
+    tick();
+  }
+  EXPECT_EQ(controls->wheelTurn(), 1.0f) << "full lock stops it";
+  // Back the other way past the top: the turn follows, also across the angle's wrap.
+  for (float deg = 150.0f; deg >= -90.0f; deg -= 10.0f) {
+    ui.pointerMove(7, rim(deg));
+    tick();
+  }
+  EXPECT_NEAR(controls->wheelTurn(), -1.0f, 1e-3f);
   tick(30);
-  EXPECT_EQ(wheel->value(), 1.0f);  // held: stays turned
-  hold(grip, false);
-  tick(10);  // 3 half ranges a second: a third of the way back
-  EXPECT_NEAR(wheel->value(), 0.5f, 0.02f);
+  EXPECT_NEAR(controls->wheelTurn(), -1.0f, 1e-3f) << "held: it stays turned";
+  ui.pointerUp(7, rim(-90.0f));
+  tick(10);  // three times full lock a second: half of it back in a sixth of a second
+  EXPECT_NEAR(controls->wheelTurn(), -0.5f, 0.02f);
   tick(30);
-  EXPECT_EQ(wheel->value(), 0.0f);
+  EXPECT_EQ(controls->wheelTurn(), 0.0f);
   EXPECT_EQ(controls->read().steering, 0.0f);
+  EXPECT_EQ(wheelImage->rotation, 0.0f);
 }
 
 TEST_F(OnScreenControls, KeyboardAndScreenCombineTakingTheLargerOfEachAxis) {
@@ -130,7 +174,6 @@ TEST_F(OnScreenControls, ATruckDrivesOnTheGasPedal) {
   setType(2);
   tick(frames(1.0));
   hold(gas);
-  wheel->setValue(0.0f);
   tick(frames(3.0));
   EXPECT_GT(t.getComponent<VehicleController>()->speed(), 5.0f);
   EXPECT_GT(t.transform().position().z, 5.0f);
