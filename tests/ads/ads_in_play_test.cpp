@@ -101,10 +101,13 @@ TEST_F(AdsInPlay, EachPressShowsAtMostOneFullScreenAd) {
   }
 }
 
-TEST_F(AdsInPlay, NothingCoversTheConsentPanelOnAFirstLaunch) {
+// One world a launch (a test world of its own for each).
+TEST(AdsAtLaunch, NothingCoversTheConsentPanelOnAFirstLaunch) {
   for (const char* answer : {"Accept", "Later"}) {
     SCOPED_TRACE(answer);
-    World fresh(quiet());
+    World::Options quiet;
+    quiet.quietLog = true;
+    World fresh(quiet);
     app::Options options;
     options.headless = true;
     options.assetsDir = QUARRY_SOURCE_DIR "/assets";
