@@ -171,6 +171,10 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             "display)";
     return std::nullopt;
   }
+  if (o.monkey && !o.recordFile.empty()) {
+    error = "--monkey runs are not recorded: record --autoplay, --level N or the window's play";
+    return std::nullopt;
+  }
   if (o.monkey && !o.headless) {
     error = "--monkey plays headless: add --headless";
     return std::nullopt;

@@ -12,6 +12,7 @@
 #include "app/autopilot.h"
 #include "app/monkey.h"
 #include "app/records_table.h"
+#include "app/replay_run.h"
 #include "app/walkthrough.h"
 #include "app/window_run.h"
 #include "menus/level_selection.h"
@@ -195,9 +196,8 @@ namespace {
 
 /// The headless campaign: a fresh preference store (unless --prefs), the autopilot at the
 /// controls from the main menu on, one line per level and a summary.
-int runAutoplay(World& world, const Options& options) {
+int runAutoplay(World& world, Autopilot& pilot) {
   world.boot(0);
-  Autopilot pilot(world, assetsDir(options).string(), options.firstLevel, options.lastLevel);
   const long limit = 60L * 60 * 60;  // an hour of game time at most
   for (long f = 0; f < limit && !pilot.finished() && !world.quitRequested(); ++f) {
     pilot.beforeFrame();
@@ -209,6 +209,7 @@ int runAutoplay(World& world, const Options& options) {
 
 int runHeadless(const Options& options) {
   if (options.monkey) return runMonkey(options, std::cout);
+  if (!options.replayFile.empty()) return runHeadlessReplay(options, std::cout);
   World::Options wo;
   wo.verboseLog = options.verbose;
   World world(wo);
@@ -219,18 +220,34 @@ int runHeadless(const Options& options) {
     std::cerr << "quarry: " << printableText(error) << "\n";
     return 1;
   }
-  if (options.autoplay) return runAutoplay(world, options);
-  if (options.level >= 0) {
-    if (!enterLevel(world, options.level, error)) {
-      std::cerr << "quarry: " << printableText(error) << "\n";
-      return 1;
-    }
+  // The autopilot before the boot: starting mid-campaign, it writes the progress into the
+  // store the run (and its recording) starts from.
+  std::unique_ptr<Autopilot> pilot;
+  if (options.autoplay)
+    pilot = std::make_unique<Autopilot>(world, assetsDir(options).string(), options.firstLevel,
+                                        options.lastLevel);
+  std::unique_ptr<RunRecording> recording;
+  if (!options.recordFile.empty()) recording = std::make_unique<RunRecording>(world, options);
+  int code = 0;
+  if (pilot) {
+    code = runAutoplay(world, *pilot);
   } else {
-    world.boot(0);
+    if (options.level >= 0) {
+      if (!enterLevel(world, options.level, error)) {
+        std::cerr << "quarry: " << printableText(error) << "\n";
+        return 1;
+      }
+    } else {
+      world.boot(0);
+    }
+    const int frames = options.frames < 0 ? 600 : options.frames;
+    for (int i = 0; i < frames && !world.quitRequested(); ++i) world.tick();
   }
-  const int frames = options.frames < 0 ? 600 : options.frames;
-  for (int i = 0; i < frames && !world.quitRequested(); ++i) world.tick();
-  return 0;
+  if (recording && !recording->finish(error)) {
+    std::cerr << "quarry: " << printableText(error) << "\n";
+    return 1;
+  }
+  return code;
 }
 
 }  // namespace
@@ -242,7 +259,8 @@ int runGame(const Options& options) {
                                                 : std::filesystem::path(options.checkDir));
   if (!options.headless)
     return runWindowed(options, [&options](World& world, std::string& error) {
-      installPrefs(world, options);
+      // A replay starts from the recorded store, in memory: the player's files stay as they are.
+      if (options.replayFile.empty()) installPrefs(world, options);
       return prepareWorld(world, options, error);
     });
   return runHeadless(options);

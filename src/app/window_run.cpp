@@ -11,6 +11,7 @@
 
 #include "app/autopilot.h"
 #include "app/game_run.h"
+#include "app/replay_run.h"
 #include "runtime/core/printable.h"
 #include "runtime/core/world.h"
 
@@ -218,8 +219,15 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
     }
   }
   const bool scripted = !options.screenshot.empty() || !options.inject.empty();
+  // A replay's frame times and answers to ads are the recording's.
+  ReplaySession replay;
+  const bool replaying = !options.replayFile.empty();
+  if (std::string why; replaying && !replay.open(options, why)) {
+    std::cerr << "quarry: " << printableText(why) << "\n";
+    return 2;
+  }
   // The autopilot counts in frames of 1/60 s and lets the simulated ads answer themselves.
-  const bool fixedClock = scripted || options.autoplay;
+  const bool fixedClock = scripted || options.autoplay || replaying;
 
   World::Options wo;
   wo.verboseLog = options.verbose;
@@ -242,18 +250,27 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
   }
   if (!scripted) front->preloadClips(clipList(options));
   std::unique_ptr<Autopilot> pilot;
-  if (options.autoplay) {
-    // Watching the autopilot play the campaign from the main menu.
-    world.boot(0);
-    pilot = std::make_unique<Autopilot>(world, assetsDir(options).string(), options.firstLevel,
-                                        options.lastLevel);
-  } else if (options.level >= 0) {
-    if (!enterLevel(world, options.level, error)) {
+  std::unique_ptr<RunRecording> recording;
+  if (replaying) {
+    if (!replay.start(world, error)) {
       std::cerr << "quarry: " << printableText(error) << "\n";
       return 1;
     }
   } else {
-    world.boot(0);
+    // Watching the autopilot play the campaign from the main menu. It comes before the boot:
+    // starting mid-campaign, it writes the progress into the store the run starts from.
+    if (options.autoplay)
+      pilot = std::make_unique<Autopilot>(world, assetsDir(options).string(), options.firstLevel,
+                                          options.lastLevel);
+    if (!options.recordFile.empty()) recording = std::make_unique<RunRecording>(world, options);
+    if (options.level >= 0 && !options.autoplay) {
+      if (!enterLevel(world, options.level, error)) {
+        std::cerr << "quarry: " << printableText(error) << "\n";
+        return 1;
+      }
+    } else {
+      world.boot(0);
+    }
   }
 
   Injector injector(std::move(steps));
@@ -263,7 +280,7 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
   auto last = Clock::now();
   int code = 0;
   bool firstFrame = true;
-  while (!world.quitRequested()) {
+  while (!world.quitRequested() && !(replaying && replay.finished())) {
     const auto frameStart = Clock::now();
     if (!front->pollEvents()) break;
     const auto tickStart = Clock::now();
@@ -313,6 +330,11 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
     std::cout << pilot->report();
     if (code == 0 && !pilot->allCompleted()) code = 1;
   }
+  if (recording && !recording->finish(error)) {
+    std::cerr << "quarry: " << printableText(error) << "\n";
+    code = 1;
+  }
+  if (replaying && code == 0) code = replay.verdict(world, std::cout);
   return code;
 }
 

@@ -153,18 +153,25 @@ class HudWalk : public Walk, public ::testing::WithParamInterface<int> {
   }
   void ok() {
     pressHud("Objective/OK");
-    tick(frames(0.5));
+    tick(6);
   }
   /// Running: the countdown goes; the objective answered.
   void play(int levels) {
     start(levels);
     ok();
   }
+  /// The player reads the offer just shown: a video asked for a moment ago has loaded by
+  /// the time WATCH is pressed (at most a second).
+  void readOffer() {
+    for (int i = 0; i < 60 && !ads().rewardedVideoLoaded() && !ads().secondaryPlacementReady(); ++i)
+      tick();
+  }
   /// The countdown runs out, by itself.
   SceneObject* timeOut() {
     UIHandler::time = 0.05f;
     tick(6);
     EXPECT_TRUE(shown("TimeFail"));
+    readOffer();
     return hud("TimeFail");
   }
   /// The machine's health fell to the limit (a hazard hit it).
@@ -172,6 +179,7 @@ class HudWalk : public Walk, public ::testing::WithParamInterface<int> {
     UIHandler::manager->Health_Fail();
     tick();
     EXPECT_TRUE(shown("HealthFail"));
+    readOffer();
     return hud("HealthFail");
   }
   /// An accident (into the river, off the cliff): the vehicle's own steps, then after
@@ -185,6 +193,7 @@ class HudWalk : public Walk, public ::testing::WithParamInterface<int> {
     tick();
     answerInterstitial("after an accident");
     EXPECT_TRUE(shown("Fail"));
+    readOffer();
     return hud("Fail");
   }
   bool skipOffered() const {
@@ -367,7 +376,16 @@ class HudWalk : public Walk, public ::testing::WithParamInterface<int> {
     std::string name;
     Reach reach;  ///< from anywhere to the state; returns the panel to answer (or none)
     Effects effects;
+    /// False: press only the buttons `effects` names (a variant of a state whose every
+    /// button is pressed elsewhere).
+    bool pressAll = true;
   };
+  /// The effects of `keys` only.
+  static Effects only(Effects all, std::initializer_list<const char*> keys) {
+    Effects out;
+    for (const char* k : keys) out[k] = all.at(k);
+    return out;
+  }
 
   /// The panel's widgets that accept input, by their path under the panel, in draw order.
   std::vector<std::string> buttonsOf(SceneObject& panel) {
@@ -410,6 +428,7 @@ class HudWalk : public Walk, public ::testing::WithParamInterface<int> {
     const std::vector<std::string> buttons = buttonsOf(*panel);
     pauseFromHere(s.name);
     for (std::size_t k = 0; k < buttons.size(); ++k) {
+      if (!s.pressAll && !s.effects.count(buttons[k])) continue;
       SCOPED_TRACE("pressing " + panelPath + "/" + buttons[k]);
       SceneObject* fresh = s.reach();
       SceneObject* button = fresh ? hud(panelPath + "/" + buttons[k]) : nullptr;
@@ -463,8 +482,8 @@ class HudWalk : public Walk, public ::testing::WithParamInterface<int> {
 TEST_P(HudWalk, EveryShownButtonIsOnTopAndDoesItsJob) {
   const int L = level;
   std::vector<State> states;
-  auto add = [&](std::string name, Reach reach, Effects effects = {}) {
-    states.push_back({std::move(name), std::move(reach), std::move(effects)});
+  auto add = [&](std::string name, Reach reach, Effects effects = {}, bool pressAll = true) {
+    states.push_back({std::move(name), std::move(reach), std::move(effects), pressAll});
   };
   add(
       "objective",
@@ -514,7 +533,7 @@ TEST_P(HudWalk, EveryShownButtonIsOnTopAndDoesItsJob) {
         ads().setFill(Network::Primary, Fill::always());
         return offer;
       },
-      timeOfferEffects());
+      only(timeOfferEffects(), {"Watch"}), false);
   add(
       "repair offer",
       [&] {
@@ -552,14 +571,14 @@ TEST_P(HudWalk, EveryShownButtonIsOnTopAndDoesItsJob) {
           play(L);
           return afterVideo(timeOut(), "TimeFail/Watch");
         },
-        timeOfferEffects());
+        only(timeOfferEffects(), {"Watch"}), false);
     add(
         "repair offer" + how,
         [&, afterVideo] {
           play(L);
           return afterVideo(wrecked(), "HealthFail/Watch");
         },
-        healthOfferEffects());
+        only(healthOfferEffects(), {"Watch"}), false);
     if (skipOffered())
       add(
           "skip offer" + how,
@@ -570,7 +589,7 @@ TEST_P(HudWalk, EveryShownButtonIsOnTopAndDoesItsJob) {
             EXPECT_EQ(failPage(), 1);
             return fail;
           },
-          failEffects());
+          only(failEffects(), {"SkipOffer/Watch"}), false);
   }
   if (skipOffered())
     add(
@@ -581,6 +600,12 @@ TEST_P(HudWalk, EveryShownButtonIsOnTopAndDoesItsJob) {
           ads().setFill(Network::Secondary, Fill::never());
           play(L);
           SceneObject* fail = accident();
+          // A video loaded before is shown and skipped; then none is left to show.
+          for (int i = 0; i < 4 && (ads().rewardedVideoLoaded() || ads().secondaryPlacementReady());
+               ++i) {
+            pressHud("Fail/SkipOffer/Watch");
+            screen->pressAd(ScreenCheck::AdButton::Skip);
+          }
           pressHud("Fail/SkipOffer/Watch");
           ads().setFill(Network::Primary, Fill::always());
           ads().setFill(Network::Secondary, Fill::always());
@@ -589,6 +614,16 @@ TEST_P(HudWalk, EveryShownButtonIsOnTopAndDoesItsJob) {
           return fail;
         },
         failEffects());
+  add(
+      "final failure page",
+      [&] {
+        play(L);
+        timeOut();
+        pressHud("TimeFail/NoThanks");
+        EXPECT_EQ(failPage(), 0);
+        return hud("Fail");
+      },
+      failEffects());
   add(
       "final failure page (the time-out ring ran out)",
       [&] {
@@ -599,7 +634,7 @@ TEST_P(HudWalk, EveryShownButtonIsOnTopAndDoesItsJob) {
         EXPECT_EQ(failPage(), 0);
         return hud("Fail");
       },
-      failEffects());
+      only(failEffects(), {"FinalPage/Restart"}), false);
   add(
       "final failure page over the repair offer (its ring ran out)",
       [&] {
@@ -611,7 +646,7 @@ TEST_P(HudWalk, EveryShownButtonIsOnTopAndDoesItsJob) {
         EXPECT_EQ(failPage(), 0);
         return hud("Fail");
       },
-      failEffects());
+      only(failEffects(), {"FinalPage/Restart"}), false);
   add(
       "level complete",
       [&] {

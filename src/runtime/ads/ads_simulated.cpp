@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "runtime/core/input_tap.h"
 #include "runtime/core/world.h"
 
 namespace quarry {
@@ -250,6 +251,9 @@ bool SimulatedAds::interstitialShowing() const {
 }
 
 bool SimulatedAds::finishVideo(VideoOutcome outcome) {
+  // The player's answer: a recorder notes it for a replay.
+  if (InputTap* tap = world_ ? world_->inputTap() : nullptr)
+    tap->adAnswer(true, static_cast<int>(outcome));
   for (auto it = fullScreen_.rbegin(); it != fullScreen_.rend(); ++it)
     if (it->kind == FullScreen::Kind::RewardedVideo || it->kind == FullScreen::Kind::SecondaryVideo)
       return endShowing(it->showId, outcome);
@@ -257,6 +261,7 @@ bool SimulatedAds::finishVideo(VideoOutcome outcome) {
 }
 
 bool SimulatedAds::closeInterstitial() {
+  if (InputTap* tap = world_ ? world_->inputTap() : nullptr) tap->adAnswer(false, 0);
   for (auto it = fullScreen_.rbegin(); it != fullScreen_.rend(); ++it)
     if (it->kind == FullScreen::Kind::Interstitial ||
         it->kind == FullScreen::Kind::NativeInterstitial)

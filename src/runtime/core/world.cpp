@@ -8,6 +8,8 @@
 
 #include "runtime/audio/audio_state.h"
 #include "runtime/core/handles.h"
+#include "runtime/core/input_state.h"
+#include "runtime/core/input_tap.h"
 #include "runtime/prefs/prefs_store.h"
 
 namespace quarry {
@@ -848,6 +850,8 @@ void World::tickWith(TimeUnits rawDelta) {
 }
 
 void World::runTick(TimeUnits raw) {
+  // What the player gives this tick: a recorder notes it, a replay replaces it.
+  if (inputTap_) inputTap_->beginTick(raw, service<InputState>());
   // T0: clocks. The time scale is sampled once, here.
   if (pendingStep_ > 0) {
     options_.physicsStep = pendingStep_;

@@ -22,6 +22,7 @@ namespace quarry {
 class PhysicsBackend;
 class PrefsStore;
 class AudioState;
+class InputTap;
 
 /// A blueprint that builds an object tree (scene files provide them; tests may too).
 struct Template {
@@ -160,6 +161,12 @@ class World {
   // --- Services --------------------------------------------------------------
   LogBuffer& log() { return log_; }
   float randomRange(float min, float max);
+  std::uint32_t randomSeed() const { return options_.randomSeed; }
+  /// Restarts the random source from `seed` (a replay, before its boot).
+  void setRandomSeed(std::uint32_t seed) {
+    options_.randomSeed = seed;
+    random_.seed(seed);
+  }
   int qualityLevel() const { return quality_; }
   void setQualityLevel(int q) { quality_ = q; }
   PrefsStore& prefs() { return *prefs_; }
@@ -181,6 +188,9 @@ class World {
     services_.push_back(std::move(h));
     return ref;
   }
+  /// A recorder or a replay at the player's input (nullptr: none); the world does not own it.
+  void setInputTap(InputTap* tap) { inputTap_ = tap; }
+  InputTap* inputTap() const { return inputTap_; }
   bool quitRequested() const { return quit_; }
   void requestQuit() { quit_ = true; }
 
@@ -292,6 +302,7 @@ class World {
   std::vector<std::function<void()>> inputStages_;
   std::vector<std::function<void()>> endStages_;
   std::vector<std::unique_ptr<HolderBase>> services_;
+  InputTap* inputTap_ = nullptr;
 
   bool hookLogging_ = false;
   std::vector<HookEvent> hookEvents_;

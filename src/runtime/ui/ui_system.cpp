@@ -4,6 +4,7 @@
 
 #include "runtime/core/access.h"
 #include "runtime/core/input_state.h"
+#include "runtime/core/input_tap.h"
 #include "runtime/core/world.h"
 #include "runtime/ui/key_controls.h"
 
@@ -54,6 +55,7 @@ void UiSystem::dispatch() {
   // Handlers may queue more (a helper called from a click): those wait for the next frame.
   std::vector<PointerEvent> events;
   events.swap(queue_);
+  if (InputTap* tap = world_->inputTap()) tap->pointerEvents(events);
   for (const PointerEvent& e : events) {
     switch (e.kind) {
       case PointerEvent::Kind::Down:

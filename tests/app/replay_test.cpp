@@ -1,0 +1,206 @@
+// Record and replay: the autopilot's run recorded through the player's input path and played
+// again headless ends the same, bit for bit; a damaged file, another build's or other data's
+// is refused with one line; the frames survive their packing.
+
+#include "app/replay_run.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gmock/gmock.h>
+
+#include "app/autopilot.h"
+#include "app/command_line.h"
+#include "app/game_run.h"
+#include "level/ui_handler.h"
+#include "runtime/core/world.h"
+#include "runtime/replay/replay_file.h"
+#include "state/game_constants.h"
+
+namespace quarry::test {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using ::testing::HasSubstr;
+
+World::Options quiet() {
+  World::Options o;
+  o.quietLog = true;
+  return o;
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Replay : public ::testing::Test {
+ protected:
+  fs::path file;
+  app::Options options;
+  void SetUp() override {
+    file = fs::temp_directory_path() / ("quarry-replay-" + std::to_string(::getpid()) + ".qr");
+    options.headless = true;
+    options.assetsDir = QUARRY_SOURCE_DIR "/assets";
+  }
+  void TearDown() override { fs::remove(file); }
+
+  /// The autopilot plays levels 8 and 9, recorded; the run stops with level 9's completion
+  /// panel up (its machine where it stopped). Returns the end as the recording keeps it.
+  json record() {
+    World world(quiet());
+    std::string error;
+    EXPECT_TRUE(app::prepareWorld(world, options, error)) << error;
+    app::Autopilot pilot(world, options.assetsDir, 8, 9);
+    app::Options rec = options;
+    rec.recordFile = file.string();
+    app::RunRecording recording(world, rec);
+    world.boot(0);
+    for (long f = 0; f < 60L * 60 * 10 && !pilot.finished(); ++f) {
+      pilot.beforeFrame();
+      world.tick();
+      UIHandler* hud = UIHandler::manager.get();
+      if (GameConstants::CurrentLevel == 9 && hud && hud->Complete->activeInHierarchy()) break;
+    }
+    EXPECT_TRUE(recording.finish(error)) << error;
+    return app::runSummary(world);
+  }
+  /// Plays the file; the verdict's exit code, its printout and the end.
+  int replay(std::string& printed, json& end, std::string& error) {
+    app::ReplaySession session;
+    app::Options play = options;
+    play.replayFile = file.string();
+    if (!session.open(play, error)) return -1;
+    World world(quiet());
+    if (!app::prepareWorld(world, play, error) || !session.start(world, error)) return -2;
+    while (!session.finished()) world.tick();
+    std::ostringstream out;
+    const int code = session.verdict(world, out);
+    printed = out.str();
+    end = app::runSummary(world);
+    return code;
+  }
+  void rewrite(const std::function<void(replay::Recording&)>& change) {
+    std::string error;
+    auto rec = replay::decode(slurp(file), error);
+    ASSERT_TRUE(rec) << error;
+    change(*rec);
+    std::ofstream(file, std::ios::binary) << replay::encode(std::move(*rec));
+  }
+};
+
+TEST_F(Replay, AutopilotRunPlaysAgainToTheSameEndBitForBit) {
+  const json recorded = record();
+  ASSERT_EQ(recorded["outcome"], "completed");
+  ASSERT_TRUE(recorded.contains("position")) << "the machine in use at the end";
+  EXPECT_LT(fs::file_size(file), 64u * 1024) << "two levels of input stay small";
+
+  std::string printed, error;
+  json replayed;
+  ASSERT_EQ(replay(printed, replayed, error), 0) << error << printed;
+  EXPECT_EQ(replayed, recorded);
+  EXPECT_THAT(printed, HasSubstr("replay: the same end as recorded, bit for bit"));
+  EXPECT_THAT(printed, HasSubstr("Gameplay, level 9: completed; countdown " +
+                                 recorded["countdownText"].get<std::string>()));
+
+  // The inputs really steer the run: a replay missing the last half of a second of driving
+  // (no throttle, no steering) ends elsewhere, and says so.
+  rewrite([](replay::Recording& r) {
+    for (std::size_t i = r.frames.size() - 400; i < r.frames.size() - 300; ++i)
+      r.frames[i].throttle = r.frames[i].steering = 0;
+  });
+  EXPECT_EQ(replay(printed, replayed, error), 1) << error;
+  EXPECT_THAT(printed, HasSubstr("replay: the end differs from the recording in: "));
+}
+
+TEST_F(Replay, DamagedForeignOrOtherDataFilesAreRefusedWithOneLine) {
+  record();
+  const std::string good = slurp(file);
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"truncated",
+       [&] { std::ofstream(file, std::ios::binary) << good.substr(0, good.size() / 2); },
+       "it is truncated (its end and checksum are missing)"},
+      {"edited",
+       [&] {
+         std::string bad = good;
+         bad[bad.size() / 2] ^= 0x01;
+         std::ofstream(file, std::ios::binary) << bad;
+       },
+       "it was changed after it was recorded (its checksum does not match)"},
+      {"not a replay", [&] { std::ofstream(file, std::ios::binary) << "{\"quarryPrefs\": 1}"; },
+       "it is not a quarry replay"},
+      {"another build",
+       [&] {
+         std::ofstream(file, std::ios::binary) << good;
+         rewrite([](replay::Recording& r) { r.header["build"] = "quarry 0.9.0 build 1234abcd"; });
+       },
+       "it was recorded by another build (quarry 0.9.0 build 1234abcd); this is quarry "},
+      {"other data",
+       [&] {
+         std::ofstream(file, std::ios::binary) << good;
+         rewrite([](replay::Recording& r) { r.header["assets"] = "0123456789abcdef"; });
+       },
+       "it was recorded with other game data (digest 0123456789abcdef; the data in "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.spoil();
+    std::string printed, error;
+    json end;
+    EXPECT_EQ(replay(printed, end, error), -1);
+    EXPECT_THAT(error, ::testing::StartsWith("--replay " + file.string() + ": " + c.says));
+    EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
+  }
+}
+
+TEST(ReplayFormat, FramesComeBackAsTheyWerePacked) {
+  replay::Recording rec;
+  rec.header = {{"build", "b"}};
+  replay::Frame f;
+  rec.frames.push_back(f);
+  f.raw = 24'731;  // a measured frame
+  f.throttle = replay::axisSteps(0.73f);
+  f.steering = replay::axisSteps(-1.0f);
+  f.brake = replay::axisSteps(0.25f);
+  f.lookX = 5;
+  f.zoom = -128;
+  f.back = f.focusLost = f.drill = true;
+  f.arms = {replay::kAxisSteps, 0, -replay::kAxisSteps, 0, 12, -40, 7};
+  f.pointers = {{0, 101, replay::pointerSteps(640.5f), replay::pointerSteps(12.25f)},
+                {1, 101, 3, -7},
+                {2, 1 << 20, 0, 0}};
+  f.answers = {{true, 2}, {false, 0}};
+  rec.frames.push_back(f);
+  replay::Frame quiet = f;
+  quiet.back = quiet.focusLost = quiet.drill = false;
+  quiet.zoom = 0;
+  quiet.pointers.clear();
+  quiet.answers.clear();
+  for (int i = 0; i < 1000; ++i) rec.frames.push_back(quiet);  // nothing new: a run
+  quiet.pause = quiet.view = true;
+  rec.frames.push_back(quiet);
+  const std::string bytes = replay::encode(rec);
+  EXPECT_LT(bytes.size(), 200u) << "a thousand quiet frames take a few bytes";
+  std::string error;
+  const auto back = replay::decode(bytes, error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(back->frames, rec.frames);
+  EXPECT_EQ(back->header["build"], "b");
+  EXPECT_EQ(back->header["frames"], rec.frames.size());
+  EXPECT_EQ(replay::axisValue(replay::axisSteps(0.5f)), 0.5f);
+  EXPECT_EQ(replay::pointerValue(replay::pointerSteps(640.5f)), 640.5f);
+}
+
+}  // namespace
+}  // namespace quarry::test
