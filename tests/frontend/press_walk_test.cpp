@@ -25,6 +25,7 @@
 #include "runtime/ui/ui_system.h"
 #include "state/game_constants.h"
 #include "state/pref_keys.h"
+#include "support/game_world.h"
 
 namespace quarry::test {
 namespace {
@@ -34,12 +35,6 @@ using adsim::Network;
 using adsim::SimulatedAds;
 
 constexpr int kMainMenu = 0, kLevelSelection = 1, kGameplay = 2;
-
-World::Options quiet() {
-  World::Options o;
-  o.quietLog = true;
-  return o;
-}
 
 int frames(double seconds) {
   return static_cast<int>(seconds * 60.0 + 0.5);
@@ -55,15 +50,11 @@ struct Before {
 
 class Walk : public ::testing::Test {
  protected:
-  World world{quiet()};
+  World world{quietWorld()};
   std::unique_ptr<ScreenCheck> screen;
 
   void prepare(bool consented) {
-    app::Options options;
-    options.headless = true;
-    options.assetsDir = QUARRY_SOURCE_DIR "/assets";
-    std::string error;
-    ASSERT_TRUE(app::prepareWorld(world, options, error)) << error;
+    prepareGame(world);
     if (consented) prefs::setInt(keys::kPolicy, 1);
     screen = std::make_unique<ScreenCheck>(world);
   }
