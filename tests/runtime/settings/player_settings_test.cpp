@@ -41,7 +41,7 @@ class SettingsFile : public WorldTest {
   /// A fresh PlayerSettings reading the file, as the next run would.
   std::unique_ptr<PlayerSettings> reopen() {
     auto s = std::make_unique<PlayerSettings>();
-    s->open(std::make_unique<FilePrefsBackend>(file), file.string());
+    s->open(std::make_unique<FilePrefsBackend>(file, "settings"), file.string());
     return s;
   }
   static void write(const fs::path& p, std::string_view text) {
@@ -130,7 +130,7 @@ TEST_F(SettingsFile, ABrokenFileIsSetAsideWithOneLineAndTheDefaultsLoad) {
   write(file, "{\"quarryPrefs\": 1, \"values\": {\"masterVolume\": ");
   auto s = reopen();
   ASSERT_EQ(errors().size(), 1u);
-  EXPECT_THAT(errors()[0], HasSubstr(file.string() + " is unusable"));
+  EXPECT_THAT(errors()[0], ::testing::StartsWith("settings: " + file.string() + " is unusable"));
   EXPECT_THAT(errors()[0], HasSubstr("starting from the defaults"));
   EXPECT_EQ(s->values().masterVolume, 1.0f);
   bool aside = false;
