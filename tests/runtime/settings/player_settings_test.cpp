@@ -204,6 +204,29 @@ TEST_F(Controls, RemappingSwapsWithTheControlThatHadTheName) {
   EXPECT_FALSE(s.store().hasKey("key.brake"));
 }
 
+TEST_F(SettingsFile, ANameTheWindowDoesNotKnowIsNamedAndTheDefaultComesBack) {
+  write(file, R"({"quarryPrefs": 1, "values": {"key.throttle": {"string": "Banana"},
+                  "key.brake": {"string": "B"}, "button.pause": {"string": "wiggle"}}})");
+  auto s = reopen();
+  s->setControls({{"throttle", "Accelerate", "W", "righttrigger"},
+                  {"brake", "Brake", "Space", ""},
+                  {"pause", "Pause", "P", "start"}});
+  s->dropUnknownBindings([](Device d, const std::string& name) {
+    return d == Device::Keyboard ? name.size() == 1 : name == "start" || name == "a";
+  });
+  EXPECT_THAT(errors(),
+              ElementsAre("settings: " + file.string() +
+                              ": \"key.throttle\" is \"Banana\", no key this window knows; "
+                              "Accelerate goes back to \"W\"",
+                          "settings: " + file.string() +
+                              ": \"button.pause\" is \"wiggle\", no gamepad button this window "
+                              "knows; Pause goes back to \"start\""));
+  EXPECT_EQ(s->bound(0, Device::Keyboard), "W");
+  EXPECT_EQ(s->bound(1, Device::Keyboard), "B") << "a name it knows stays";
+  EXPECT_EQ(s->bound(2, Device::Gamepad), "start");
+  EXPECT_FALSE(s->store().hasKey("key.throttle"));
+}
+
 TEST_F(Controls, AControlWithoutAKeyReadsAsNone) {
   s.setControls({{"throttle", "Accelerate", "W", ""}, {"horn", "Horn", "", ""}});
   s.bind(1, Device::Keyboard, "W");
