@@ -12,6 +12,7 @@
 #include "runtime/core/world.h"
 #include "state/game_constants.h"
 #include "state/pref_keys.h"
+#include "support/level_table.h"
 
 namespace quarry::test {
 namespace {
@@ -76,7 +77,7 @@ TEST(DirectEntry, MakesWhatAMenuStartMakesThenLoadsTheLevel) {
 }
 
 TEST(DirectEntry, OnAFreshStoreEveryLevelIsSeenThroughItsOwnCamera) {
-  for (int level = 0; level < GameConstants::kLevelCount; ++level) {
+  for (int level = 0; level < gameLevelCount(); ++level) {
     SCOPED_TRACE("level " + std::to_string(level));
     World world(quiet());
     prepare(world);
