@@ -12,6 +12,7 @@
 #include "runtime/core/world.h"
 #include "runtime/prefs/prefs_store.h"
 #include "runtime/scene_io/assets.h"
+#include "runtime/ui/key_controls.h"
 #include "runtime/ui/ui_layout.h"
 #include "runtime/ui/ui_system.h"
 #include "state/game_constants.h"
@@ -32,14 +33,21 @@ constexpr std::size_t kVisitGrowth = 4;
 /// Heap grown from the end of the second minute to the last by more than this is growth.
 constexpr double kHeapGrowthMiB = 64.0;
 
-/// The game's keys, as a frame's input: each sets what its key sets in the window.
-struct Key {
+/// The keys and buttons of the window's control table (frontend/controls_sdl) and its fixed
+/// keys (Escape, C, the wheel), as the frame's input they make. Taps last one frame; held
+/// controls (drill, arm keys) are in Monkey::drive. Rates are per frame.
+struct Tap {
   const char* name;
   bool InputState::*flag;
+  double rate;
 };
-constexpr Key kKeys[] = {
-    {"escape", &InputState::backReleased},
-    {"p", &InputState::pausePressed},
+constexpr Tap kTaps[] = {
+    {"escape", &InputState::backReleased, 1.0 / 1800.0},
+    {"pause", &InputState::pausePressed, 1.0 / 1800.0},
+    {"bucket", &InputState::bucketPressed, 1.0 / 600.0},
+    {"view (C)", &InputState::viewPressed, 1.0 / 900.0},
+    // The player switching away from the window.
+    {"focus lost", &InputState::focusLost, 1.0 / 3600.0},
 };
 
 double mib(std::size_t bytes) {
@@ -190,26 +198,50 @@ void Monkey::moveFinger(Finger& f) {
 
 void Monkey::drive() {
   if (frames_ >= driveUntil_) {
-    // Keys (full or nothing) or a gamepad's stick and triggers (anything between).
-    const bool pad = chance(0.3);
-    const auto axis = [&](float lo) { return pad ? lo + unit() * (1.0f - lo) : 1.0f; };
+    // Keys (full or nothing) or a gamepad's sticks and triggers (anything between).
+    pad_ = chance(0.3);
+    const auto axis = [&] { return pad_ ? unit() : 1.0f; };
+    const auto stick = [&] { return pad_ && chance(0.5) ? unit() * 2.0f - 1.0f : 0.0f; };
     const float r = unit();
-    throttle_ = r < 0.55f ? axis(0.0f) : r < 0.75f ? -axis(0.0f) : 0.0f;
+    throttle_ = r < 0.55f ? axis() : r < 0.75f ? -axis() : 0.0f;
     const float t = unit();
-    steering_ = t < 0.3f ? -axis(0.0f) : t < 0.6f ? axis(0.0f) : 0.0f;
-    brake_ = chance(0.15) ? axis(0.0f) : 0.0f;
+    steering_ = t < 0.3f ? -axis() : t < 0.6f ? axis() : 0.0f;
+    brake_ = chance(0.15) ? axis() : 0.0f;
+    leftStickY_ = stick();
+    rightStickX_ = stick();
+    rightStickY_ = stick();
     driveUntil_ = frames_ + roll(20, 300);
+  }
+  if (frames_ >= holdUntil_) {
+    // One machine key held at a time: nothing, the drill, or an arm slot's up or down key.
+    held_ = chance(0.5) ? -1 : roll(0, 2 * kArmSlots);
+    holdUntil_ = frames_ + roll(12, 240);
+    if (held_ >= 0) ++minute_.keys;
   }
   InputState& in = world_->service<InputState>();
   in.throttle = std::clamp(throttle_, -1.0f, 1.0f);
   in.steering = std::clamp(steering_, -1.0f, 1.0f);
   in.brake = std::clamp(brake_, 0.0f, 1.0f);
-  // A key now and then: about one of each every half minute.
-  for (const Key& k : kKeys)
-    if (chance(1.0 / 1800.0)) {
+  in.leftStickY = leftStickY_;
+  in.rightStickX = rightStickX_;
+  in.rightStickY = rightStickY_;
+  // As the window does: the right stick works the arms while a machine panel is up.
+  const bool arms = SliderKeys::panelShown();
+  in.lookX = arms ? 0.0f : rightStickX_;
+  in.lookY = arms ? 0.0f : rightStickY_;
+  // A full-screen ad takes the keys too (as in the window): nothing behind it is pressed.
+  const bool adUp = !adsim::SimulatedAds::current().fullScreen().empty();
+  in.drillHeld = !adUp && held_ == 2 * kArmSlots;
+  in.armKeys = {};
+  if (!adUp && held_ >= 0 && held_ < 2 * kArmSlots)
+    in.armKeys[static_cast<std::size_t>(held_ / 2)] = held_ % 2 == 0 ? 1.0f : -1.0f;
+  for (const Tap& k : kTaps)
+    if (chance(k.rate) && !(adUp && k.flag != &InputState::backReleased)) {
       in.*k.flag = true;
       ++minute_.keys;
     }
+  if (chance(1.0 / 300.0))
+    in.zoomSteps = static_cast<float>(chance(0.5) ? roll(1, 3) : -roll(1, 3));
 }
 
 void Monkey::answerAds() {
@@ -268,7 +300,8 @@ void Monkey::entered() {
 void Monkey::afterFrame(std::ostream& out) {
   ++frames_;
   InputState& in = world_->service<InputState>();
-  for (const Key& k : kKeys) in.*k.flag = false;  // keys last one frame
+  for (const Tap& k : kTaps) in.*k.flag = false;  // taps last one frame
+  in.zoomSteps = 0.0f;
 
   if (world_->sceneLoads() != loadsSeen_) {
     loadsSeen_ = world_->sceneLoads();

@@ -1,9 +1,10 @@
 #pragma once
 // The monkey: plays the game at random for as long as asked, through the player's inputs
 // only — taps and holds of the buttons a press would reach, drags of sliders, taps
-// anywhere, the driving axes, the game's keys, and the answers to full-screen ads that a
-// player gives (close, skip, watch to the end) — and watches for what a player would call
-// broken:
+// anywhere, the driving axes and sticks, the keys of the window's control table (pause,
+// arm keys, drill, bucket) and its fixed keys (Escape, C, the wheel), and the answers to
+// full-screen ads that a player gives (close, skip, watch to the end) — and watches for
+// what a player would call broken:
 //   - a soft-lock: for a whole game minute no widget would answer a press (and no ad is up
 //     to answer) while the game runs;
 //   - growth: a scene that holds more live objects each time it is entered, or a heap that
@@ -132,6 +133,10 @@ class Monkey {
   std::int64_t lastResponsive_ = 0;
   std::int64_t driveUntil_ = 0;
   float throttle_ = 0.0f, steering_ = 0.0f, brake_ = 0.0f;
+  float leftStickY_ = 0.0f, rightStickX_ = 0.0f, rightStickY_ = 0.0f;
+  bool pad_ = false;
+  int held_ = -1;  ///< machine key held: arm slot * 2 (+1 down), 2 * slots the drill; -1 none
+  std::int64_t holdUntil_ = 0;
   std::uint64_t adShow_ = 0;  ///< the full-screen showing being answered
   std::int64_t adAnswerAt_ = 0;
   bool adSkip_ = false;

@@ -35,12 +35,12 @@ class LevelTableReceivers {
 }  // namespace quarry
 
 /// In a .cpp: registers a receiver of the level table; the body reads `rows`.
-#define QUARRY_LEVEL_TABLE(Name, rows)                                                \
-  static void quarryLevelTable_##Name(const std::vector<::quarry::LevelRow>& rows);   \
-  namespace {                                                                         \
-  const bool kLevelTableRegistered_##Name = [] {                                      \
-    ::quarry::LevelTableReceivers::instance().add(&quarryLevelTable_##Name);          \
-    return true;                                                                      \
-  }();                                                                                \
-  }                                                                                   \
+#define QUARRY_LEVEL_TABLE(Name, rows)                                              \
+  static void quarryLevelTable_##Name(const std::vector<::quarry::LevelRow>& rows); \
+  namespace {                                                                       \
+  const bool kLevelTableRegistered_##Name = [] {                                    \
+    ::quarry::LevelTableReceivers::instance().add(&quarryLevelTable_##Name);        \
+    return true;                                                                    \
+  }();                                                                              \
+  }                                                                                 \
   static void quarryLevelTable_##Name(const std::vector<::quarry::LevelRow>& rows)

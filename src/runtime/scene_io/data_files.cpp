@@ -220,13 +220,13 @@ std::vector<Assets::LevelEntry> readLevelTable(const std::string& file, const Js
     const JsonValue& n = d.need(l, "level", lp);
     if (d.integer(n, memberPath(lp, "level")) != static_cast<long long>(k))
       d.refuse(n, memberPath(lp, "level"),
-             "expected level " + std::to_string(k) + ": the levels run 0, 1, 2, ... in order");
+               "expected level " + std::to_string(k) + ": the levels run 0, 1, 2, ... in order");
     e.level = static_cast<int>(k);
     const JsonValue& c = d.need(l, "countdown", lp);
     const long long seconds = d.integer(c, memberPath(lp, "countdown"));
     if (seconds < 1 || seconds > kMaxCountdown)
       d.refuse(c, memberPath(lp, "countdown"),
-             "expected a countdown of 1.." + std::to_string(kMaxCountdown) + " whole seconds");
+               "expected a countdown of 1.." + std::to_string(kMaxCountdown) + " whole seconds");
     e.countdown = static_cast<int>(seconds);
     e.missionStatement =
         d.nonEmpty(d.need(l, "missionStatement", lp), memberPath(lp, "missionStatement"));
@@ -244,14 +244,15 @@ std::vector<Assets::LevelEntry> readLevelTable(const std::string& file, const Js
       place[i] = d.integer(t.items[i], itemPath(tp, i));
       if (place[i] < 0 || place[i] >= kMaxGridSide)
         d.refuse(t.items[i], itemPath(tp, i),
-               "expected a column and a row 0.." + std::to_string(kMaxGridSide - 1));
+                 "expected a column and a row 0.." + std::to_string(kMaxGridSide - 1));
     }
     e.column = static_cast<int>(place[0]);
     e.row = static_cast<int>(place[1]);
     for (const auto& other : out)
       if (other.column == e.column && other.row == e.row)
-        d.refuse(t, tp, "tile [" + std::to_string(e.column) + ", " + std::to_string(e.row) +
-                          "] is taken by level " + std::to_string(other.level));
+        d.refuse(t, tp,
+                 "tile [" + std::to_string(e.column) + ", " + std::to_string(e.row) +
+                     "] is taken by level " + std::to_string(other.level));
     out.push_back(std::move(e));
   }
   return out;

@@ -25,7 +25,8 @@ class Doc {
 
   Where at(const JsonValue& v, const std::string& path) const { return {file_, v.pos, path}; }
   /// Refuses the file at `v`.
-  [[noreturn]] void refuse(const JsonValue& v, const std::string& path, std::string_view what) const {
+  [[noreturn]] void refuse(const JsonValue& v, const std::string& path,
+                           std::string_view what) const {
     scene_io::fail(at(v, path), what);
   }
   Where atKey(const JsonValue& obj, std::string_view key, const std::string& path) const {

@@ -36,7 +36,8 @@ TEST(LevelTable, TheGameTableReadsAsWrittenAndFillsTheStatics) {
     EXPECT_EQ(GameConstants::Timer[static_cast<std::size_t>(l.level)], l.countdown);
     EXPECT_EQ(GameConstants::MissionStatement[static_cast<std::size_t>(l.level)],
               l.missionStatement);
-    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(QUARRY_SOURCE_DIR "/assets") / l.file));
+    EXPECT_TRUE(
+        std::filesystem::exists(std::filesystem::path(QUARRY_SOURCE_DIR "/assets") / l.file));
   }
   EXPECT_EQ(levels.at(0).countdown, 240);
   EXPECT_EQ(levels.at(0).missionStatement, "Pick The Worker And Drop To The Mining Site.");
@@ -138,8 +139,7 @@ TEST(LevelTable, CheckScenesFindsAMissingTableAndAMissingLevelFile) {
       std::filesystem::temp_directory_path() /
       ("quarry_levels_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   std::filesystem::remove_all(dir);
-  std::filesystem::copy(QUARRY_SOURCE_DIR "/assets", dir,
-                        std::filesystem::copy_options::recursive);
+  std::filesystem::copy(QUARRY_SOURCE_DIR "/assets", dir, std::filesystem::copy_options::recursive);
   std::filesystem::remove(dir / "scenes/levels/level14.json");
   std::vector<std::string> errors = Assets::checkAll(dir).errors;
   // The gameplay scene names it too; the table's own line points at its entry.
