@@ -21,9 +21,9 @@ struct ShapeGeometry {
 };
 
 ShapeGeometry makeBox();
-ShapeGeometry makeSphere(int rings = 8, int segments = 14);
-ShapeGeometry makeCylinder(int segments = 16);
-ShapeGeometry makeCone(int segments = 16);
+ShapeGeometry makeSphere(int rings = 6, int segments = 10);
+ShapeGeometry makeCylinder(int segments = 12);
+ShapeGeometry makeCone(int segments = 10);
 ShapeGeometry makePlane();
 
 /// One piece to draw: a unit shape and its model matrix.

@@ -289,9 +289,10 @@ void RendererGl::render(World& world, int width, int height) {
       if (glm::dot(Vec3(pl), centre) + pl.w < -radius) return false;
     return glm::length(centre - cam.position) - radius <= quality_.drawDistance;
   };
-  // Pieces smaller than about a pixel and a half on screen are left out too.
+  // Pieces smaller than about two and a half pixels on screen are left out too: the
+  // software rasterizer pays for each of their triangles as for a big one.
   const float pixelAngle =
-      1.5f * 2.0f * std::tan(0.5f * glm::radians(60.0f)) / static_cast<float>(height);
+      2.5f * 2.0f * std::tan(0.5f * glm::radians(60.0f)) / static_cast<float>(height);
   auto add = [&](const ShapePart& p, const Color& c, bool emissive) {
     if (!visible(p.model) ||
         radiusOf(p.model) < pixelAngle * glm::distance(Vec3(p.model[3]), cam.position)) {

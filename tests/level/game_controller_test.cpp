@@ -473,6 +473,17 @@ TEST_F(HazardHits, AWarningEndingBehindAHealthFailureRestartsTheCountdown) {
 
 // --- Repair --------------------------------------------------------------------------------
 
+TEST_F(VehicleChain, AZoneWithoutItsFillSaysSoOncePerVehicle) {
+  Collider* h = nullptr;
+  bootChain(3, 3, [&](World& w) {
+    h = &zone(w, "HandOver", "H");
+    a.controller->fill = nullptr;
+  });
+  sit(*h, 100);  // two seconds of stays, each a fill step
+  EXPECT_EQ(world.log().count("GameController.fill step: no fill, step skipped"), 1u);
+  EXPECT_FALSE(handedOver());
+}
+
 TEST_F(VehicleChain, RepairRunsTheDamageRoutineOfItsOwnVehicle) {
   bootChain(3, 3);
   a.driver->requestRepair();

@@ -242,9 +242,10 @@ def stick_rows():
 
 
 def excavator_look():
-    """The excavator as cargo: the same parts, meshes only, arm folded over the tracks."""
-    boom = obj("Boom", pos=BOOM_PIVOT, rot=(-48, 0, 0), children=parts(boom_rows()) + [
-        obj("Stick", pos=(0, 0, BOOM_LENGTH), rot=(150, 0, 0), children=parts(stick_rows()) + [
+    """The excavator as cargo: the same parts, meshes only, the boom low over the tractor
+    and the stick hanging, for the road."""
+    boom = obj("Boom", pos=BOOM_PIVOT, rot=(-15, 0, 0), children=parts(boom_rows()) + [
+        obj("Stick", pos=(0, 0, BOOM_LENGTH), rot=(35, 0, 0), children=parts(stick_rows()) + [
             part("Bucket", "box", (1.2, 0.8, 0.9), (0, -STICK_LENGTH - 0.3, 0), GREY)])])
     return excavator_base(solid=False) + [boom]
 

@@ -5,6 +5,7 @@
 
 #include "platform/vehicle.h"
 #include "runtime/core/input_state.h"
+#include "runtime/ui/ui_system.h"
 #include "support/physics_fixture.h"
 #include "support/vehicle_builder.h"
 
@@ -223,6 +224,75 @@ TEST_F(Vehicle, TheFollowCameraGlidesBehindItsTarget) {
   other.transform().setPosition({20.0f, 1.0f, 40.0f});
   tick(10);
   EXPECT_EQ(cam.transform().position(), held);
+}
+
+TEST_F(Vehicle, TheFollowCameraStopsShortOfAWallBetweenItAndItsTarget) {
+  auto& t = truck({0.0f, 1.0f, 0.0f}, eulerDegrees({0.0f, 90.0f, 0.0f}));  // facing +x
+  // A wall 5 m behind the truck, where the camera wants to be 10 m behind.
+  auto& wall = make("Wall");
+  wall.transform().setPosition({-5.0f, 4.0f, 0.0f});
+  wall.addComponent<Collider>().size = {1.0f, 8.0f, 20.0f};
+  auto& cam = make("Camera");
+  cam.addComponent<Camera>();
+  auto& follow = cam.addComponent<FollowCamera>();
+  follow.setTarget(&t);
+  tick(frames(2.0));
+  const Vec3 p = cam.transform().position();
+  EXPECT_GT(p.x, -4.5f + follow.clearance - 0.05f);  // in front of the wall's face (-4.5)
+  EXPECT_LT(p.x, -2.0f);                             // and still behind the truck
+  const Vec3 look = cam.transform().rotation() * Vec3(0, 0, 1);
+  EXPECT_GT(look.x, 0.5f);
+}
+
+TEST_F(Vehicle, TheCameraViewsCycleAndADragOnTheViewOrbitsAndTheWheelZooms) {
+  auto& t = truck({0.0f, 1.0f, 0.0f});
+  auto& tool = make("Tool", &t);
+  tool.transform().setLocalPosition({0.0f, 1.0f, 6.0f});
+  tool.addComponent<WorkPoint>();
+  auto& panel = make("Panel");
+  panel.setActive(false);
+  auto& cam = make("Camera");
+  cam.addComponent<Camera>();
+  auto& follow = cam.addComponent<FollowCamera>();
+  follow.setTarget(&t);
+  follow.workPanels = {Ref<SceneObject>(&panel)};
+  tick(frames(1.0));
+  EXPECT_EQ(follow.view(), FollowCamera::View::Follow);
+  // An arm panel comes up: the work view, beside the tool; it goes: back to following.
+  panel.setActive(true);
+  tick(frames(2.0));
+  EXPECT_EQ(follow.view(), FollowCamera::View::Work);
+  const Vec3 beside = cam.transform().position() - tool.transform().position();
+  EXPECT_GT(std::abs(beside.x), 3.0f);
+  panel.setActive(false);
+  tick();
+  EXPECT_EQ(follow.view(), FollowCamera::View::Follow);
+  // The C key: follow, work, orbit, follow.
+  auto& in = world.service<InputState>();
+  for (auto next :
+       {FollowCamera::View::Work, FollowCamera::View::Orbit, FollowCamera::View::Follow}) {
+    in.viewPressed = true;
+    tick();
+    in.viewPressed = false;
+    EXPECT_EQ(follow.view(), next);
+  }
+  // A drag that starts on no widget turns the camera about the truck.
+  tick(frames(2.0));
+  auto& ui = UiSystem::current();
+  ui.pointerDown(0, {640.0f, 360.0f});
+  ui.pointerMove(0, {900.0f, 360.0f});
+  ui.pointerUp(0, {900.0f, 360.0f});
+  tick(frames(3.0));
+  EXPECT_EQ(follow.view(), FollowCamera::View::Orbit);
+  const Vec3 side = cam.transform().position() - t.transform().position();
+  EXPECT_GT(std::abs(side.x), 5.0f);  // no longer straight behind (along -z)
+  // The wheel brings it nearer.
+  const float before = glm::length(side);
+  in.zoomSteps = 3.0f;
+  tick();
+  in.zoomSteps = 0.0f;
+  tick(frames(3.0));
+  EXPECT_LT(glm::distance(cam.transform().position(), t.transform().position()), before - 2.0f);
 }
 
 TEST_F(Vehicle, AControllerWithoutABodyLogsAndDoesNothing) {
