@@ -13,6 +13,7 @@
 #include "state/game_constants.h"
 #include "state/pref_keys.h"
 #include "support/game_world.h"
+#include "support/level_table.h"
 
 namespace quarry::test {
 namespace {
@@ -62,7 +63,7 @@ TEST(DirectEntry, MakesWhatAMenuStartMakesThenLoadsTheLevel) {
 }
 
 TEST(DirectEntry, OnAFreshStoreEveryLevelIsSeenThroughItsOwnCamera) {
-  for (int level = 0; level < GameConstants::kLevelCount; ++level) {
+  for (int level = 0; level < gameLevelCount(); ++level) {
     SCOPED_TRACE("level " + std::to_string(level));
     World world(quietWorld());
     prepareGame(world);

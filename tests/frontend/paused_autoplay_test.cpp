@@ -15,6 +15,7 @@
 #include "state/game_constants.h"
 #include "state/pref_keys.h"
 #include "support/game_world.h"
+#include "support/level_table.h"
 
 namespace quarry::test {
 namespace {
@@ -99,8 +100,7 @@ TEST_P(PausedDuringAutoplay, ThePausePanelAnswersAtEverySampledMoment) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLevel, PausedDuringAutoplay,
-                         ::testing::Range(0, GameConstants::kLevelCount),
+INSTANTIATE_TEST_SUITE_P(EveryLevel, PausedDuringAutoplay, ::testing::Range(0, gameLevelCount()),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 }  // namespace

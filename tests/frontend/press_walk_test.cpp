@@ -26,6 +26,7 @@
 #include "state/game_constants.h"
 #include "state/pref_keys.h"
 #include "support/game_world.h"
+#include "support/level_table.h"
 
 namespace quarry::test {
 namespace {
@@ -723,7 +724,7 @@ TEST_P(HudWalk, EveryShownButtonIsOnTopAndDoesItsJob) {
   pressControls();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLevel, HudWalk, ::testing::Range(0, GameConstants::kLevelCount),
+INSTANTIATE_TEST_SUITE_P(EveryLevel, HudWalk, ::testing::Range(0, gameLevelCount()),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 // ==== The menus ==================================================================
@@ -854,7 +855,7 @@ TEST_F(MenuWalk, TheLevelSelectionLoadsWhatIsUnlockedAndGoesBack) {
   answerAd("level selection");
   screen->check("level selection");
   int open = 0;
-  for (int k = 0; k < GameConstants::kLevelCount; ++k) {
+  for (int k = 0; k < gameLevelCount(); ++k) {
     SceneObject* tile = selection("Grid/Level" + std::to_string(k));
     ASSERT_NE(tile, nullptr);
     const bool unlocked = tile->getComponent<Button>()->interactable();
