@@ -49,8 +49,9 @@ ProcessRun runQuarry(const std::string& args) {
       ("quarry_cli_" +
        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   fs::create_directories(dir);
-  const std::string cmd = std::string(QUARRY_BINARY) + " " + args + " >" + (dir / "out").string() +
-                          " 2>" + (dir / "err").string();
+  // Its preference file there too, never the player's (which other runs may be saving).
+  const std::string cmd = "XDG_DATA_HOME=" + dir.string() + " " + std::string(QUARRY_BINARY) + " " +
+                          args + " >" + (dir / "out").string() + " 2>" + (dir / "err").string();
   ProcessRun r;
   const int status = std::system(cmd.c_str());
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
