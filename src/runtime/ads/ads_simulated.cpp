@@ -4,7 +4,7 @@
 //     video singleton, the request builder;
 //   - ads2: initialise, the default placement's readiness and show with a result callback;
 //   - nativeads: the plugin's handlers, init, native ads by instance name, interstitial.
-// Loads finish after a delay on the unscaled clock; events reach the game in the world's
+// Loads finish after a delay on the device clock; events reach the game in the world's
 // input stage, never inside the call that caused them.
 
 #include "runtime/ads/ads_simulated.h"
@@ -85,8 +85,13 @@ const char* toString(FullScreen::Kind k) {
 SimulatedAds::SimulatedAds() : world_(World::current()) {
   for (int i = 0; i < 3; ++i) fillRandom_[i].seed(configs_[i].fill.seed);
   gActive = this;
-  // Events are delivered where input is: before the frame steps, on the main loop.
-  if (world_) world_->addInputStage([this] { pump(); });
+  // Events are delivered where input is: before the frame steps, on the main loop. While
+  // a full-screen ad holds the game, only the networks' own timers run (the ad's countdown,
+  // loads); what they raise waits for the game to come back.
+  if (world_) {
+    world_->addInputStage([this] { pump(); });
+    world_->addHeldStage([this] { runDueTimers(); });
+  }
 }
 
 SimulatedAds::~SimulatedAds() {
@@ -115,7 +120,7 @@ void SimulatedAds::setAutoAnswers(std::optional<VideoOutcome> video,
 }
 
 double SimulatedAds::nowSeconds() const {
-  return world_ ? toSeconds(world_->unscaledTime()) : 0.0;
+  return world_ ? toSeconds(world_->deviceTime()) : 0.0;
 }
 
 void SimulatedAds::record(Network n, std::string call, std::uint64_t adId, std::string detail) {
@@ -175,13 +180,13 @@ bool SimulatedAds::drawFill(Network n) {
 }
 
 void SimulatedAds::after(double delaySeconds, std::function<void()> f) {
-  const TimeUnits now = world_ ? world_->unscaledTime() : 0;
+  const TimeUnits now = world_ ? world_->deviceTime() : 0;
   timers_.push_back({now + toUnits(std::max(0.0, delaySeconds)), ++timerOrder_, std::move(f)});
 }
 
-void SimulatedAds::pump() {
+void SimulatedAds::runDueTimers() {
   // Timers that were due when the pass began, in due order; what they start waits.
-  const TimeUnits now = world_ ? world_->unscaledTime() : 0;
+  const TimeUnits now = world_ ? world_->deviceTime() : 0;
   const std::uint64_t lastOrder = timerOrder_;
   std::vector<Timer> due;
   for (auto it = timers_.begin(); it != timers_.end();) {
@@ -196,6 +201,10 @@ void SimulatedAds::pump() {
     return a.due != b.due ? a.due < b.due : a.order < b.order;
   });
   for (auto& t : due) t.run();
+}
+
+void SimulatedAds::pump() {
+  runDueTimers();
   // Events raised so far; those that handlers raise wait for the next pass.
   auto batch = std::move(events_);
   events_.clear();
@@ -275,6 +284,12 @@ void SimulatedAds::setConsentPending(bool pending) {
   // Answered: what waited goes up now, in order (the first one takes the screen).
   auto held = std::exchange(held_, {});
   for (auto& show : held) show();
+}
+
+void SimulatedAds::putOnScreen(FullScreen f) {
+  fullScreen_.push_back(std::move(f));
+  // The game stands still behind it from the next frame on.
+  if (world_) world_->setHeld(true);
 }
 
 SimulatedAds::ShowGate SimulatedAds::gateShow(Network n, const std::string& call,
@@ -373,6 +388,7 @@ bool SimulatedAds::endShowing(std::uint64_t showId, VideoOutcome outcome) {
   if (it == fullScreen_.end()) return false;
   FullScreen f = std::move(*it);
   fullScreen_.erase(it);
+  if (world_) world_->setHeld(!fullScreen_.empty());  // the game comes back next frame
   switch (f.kind) {
     case FullScreen::Kind::Interstitial:
       record(Network::Primary, "InterstitialAd.ended", f.adId, "");
@@ -425,7 +441,7 @@ std::uint64_t putUp(SimulatedAds& s, Network n, adsim::FullScreen f, bool video)
   f.showId = s.nextId();
   f.startedAt = s.nowSeconds();
   const std::uint64_t showId = f.showId;
-  s.fullScreenStates().push_back(std::move(f));
+  s.putOnScreen(std::move(f));
   const auto& c = s.config(n);
   if (video && c.autoOutcome) {
     const auto outcome = *c.autoOutcome;

@@ -849,9 +849,29 @@ void World::tickWith(TimeUnits rawDelta) {
   runTick(std::max<TimeUnits>(0, rawDelta));
 }
 
+void World::runStages(const std::vector<std::function<void()>>& stages) {
+  // By index, on copies: a stage that adds stages must not pull the list from under us.
+  for (std::size_t i = 0; i < stages.size(); ++i) {
+    const std::function<void()> stage = stages[i];
+    stage();
+  }
+}
+
+void World::heldTick() {
+  ++frame_;
+  u_ = d_ = 0;
+  stepsLastTick_ = 0;
+  physicsSecondsLastTick_ = 0.0;
+  runStages(heldStages_);
+  prefs_->flush();
+  runStages(endStages_);
+}
+
 void World::runTick(TimeUnits raw) {
   // What the player gives this tick: a recorder notes it, a replay replaces it.
   if (inputTap_) inputTap_->beginTick(raw, service<InputState>());
+  D_ += raw;
+  if (held_) return heldTick();
   // T0: clocks. The time scale is sampled once, here.
   if (pendingStep_ > 0) {
     options_.physicsStep = pendingStep_;
@@ -875,11 +895,7 @@ void World::runTick(TimeUnits raw) {
   }
   startFlush();           // T3
   phase_ = Phase::Input;  // T4
-  // A stage may add stages (a service made on first use): call copies, by index.
-  for (std::size_t i = 0; i < inputStages_.size(); ++i) {
-    const std::function<void()> stage = inputStages_[i];
-    stage();
-  }
+  runStages(inputStages_);
   frameStep();                // T5
   sequencePass();             // T6
   delayedCallPass();          // T7
@@ -889,11 +905,8 @@ void World::runTick(TimeUnits raw) {
   lateStep();      // T10
   destroyFlush();  // T11
   prefs_->flush();
-  for (std::size_t i = 0; i < endStages_.size(); ++i) {  // T12
-    const std::function<void()> stage = endStages_[i];
-    stage();
-  }
-  sceneLoadFlush();  // T13
+  runStages(endStages_);  // T12
+  sceneLoadFlush();       // T13
 }
 
 }  // namespace quarry

@@ -128,6 +128,8 @@ class World {
   TimeUnits gameTime() const { return T_; }
   TimeUnits fixedTime() const { return F_; }
   TimeUnits unscaledTime() const { return U_; }
+  /// The device's clock since boot: it runs on while the game is held (below).
+  TimeUnits deviceTime() const { return D_; }
   int physicsStepsLastTick() const { return stepsLastTick_; }
   /// Wall-clock seconds the last tick spent in its physics loop (display only, never game logic).
   double physicsSecondsLastTick() const { return physicsSecondsLastTick_; }
@@ -178,6 +180,17 @@ class World {
   void addInputStage(std::function<void()> stage) { inputStages_.push_back(std::move(stage)); }
   /// Work at the end of every frame, after the destroy flush (presentation, prefs).
   void addEndOfFrameStage(std::function<void()> stage) { endStages_.push_back(std::move(stage)); }
+
+  // --- Held behind the device's own screen ---------------------------------------
+  /// While held (a full-screen ad covers the game, as a phone holds an app behind one),
+  /// a tick only advances the device clock and runs the held stages and the end-of-frame
+  /// stages: the game's clocks, physics, input, frame steps, sequences, delayed calls,
+  /// animation and late steps stand still, and the time scale stays what the game set.
+  /// A hold set during a tick starts with the next one; a tick after the release runs whole.
+  void setHeld(bool held) { held_ = held; }
+  bool held() const { return held_; }
+  /// Work of a held tick (what runs on the device clock: the ad networks' timers).
+  void addHeldStage(std::function<void()> stage) { heldStages_.push_back(std::move(stage)); }
   /// Something the run owns beside the world (UI state, ad networks, OS services).
   template <class T>
   T& service() {
@@ -231,6 +244,9 @@ class World {
   void destroyFlush();
   void sceneLoadFlush();
   void loadScene(int buildNumber);
+  void heldTick();
+  /// Runs a list of stages; a stage may add stages (a service made on first use).
+  static void runStages(const std::vector<std::function<void()>>& stages);
 
   void activateSubtree(SceneObject& o);
   void deactivateSubtree(SceneObject& o);
@@ -283,7 +299,7 @@ class World {
   std::vector<std::unique_ptr<CallEntry>> calls_;
   std::uint64_t callCounter_ = 0;
 
-  TimeUnits T_ = 0, F_ = 0, U_ = 0, d_ = 0, u_ = 0;
+  TimeUnits T_ = 0, F_ = 0, U_ = 0, D_ = 0, d_ = 0, u_ = 0;
   std::int64_t frame_ = 0;
   int stepsLastTick_ = 0;
   double physicsSecondsLastTick_ = 0.0;
@@ -292,6 +308,7 @@ class World {
   Phase phase_ = Phase::Boot;
   bool inPhysics_ = false;
   bool quit_ = false;
+  bool held_ = false;
 
   LogBuffer log_;
   std::mt19937 random_;
@@ -301,6 +318,7 @@ class World {
   std::unique_ptr<PhysicsBackend> physics_;
   std::vector<std::function<void()>> inputStages_;
   std::vector<std::function<void()>> endStages_;
+  std::vector<std::function<void()>> heldStages_;
   std::vector<std::unique_ptr<HolderBase>> services_;
   InputTap* inputTap_ = nullptr;
 
