@@ -155,15 +155,16 @@ void bind(World& world, Button& button, const BindingBlueprint& b, const Made& m
     }
     op->call(*c, arg);
   };
+  const std::string calls = type->name + "." + op->name;
   switch (b.event) {
     case BindingBlueprint::Event::Click:
-      button.onClick.add(handler);
+      button.onClick.add(handler, calls);
       break;
     case BindingBlueprint::Event::Press:
-      button.onPress.add(handler);
+      button.onPress.add(handler, calls);
       break;
     case BindingBlueprint::Event::Release:
-      button.onRelease.add(handler);
+      button.onRelease.add(handler, calls);
       break;
   }
 }

@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+#include "app/check_scenes.h"
 #include "app/game_run.h"
 #include "level/game_controller.h"
 #include "level/game_play.h"
