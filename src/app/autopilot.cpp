@@ -11,6 +11,7 @@
 #include "platform/vehicle.h"
 #include "runtime/core/input_state.h"
 #include "runtime/core/world.h"
+#include "runtime/scene_io/assets.h"
 #include "runtime/ui/ui_system.h"
 #include "state/game_constants.h"
 #include "state/pref_keys.h"
@@ -41,6 +42,7 @@ struct Autopilot::Steps {
 
 Autopilot::Autopilot(World& world, std::string assetsDir, int first, int last)
     : world_(world), assetsDir_(std::move(assetsDir)), first_(first), last_(last), current_(first) {
+  if (last_ < 0) last_ = static_cast<int>(world_.service<Assets>().loadLevelTable().size()) - 1;
   if (first > 0 && prefs::getInt(keys::kLevels) < first) prefs::setInt(keys::kLevels, first);
 }
 
@@ -150,8 +152,8 @@ void Autopilot::level() {
   if (world_.activeSceneBuildNumber() != 2) return;  // the load happens at the end of a frame
   if (!steps_) {
     steps_ = std::make_unique<Steps>();
-    const std::string file = std::string("scenes/levels/level") + (current_ < 10 ? "0" : "") +
-                             std::to_string(current_) + ".json";
+    const std::string file =
+        world_.service<Assets>().loadLevelTable().at(static_cast<std::size_t>(current_)).file;
     std::ifstream in(assetsDir_ + "/" + file, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();

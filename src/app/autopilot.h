@@ -27,8 +27,9 @@ class Autopilot {
     std::string reason;
   };
 
-  /// Plays levels `first`..`last`; walkthroughs come from the level files under `assetsDir`.
-  /// Starting mid-campaign, the store records the levels before `first` as completed.
+  /// Plays levels `first`..`last` (-1: the last of the level table); walkthroughs come from
+  /// the level files under `assetsDir`. Starting mid-campaign, the store records the levels
+  /// before `first` as completed. The world's data (its Assets) is read already.
   Autopilot(World& world, std::string assetsDir, int first, int last);
   ~Autopilot();
 

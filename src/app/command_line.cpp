@@ -33,10 +33,10 @@ std::string usage() {
 std::string helpText() {
   return usage() +
          "\n"
-         "Drive and work a chain of mining machines through fifteen levels.\n"
+         "Drive and work a chain of mining machines through the levels of a campaign.\n"
          "Without options the game opens its window on the main menu.\n"
          "\n"
-         "  --level N           start on level N (0..14)\n"
+         "  --level N           start on level N (0 is the first)\n"
          "  --headless          run without a window, on the fixed clock\n"
          "  --frames N          stop after N frames\n"
          "  --autoplay          the autopilot plays the campaign (--levels A-B: a part)\n"
@@ -90,9 +90,9 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
       const std::string* v = need(i, a);
       int n = 0;
       if (!v) return std::nullopt;
-      if (!toInt(*v, n) || n < 0 || (a == "--level" && n > 14)) {
+      if (!toInt(*v, n) || n < 0) {
         error = a + ": \"" + *v + "\" is not " +
-                (a == "--level" ? "a level number 0..14" : "a number of frames");
+                (a == "--level" ? "a level number (0 or more)" : "a number of frames");
         return std::nullopt;
       }
       (a == "--frames" ? o.frames : o.level) = n;
@@ -149,12 +149,13 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
       const bool ok = dash == std::string::npos
                           ? toInt(*v, lo) && (hi = lo, true)
                           : toInt(v->substr(0, dash), lo) && toInt(v->substr(dash + 1), hi);
-      if (!ok || lo < 0 || hi > 14 || lo > hi) {
-        error = "--levels: \"" + *v + "\" is not a range A-B within 0..14";
+      if (!ok || lo < 0 || lo > hi) {
+        error = "--levels: \"" + *v + "\" is not a range A-B of level numbers (0 or more)";
         return std::nullopt;
       }
       o.firstLevel = lo;
       o.lastLevel = hi;
+      o.levelsGiven = true;
     } else {
       error = "unknown option \"" + a + "\"";
       return std::nullopt;
@@ -208,6 +209,20 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
   return o;
 }
 
+bool checkLevelNumbers(const Options& o, int levelCount, std::string& error) {
+  const std::string range = "0.." + std::to_string(levelCount - 1);
+  if (o.level >= levelCount) {
+    error = "--level: " + std::to_string(o.level) + " is not a level number " + range;
+    return false;
+  }
+  if (o.levelsGiven && o.lastLevel >= levelCount) {
+    error = "--levels: " + std::to_string(o.firstLevel) + "-" + std::to_string(o.lastLevel) +
+            " is not a range within " + range;
+    return false;
+  }
+  return true;
+}
+
 int run(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
@@ -219,6 +234,18 @@ int run(int argc, char** argv) {
   if (options->help || options->version) {
     std::cout << (options->help ? helpText() : versionText());
     return 0;
+  }
+  if (options->level >= 0 || options->levelsGiven) {
+    // The level numbers are those of the data's level table.
+    const int count = levelCount(assetsDir(*options), error);
+    if (count < 0) {
+      std::cerr << "quarry: " << printableText(error) << "\n";
+      return 1;
+    }
+    if (!checkLevelNumbers(*options, count, error)) {
+      std::cerr << "quarry: " << printableText(error) << "\n" << usage();
+      return 2;
+    }
   }
   return runGame(*options);
 }

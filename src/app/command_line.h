@@ -18,12 +18,14 @@ struct Options {
   bool checkScenes = false;
   std::string checkDir;  ///< for --check-scenes; empty: the installed assets
   bool autoplay = false;
-  int firstLevel = 0, lastLevel = 14;
-  std::string screenshot;  ///< PNG path
-  int level = -1;          ///< --level N: start in the gameplay scene on level N
-  std::string assetsDir;   ///< --assets DIR
-  std::string inject;      ///< --inject FILE: scripted clicks and screenshots (window)
-  bool monkey = false;     ///< --monkey SEED: random play through the player's inputs
+  /// --levels A-B; lastLevel -1: to the last level of the level table.
+  int firstLevel = 0, lastLevel = -1;
+  bool levelsGiven = false;  ///< --levels was given
+  std::string screenshot;    ///< PNG path
+  int level = -1;            ///< --level N: start in the gameplay scene on level N
+  std::string assetsDir;     ///< --assets DIR
+  std::string inject;        ///< --inject FILE: scripted clicks and screenshots (window)
+  bool monkey = false;       ///< --monkey SEED: random play through the player's inputs
   std::uint32_t monkeySeed = 0;
   int monkeyMinutes = 10;  ///< --minutes M: game minutes of monkey play
   std::string scene;       ///< --scene NAME: where the monkey starts
@@ -37,7 +39,11 @@ struct Options {
 };
 
 /// Parses argv; on a bad flag returns nullopt and fills `error` with what and where.
+/// Level numbers are checked against the level table afterwards (checkLevelNumbers).
 std::optional<Options> parse(const std::vector<std::string>& args, std::string& error);
+/// --level N and --levels A-B against the `levelCount` levels of the level table; on a
+/// number beyond them returns false with what and where in `error`.
+bool checkLevelNumbers(const Options& options, int levelCount, std::string& error);
 std::string usage();
 /// --help: the usage and what every option does.
 std::string helpText();

@@ -50,6 +50,17 @@ std::filesystem::path assetsDir(const Options& options) {
   return dataBesideExecutable(ec ? std::filesystem::current_path(ec) : exe.parent_path());
 }
 
+int levelCount(const std::filesystem::path& dir, std::string& error) {
+  Assets assets;
+  assets.open(dir);
+  try {
+    return static_cast<int>(assets.loadLevelTable().size());
+  } catch (const scene_io::LoadError& e) {
+    error = e.what();
+    return -1;
+  }
+}
+
 bool registerScenes(World& world, const std::filesystem::path& dir, std::string& error) {
   Assets& assets = world.service<Assets>();
   assets.open(dir);
@@ -121,7 +132,7 @@ int checkScenes(const std::filesystem::path& dir) {
   if (!r.errors.empty()) return 1;
   std::cout << "check-scenes: " << dir.string() << ": " << r.scenes << " scenes, " << r.templates
             << " templates, " << r.controllers << " animator controllers, " << r.clipLists
-            << " audio lists: all good\n";
+            << " audio lists, " << r.levelTables << " level table: all good\n";
   return 0;
 }
 

@@ -23,6 +23,10 @@ std::filesystem::path assetsDir(const Options& options);
 /// unpacked anywhere). A folder counts when it holds build.json; with none, the first.
 std::filesystem::path dataBesideExecutable(const std::filesystem::path& exeDir);
 
+/// The number of levels of the level table of `dir`, or -1 with its one-line message in
+/// `error` when the table is refused.
+int levelCount(const std::filesystem::path& dir, std::string& error);
+
 /// Reads the build order and every scene of `dir` into `world` (its Assets service).
 /// On a refused file returns false with the one-line message in `error`; nothing is added.
 bool registerScenes(World& world, const std::filesystem::path& dir, std::string& error);

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/command_line.h"
+#include "app/game_run.h"
 #include "level/level_report.h"
 #include "runtime/prefs/prefs_file.h"
 #include "runtime/records/records_store.h"
@@ -17,12 +18,18 @@ int printRecords(const Options& options, std::ostream& out) {
     std::cerr << "quarry: --records: no home folder and no --prefs PATH: no records to show\n";
     return 1;
   }
+  std::string error;
+  const int levels = levelCount(assetsDir(options), error);
+  if (levels < 0) {
+    std::cerr << "quarry: --records: " << error << "\n";
+    return 1;
+  }
   // Read as a run would (a corrupt file is set aside with one line on stderr).
   RecordsStore store;
   store.open(recordsPathFor(prefs));
   out << "records: " << store.file()->file().string() << "\n";
   out << "level  best      last      runs  date (UTC)\n";
-  for (int level = 0; level < 15; ++level) {
+  for (int level = 0; level < levels; ++level) {
     const auto r = store.get(level);
     char line[128];
     if (r)

@@ -20,6 +20,7 @@
 #include "runtime/core/world.h"
 #include "runtime/prefs/prefs_file.h"
 #include "runtime/prefs/prefs_store.h"
+#include "runtime/scene_io/assets.h"
 #include "state/game_constants.h"
 
 namespace quarry::app {
@@ -242,8 +243,9 @@ bool ReplaySession::start(World& world, std::string& error) {
   const json& start = h["start"];
   if (start.value("how", "") == "level") {
     const int level = start.value("level", -1);
-    if (level < 0 || level > 14) {
-      error = where + "its start names no level 0..14";
+    const int count = static_cast<int>(world.service<Assets>().loadLevelTable().size());
+    if (level < 0 || level >= count) {
+      error = where + "its start names no level 0.." + std::to_string(count - 1);
       return false;
     }
     if (!enterLevel(world, level, error)) return false;

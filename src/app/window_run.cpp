@@ -16,6 +16,7 @@
 #include "runtime/core/world.h"
 
 #ifdef QUARRY_HAS_FRONTEND
+#include "frontend/bindings_sdl.h"
 #include "frontend/frontend.h"
 #include "frontend/ui_layout.h"
 #include "runtime/ads/ads_simulated.h"
@@ -56,12 +57,13 @@ bool parseInjectScript(const std::string& text, const std::string& file,
       if (!(words >> s.x >> s.y)) return fail("click needs canvas coordinates X Y");
       s.action = InjectStep::Action::Click;
     } else if (verb == "click-on" || verb == "click-if" || verb == "wait-for" || verb == "key" ||
-               verb == "screenshot") {
+               verb == "press" || verb == "screenshot") {
       if (!(words >> s.argument)) return fail(verb + " needs an argument");
       s.action = verb == "click-on"   ? InjectStep::Action::ClickOn
                  : verb == "click-if" ? InjectStep::Action::ClickIf
                  : verb == "wait-for" ? InjectStep::Action::WaitFor
                  : verb == "key"      ? InjectStep::Action::Key
+                 : verb == "press"    ? InjectStep::Action::Press
                                       : InjectStep::Action::Screenshot;
       if (s.action == InjectStep::Action::Key && s.argument != "escape" && s.argument != "p" &&
           s.argument != "c")
@@ -84,11 +86,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+/// The object is `name`, or for "Row5/Key" a "Key" whose parent is "Row5".
+bool named(const SceneObject& o, std::string_view name) {
+  const Transform* t = &o.transform();
+  while (t) {
+    const auto slash = name.rfind('/');
+    if (t->object().name() != name.substr(slash == std::string_view::npos ? 0 : slash + 1))
+      return false;
+    if (slash == std::string_view::npos) return true;
+    name = name.substr(0, slash);
+    t = t->parent();
+  }
+  return false;
+}
+
 /// Where a widget named `name` is: its rectangle's centre on the canvas, if it is shown.
 bool centreOf(World& world, const std::string& name, Vec2& centre) {
   bool found = false;
   frontend::forEachWidget(world, [&](SceneObject& o, const ui::Rect& r) {
-    if (found || o.name() != name) return;
+    if (found || !named(o, name)) return;
     if (const Button* b = o.getComponent<Button>(); b && !b->interactable()) return;
     centre = r.center();
     found = true;
@@ -171,6 +187,9 @@ class Injector {
         (s.argument == "escape" ? in.backReleased
          : s.argument == "c"    ? in.viewPressed
                                 : in.pausePressed) = true;
+      } else if (s.action == InjectStep::Action::Press) {
+        f.injectKey(s.argument, true);
+        f.injectKey(s.argument, false);
       } else if (s.action == InjectStep::Action::Screenshot) {
         pendingShots_.push_back(s.argument);
       } else {
@@ -217,6 +236,13 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
       std::cerr << "quarry: --inject " << printableText(error) << "\n";
       return 2;
     }
+    for (const InjectStep& s : steps)
+      if (s.action == InjectStep::Action::Press &&
+          frontend::scancodeOf(s.argument) == SDL_SCANCODE_UNKNOWN) {
+        std::cerr << "quarry: --inject " << options.inject << ":" << s.line << ": no key named \""
+                  << printableText(s.argument) << "\"\n";
+        return 2;
+      }
   }
   const bool scripted = !options.screenshot.empty() || !options.inject.empty();
   // A replay's frame times and answers to ads are the recording's.

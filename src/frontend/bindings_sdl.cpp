@@ -8,8 +8,6 @@ namespace quarry::frontend {
 
 namespace {
 
-constexpr Sint16 kTriggerPressed = 20000;  // of 32767: a trigger pulled well past its rest
-
 struct PadName {
   const char* name;
   const char* label;
@@ -35,9 +33,27 @@ constexpr PadName kPadLabels[] = {
     {"misc1", "Share"},
 };
 
-/// Keys that keep their own job: the back key and the window's F3 and F11.
+/// Keys that keep their own job: the window's F3 and F11, the view key C, the arrows
+/// (they drive as well as the bound keys do) and the back key.
 bool reserved(SDL_Scancode s) {
-  return s == SDL_SCANCODE_F3 || s == SDL_SCANCODE_F11 || s == SDL_SCANCODE_AC_BACK;
+  switch (s) {
+    case SDL_SCANCODE_F3:
+    case SDL_SCANCODE_F11:
+    case SDL_SCANCODE_C:
+    case SDL_SCANCODE_UP:
+    case SDL_SCANCODE_DOWN:
+    case SDL_SCANCODE_LEFT:
+    case SDL_SCANCODE_RIGHT:
+    case SDL_SCANCODE_AC_BACK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+/// Gamepad buttons that keep their own job: B is the back key, Guide the system's.
+bool reserved(SDL_GameControllerButton b) {
+  return b == SDL_CONTROLLER_BUTTON_B || b == SDL_CONTROLLER_BUTTON_GUIDE;
 }
 
 }  // namespace
@@ -113,23 +129,13 @@ bool BindingCapture::take(const SDL_Event& e, PlayerSettings& settings) {
         return true;
       }
       const char* name = SDL_GameControllerGetStringForButton(b);
-      if (keyboard || !name) return true;
+      if (keyboard || !name || reserved(b)) return true;
       settings.bind(capture->control, settings::Device::Gamepad, name);
       settings.cancelCapture();
       return true;
     }
     case SDL_CONTROLLERBUTTONUP:
       return true;
-    case SDL_CONTROLLERAXISMOTION: {
-      const auto a = static_cast<SDL_GameControllerAxis>(e.caxis.axis);
-      const bool trigger =
-          a == SDL_CONTROLLER_AXIS_TRIGGERLEFT || a == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
-      if (keyboard || !trigger || e.caxis.value < kTriggerPressed) return false;
-      settings.bind(capture->control, settings::Device::Gamepad,
-                    SDL_GameControllerGetStringForAxis(a));
-      settings.cancelCapture();
-      return true;
-    }
     default:
       return false;
   }

@@ -28,9 +28,11 @@ SDL_GameControllerButton padButtonOf(const std::string& name);
 SDL_GameControllerAxis padTriggerOf(const std::string& name);
 
 /// Takes the events of "press the new key" while `settings` waits for one: a key (or a
-/// gamepad button or trigger) pressed is bound to the waiting control, Escape (or the
-/// gamepad's Back) cancels, and the release of what was pressed is swallowed too, so that
-/// none of it reaches the game. True when the event was taken.
+/// gamepad button) pressed is bound to the waiting control, Escape (or the gamepad's Back)
+/// cancels, and the release of what was pressed is swallowed too, so that none of it
+/// reaches the game. The keys and buttons with a fixed job (F3, F11, C, the arrows; B,
+/// Guide; the sticks and triggers drive) are not taken: the wait goes on. True when the
+/// event was taken.
 class BindingCapture {
  public:
   bool take(const SDL_Event& e, PlayerSettings& settings);

@@ -234,4 +234,14 @@ void Frontend::injectClick(float canvasX, float canvasY, bool down) {
   SDL_PushEvent(&e);
 }
 
+void Frontend::injectKey(const std::string& key, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.windowID = SDL_GetWindowID(impl_->window.sdl());
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = scancodeOf(key);
+  e.key.keysym.sym = SDL_GetKeyFromScancode(e.key.keysym.scancode);
+  SDL_PushEvent(&e);
+}
+
 }  // namespace quarry::frontend

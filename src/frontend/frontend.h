@@ -51,6 +51,8 @@ class Frontend {
   void preloadClips(const std::vector<AudioClip>& clips);
   /// Pushes a synthetic left click at a canvas position through SDL's event queue.
   void injectClick(float canvasX, float canvasY, bool down);
+  /// Pushes a key press or release (the key by its SDL scancode name) the same way.
+  void injectKey(const std::string& key, bool down);
 
   const FrameFigures& figures() const { return figures_; }
   /// The last frame's 3D figures: what was drawn and what was left out.

@@ -76,7 +76,7 @@ void GameController::onTriggerEnter(Collider& other) {
 }
 
 bool GameController::fillStep() {
-  Image* bar = guard::need(fill, "GameController.fill step", "fill");
+  Image* bar = guard::needOnce(fill, *this, "GameController.fill step", "fill");
   if (!bar) return false;
   bar->object().setActive(true);
   bar->setFillAmount(bar->fillAmount() + kFillRate * time::deltaTime());
@@ -134,12 +134,14 @@ void GameController::onTriggerStay(Collider& other) {
 void GameController::unload(Collider& zone) {
   constexpr const char* where = "GameController.DT";
   setKinematic(true, where);
-  if (UIHandler* ui = hud(where)) ui->Ins();
+  if (UIHandler* ui = guard::needOnce(UIHandler::manager, *this, where, "UIHandler.manager"))
+    ui->Ins();
 
-  Slider* base = guard::need(baseTrailer, where, "baseTrailer");
-  Slider* body = guard::need(mainBody, where, "mainBody");
-  SceneObject* load = guard::need(myMud, where, "myMud");
-  SceneObject* heap = guard::need(roadMud, where, "roadMud");
+  // Every physics step in the zone: a missing part is reported once.
+  Slider* base = guard::needOnce(baseTrailer, *this, where, "baseTrailer");
+  Slider* body = guard::needOnce(mainBody, *this, where, "mainBody");
+  SceneObject* load = guard::needOnce(myMud, *this, where, "myMud");
+  SceneObject* heap = guard::needOnce(roadMud, *this, where, "roadMud");
   if (!base || !body || !load || !heap) return;
   // Checked before the shrink: the load stops at the first step that leaves it below 50.
   if (!(base->value() >= 0.9f && body->value() >= 0.6f &&

@@ -34,6 +34,19 @@ T* need(T* p, std::string_view where, std::string_view what) {
   return p;
 }
 
+/// Logs the error `line` the first time it is reported for `owner`'s object in the run:
+/// a reference missing on a path that runs every frame or physics step says so once.
+void errorOnce(const Component& owner, std::string_view line);
+
+/// need(), the missing reference logged once per object of `owner`.
+template <class T>
+T* needOnce(const Ref<T>& r, const Component& owner, std::string_view where,
+            std::string_view what) {
+  T* p = r.get();
+  if (!p) errorOnce(owner, std::string(where) + ": no " + std::string(what) + ", step skipped");
+  return p;
+}
+
 inline void setActive(const Ref<SceneObject>& o, bool on, std::string_view where,
                       std::string_view what) {
   if (SceneObject* p = need(o, where, what)) p->setActive(on);

@@ -203,6 +203,7 @@ void UIHandler::UpdateUI() {
 // --- Every frame ---------------------------------------------------------------------
 
 void UIHandler::onFrame() {
+  // Every frame: a missing widget is reported once.
   constexpr const char* where = "UIHandler.onFrame";
   const float dt = quarry::time::deltaTime();
 
@@ -214,12 +215,13 @@ void UIHandler::onFrame() {
       Time_Fail();
     } else {
       time -= dt;
-      guard::setText(timerVal, TimeFormat(time), where, "timerVal");
+      if (Text* t = guard::needOnce(timerVal, *this, where, "timerVal"))
+        t->setText(TimeFormat(time));
     }
   }
 
   if (isTimeFail) {
-    if (Image* ring = guard::need(timeFill, where, "timeFill")) {
+    if (Image* ring = guard::needOnce(timeFill, *this, where, "timeFill")) {
       ring->setFillAmount(ring->fillAmount() - 0.15f * dt);
       if (ring->fillAmount() <= 0.0f) {
         isTimeFail = false;
@@ -229,7 +231,7 @@ void UIHandler::onFrame() {
   }
 
   if (isHealthFail) {
-    if (Image* ring = guard::need(healthFill, where, "healthFill")) {
+    if (Image* ring = guard::needOnce(healthFill, *this, where, "healthFill")) {
       ring->setFillAmount(ring->fillAmount() - 0.12f * dt);
       if (ring->fillAmount() <= 0.0f) {
         isHealthFail = false;
@@ -239,7 +241,7 @@ void UIHandler::onFrame() {
   }
 
   if (otherFail) {
-    if (Image* ring = guard::need(renchFill, where, "renchFill")) {
+    if (Image* ring = guard::needOnce(renchFill, *this, where, "renchFill")) {
       ring->setFillAmount(ring->fillAmount() - 0.15f * dt);
       if (ring->fillAmount() <= 0.0f) {
         otherFail = false;

@@ -82,8 +82,8 @@ std::string SettingsScreen::Percent(float volume) {
 
 std::string SettingsScreen::PatternLayout(int pattern) {
   return pattern == static_cast<int>(settings::ArmPattern::Sae)
-             ? "SAE: left stick boom and swing, right stick stick and bucket"
-             : "ISO: left stick stick and swing, right stick boom and bucket";
+             ? "SAE: the boom on the left stick, the stick (arm) and the bucket on the right"
+             : "ISO: the stick (arm) on the left stick, the boom and the bucket on the right";
 }
 
 void SettingsScreen::onCreated() {
@@ -236,7 +236,9 @@ void SettingsScreen::refresh() {
     line = std::string(device == settings::Device::Keyboard ? "Press the new key for "
                                                             : "Press the new gamepad button for ") +
            settings::controlLabel(waiting) +
-           (device == settings::Device::Keyboard ? " (Escape cancels)" : " (Back cancels)");
+           (device == settings::Device::Keyboard
+                ? " (Escape cancels; F3, F11, C and the arrows keep their jobs)"
+                : " (Back or Escape cancels; B keeps its job)");
   else
     line = PatternLayout(pattern);
   setText(prompt, line);

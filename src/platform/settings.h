@@ -29,9 +29,10 @@ void setQuality(Quality q);
 bool pauseOnFocusLoss();
 void setPauseOnFocusLoss(bool on);
 
-/// The two excavator control patterns on a gamepad's sticks. ISO: the left stick moves
-/// the stick (arm) and the swing, the right stick the boom and the bucket. SAE: the left
-/// stick moves the boom and the swing, the right stick the stick (arm) and the bucket.
+/// The two excavator control patterns on a gamepad's sticks (up and down; the bucket
+/// left and right; the left stick's sideways push steers). ISO: the left stick moves the
+/// stick (arm), the right stick the boom and the bucket. SAE: the left stick moves the
+/// boom, the right stick the stick (arm) and the bucket.
 enum class ArmPattern { Iso = 0, Sae = 1 };
 ArmPattern armPattern();
 void setArmPattern(ArmPattern p);

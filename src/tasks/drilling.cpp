@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "level/scene_guards.h"
 #include "state/game_constants.h"
 #include "tasks/task_outcome.h"
 
@@ -84,8 +85,13 @@ void Drilling::onFrame() {
   // Debris removes itself after a while of game time; thrown while game time stands still
   // (paused, or the level just completed with the button still held) it would pile up
   // every frame with nothing to remove it, so none is thrown then.
-  if ((Stone::isTriggered || BreakStone::isTriggered) && time::deltaTime() > 0.0f)
-    instantiate(particles, transform().position(), transform().rotation());
+  if ((Stone::isTriggered || BreakStone::isTriggered) && time::deltaTime() > 0.0f) {
+    if (particles)
+      instantiate(particles, transform().position(), transform().rotation());
+    else
+      guard::errorOnce(*this, "Drilling on \"" + object().name() +
+                                  "\": no debris template (particles) set in the scene");
+  }
 }
 
 // --- Stone -----------------------------------------------------------------------
@@ -106,7 +112,7 @@ bool Stone::drillStep() {
   isTriggered = true;
   Image* bar = drillFill.get();
   if (!bar) {
-    log::error("Stone on \"" + object().name() + "\": no drill bar set in the scene");
+    guard::errorOnce(*this, "Stone on \"" + object().name() + "\": no drill bar set in the scene");
     return false;
   }
   bar->object().setActive(true);
@@ -175,7 +181,8 @@ void BreakStone::onTriggerStay(Collider& other) {
   isTriggered = true;
   Image* bar = bladeFill.get();
   if (!bar) {
-    log::error("BreakStone on \"" + object().name() + "\": no blade bar set in the scene");
+    guard::errorOnce(*this,
+                     "BreakStone on \"" + object().name() + "\": no blade bar set in the scene");
     return;
   }
   bar->object().setActive(true);

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "level/scene_guards.h"
 #include "state/game_constants.h"
 #include "tasks/task_outcome.h"
 
@@ -125,7 +126,8 @@ void RadTruck::onTriggerStay(Collider& other) {
   if (other.object().tag() != kScoopTag || !RadMaterial::isRadFilled) return;
   SceneObject* load = myMud.get();
   if (!load) {
-    log::error("RadTruck on \"" + object().name() + "\": no load object (myMud) set in the scene");
+    guard::errorOnce(
+        *this, "RadTruck on \"" + object().name() + "\": no load object (myMud) set in the scene");
     return;
   }
   load->setActive(true);

@@ -11,27 +11,19 @@
 #include "runtime/core/world.h"
 #include "runtime/ui/ui_system.h"
 #include "state/pref_keys.h"
+#include "support/game_world.h"
 
 namespace quarry::test {
 namespace {
 
 class AdsInPlay : public ::testing::Test {
  protected:
-  World world{quiet()};
+  World world{quietWorld()};
   adsim::SimulatedAds& ads = adsim::SimulatedAds::current();
   std::size_t mostAtOnce = 0;
 
-  static World::Options quiet() {
-    World::Options o;
-    o.quietLog = true;
-    return o;
-  }
   void SetUp() override {
-    app::Options options;
-    options.headless = true;
-    options.assetsDir = QUARRY_SOURCE_DIR "/assets";
-    std::string error;
-    ASSERT_TRUE(app::prepareWorld(world, options, error)) << error;
+    prepareGame(world);
     ads.keepAllRecords(true);
   }
   void tick(int n = 1) {
@@ -101,15 +93,12 @@ TEST_F(AdsInPlay, EachPressShowsAtMostOneFullScreenAd) {
   }
 }
 
-TEST_F(AdsInPlay, NothingCoversTheConsentPanelOnAFirstLaunch) {
+// One world a launch (a test world of its own for each).
+TEST(AdsAtLaunch, NothingCoversTheConsentPanelOnAFirstLaunch) {
   for (const char* answer : {"Accept", "Later"}) {
     SCOPED_TRACE(answer);
-    World fresh(quiet());
-    app::Options options;
-    options.headless = true;
-    options.assetsDir = QUARRY_SOURCE_DIR "/assets";
-    std::string error;
-    ASSERT_TRUE(app::prepareWorld(fresh, options, error)) << error;
+    World fresh(quietWorld());
+    prepareGame(fresh);
     adsim::SimulatedAds& sim = adsim::SimulatedAds::current();
     fresh.boot(0);
     // The native ad panel's interstitial loads half a second in and wants to go up.

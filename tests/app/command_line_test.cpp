@@ -100,6 +100,40 @@ TEST(CommandLine, WhatNeedsTheWindowIsRefusedHeadless) {
   }
 }
 
+TEST(CommandLine, LevelNumbersAreThoseOfTheLevelTable) {
+  struct Case {
+    std::vector<std::string> args;
+    int levelCount;
+    const char* error;  ///< "" when the numbers are fine
+  };
+  const Case cases[] = {
+      {{"--level", "14"}, 15, ""},
+      {{"--level", "15"}, 15, "--level: 15 is not a level number 0..14"},
+      {{"--level", "15"}, 16, ""},
+      {{"--autoplay", "--levels", "3-14"}, 15, ""},
+      {{"--autoplay", "--levels", "3-15"}, 15, "--levels: 3-15 is not a range within 0..14"},
+      {{"--autoplay", "--levels", "15"}, 16, ""},
+      {{"--autoplay"}, 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back() + " of " + std::to_string(c.levelCount));
+    std::string error;
+    const auto o = parse(c.args, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(checkLevelNumbers(*o, c.levelCount, error), std::string(c.error).empty());
+    EXPECT_EQ(error, c.error);
+  }
+  std::string error;
+  EXPECT_EQ(parse({"--autoplay"}, error)->lastLevel, -1) << "-1: to the table's last level";
+  EXPECT_FALSE(parse({"--level", "-1"}, error));
+  EXPECT_EQ(error, "--level: \"-1\" is not a level number (0 or more)");
+
+  // The executable counts the levels of its data.
+  const ProcessRun beyond = runQuarry("--headless --level 15 --frames 1");
+  EXPECT_EQ(beyond.code, 2);
+  EXPECT_EQ(beyond.err, "quarry: --level: 15 is not a level number 0..14\n" + usage());
+}
+
 TEST(CommandLine, AdsChooseTheSimulatedNetworksAndABadOneIsRefused) {
   std::string error;
   const auto o = parse({"--ads", "fill=never", "--ads", "ads2.delay=1.5,video=closed"}, error);

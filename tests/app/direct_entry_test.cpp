@@ -12,24 +12,11 @@
 #include "runtime/core/world.h"
 #include "state/game_constants.h"
 #include "state/pref_keys.h"
+#include "support/game_world.h"
+#include "support/level_table.h"
 
 namespace quarry::test {
 namespace {
-
-World::Options quiet() {
-  World::Options o;
-  o.quietLog = true;
-  return o;
-}
-
-/// A world with the game's scenes and a fresh (in-memory) store.
-void prepare(World& world) {
-  app::Options options;
-  options.headless = true;
-  options.assetsDir = QUARRY_SOURCE_DIR "/assets";
-  std::string error;
-  ASSERT_TRUE(app::prepareWorld(world, options, error)) << error;
-}
 
 /// The camera the renderer draws from: the active, enabled one of highest priority
 /// (ties: the first created).
@@ -49,8 +36,8 @@ std::vector<std::string> skippedSteps(World& world) {
 }
 
 TEST(DirectEntry, MakesWhatAMenuStartMakesThenLoadsTheLevel) {
-  World world(quiet());
-  prepare(world);
+  World world(quietWorld());
+  prepareGame(world);
   std::string error;
   ASSERT_TRUE(app::enterLevel(world, 5, error)) << error;
   EXPECT_EQ(world.activeSceneName(), "Gameplay");
@@ -76,10 +63,10 @@ TEST(DirectEntry, MakesWhatAMenuStartMakesThenLoadsTheLevel) {
 }
 
 TEST(DirectEntry, OnAFreshStoreEveryLevelIsSeenThroughItsOwnCamera) {
-  for (int level = 0; level < GameConstants::kLevelCount; ++level) {
+  for (int level = 0; level < gameLevelCount(); ++level) {
     SCOPED_TRACE("level " + std::to_string(level));
-    World world(quiet());
-    prepare(world);
+    World world(quietWorld());
+    prepareGame(world);
     ASSERT_EQ(prefs::getInt(keys::kLevels), 0);
     std::string error;
     ASSERT_TRUE(app::enterLevel(world, level, error)) << error;

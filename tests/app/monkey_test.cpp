@@ -6,6 +6,8 @@
 
 #include <sstream>
 
+#include "app/command_line.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -126,6 +128,50 @@ TEST_F(MonkeyTest, ASceneThatGrowsAtEveryVisitIsFound) {
   ASSERT_FALSE(found.empty());
   EXPECT_THAT(found[0], HasSubstr("the main menu held"));
   EXPECT_THAT(found[0], HasSubstr("on visit 11"));
+}
+
+TEST(MonkeyCommandLine, ItsFlagsGoTogetherOrAreRefusedWithWhy) {
+  std::string error;
+  const auto o =
+      app::parse({"--headless", "--monkey", "3", "--minutes", "30", "--level", "9"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_TRUE(o->monkey);
+  EXPECT_EQ(o->monkeySeed, 3u);
+  EXPECT_EQ(o->monkeyMinutes, 30);
+  EXPECT_EQ(o->level, 9);
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } bad[] = {
+      {{"--monkey", "1"}, "--monkey plays headless: add --headless"},
+      {{"--headless", "--minutes", "5"}, "--minutes goes with --monkey SEED"},
+      {{"--headless", "--scene", "MainMenu"}, "--scene goes with --monkey SEED"},
+      {{"--headless", "--monkey", "-1"},
+       "--monkey: \"-1\" is not a seed (a whole number 0 or more)"},
+      {{"--headless", "--monkey", "1", "--minutes", "0"},
+       "--minutes: \"0\" is not a number of minutes (1 or more)"},
+      {{"--headless", "--monkey", "1", "--scene", "MainMenu", "--level", "2"},
+       "--scene and --level both say where the monkey starts: choose one"},
+      {{"--headless", "--monkey", "1", "--autoplay"},
+       "--monkey and --autoplay are two different runs: choose one"},
+  };
+  for (const auto& c : bad) {
+    EXPECT_FALSE(app::parse(c.args, error)) << c.error;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(MonkeyCommandLine, AnUnknownSceneNamesTheScenesThereAre) {
+  std::ostringstream out;
+  app::Options o;
+  o.headless = o.monkey = true;
+  o.monkeyMinutes = 1;
+  o.scene = "Pit";
+  o.assetsDir = QUARRY_SOURCE_DIR "/assets";
+  EXPECT_EQ(app::runMonkey(o, out), app::kMonkeyBadScene);
+  EXPECT_EQ(out.str(),
+            "quarry: --scene: no scene \"Pit\"; the scenes are MainMenu, LevelSelection, "
+            "Gameplay\n");
 }
 
 }  // namespace

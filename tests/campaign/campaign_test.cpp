@@ -12,6 +12,7 @@
 #include "runtime/core/world.h"
 #include "state/game_constants.h"
 #include "state/pref_keys.h"
+#include "support/game_world.h"
 
 namespace quarry::test {
 namespace {
@@ -20,21 +21,9 @@ using nlohmann::json;
 
 class Campaign : public ::testing::Test {
  protected:
-  World world{quietOptions()};
+  World world{quietWorld()};
 
-  static World::Options quietOptions() {
-    World::Options o;
-    o.quietLog = true;
-    return o;
-  }
-
-  void SetUp() override {
-    app::Options options;
-    options.headless = true;
-    options.assetsDir = QUARRY_SOURCE_DIR "/assets";
-    std::string error;
-    ASSERT_TRUE(app::prepareWorld(world, options, error)) << error;
-  }
+  void SetUp() override { prepareGame(world); }
 
   /// Plays from the main menu with `completed` levels already in the store; `eachFrame`
   /// looks at the screen after every frame.

@@ -10,7 +10,11 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "frontend/controls_sdl.h"
 #include "frontend/window_sdl.h"
+#include "runtime/core/world.h"
+#include "runtime/prefs/prefs_file.h"
+#include "runtime/settings/player_settings.h"
 #include "support/png_reader.h"
 
 namespace quarry {
@@ -112,6 +116,50 @@ TEST(FrontendClickThrough, ConsentPlayLevelZeroGivesThreeDifferentScreens) {
       EXPECT_GT(differ, shots[a].size() / 3 / 20)
           << "screens " << a << " and " << b << " look alike";
     }
+}
+
+TEST(FrontendClickThrough, TheSettingsScreenRemapsAKeyAndSavesTheSettings) {
+  if (!frontend::displayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  const fs::path dir = fs::path(::testing::TempDir()) / "quarry_settings_through";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path script = dir / "script.txt";
+  // Row 5 is "Pause / resume": K becomes its key; C keeps its job, Escape ends the wait.
+  // A click lands when its release does, two frames on: the keys wait for it.
+  std::ofstream(script) << "5 click-on Accept\n"
+                           "10 click-on SettingsButton\n"
+                           "15 click-on ControlsTab\n"
+                           "20 click-on Row5/Key\n"
+                           "25 press K\n"
+                           "30 click-on Row4/Key\n"
+                           "35 press C\n"
+                           "40 press Escape\n"
+                           "45 click-on GeneralTab\n"
+                           "50 click-on Low\n"
+                           "55 click-on Back\n"
+                           "60 quit\n";
+  const std::string cmd = std::string(QUARRY_BINARY) + " --prefs " + (dir / "prefs.json").string() +
+                          " --inject " + script.string() + " > " + (dir / "log.txt").string() +
+                          " 2>&1";
+  const int rc = std::system(cmd.c_str());
+  std::ifstream logFile(dir / "log.txt");
+  const std::string log((std::istreambuf_iterator<char>(logFile)), {});
+  ASSERT_EQ(rc, 0) << log;
+
+  // The next run finds them in the settings file beside the preference file.
+  ASSERT_TRUE(fs::exists(dir / "settings.json")) << log;
+  World world;
+  PlayerSettings next;
+  next.open(std::make_unique<FilePrefsBackend>(dir / "settings.json"), "settings.json");
+  next.setControls(frontend::settingsControls());
+  EXPECT_EQ(
+      next.bound(static_cast<std::size_t>(frontend::Control::Pause), settings::Device::Keyboard),
+      "K");
+  EXPECT_EQ(
+      next.bound(static_cast<std::size_t>(frontend::Control::Brake), settings::Device::Keyboard),
+      "Space")
+      << "C was refused and Escape ended the wait";
+  EXPECT_EQ(next.values().quality, settings::Quality::Low);
 }
 
 }  // namespace

@@ -336,28 +336,27 @@ TEST_F(FrontendWindow, TheNextKeyOrButtonPressedBecomesTheWaitingControls) {
   EXPECT_EQ(s.bound(1, settings::Device::Keyboard), "P");
   tick();
   front->endFrame();
-  // The window's own keys stay theirs: F11 is not taken as a binding.
+  // The keys with a job of their own stay theirs: F11, C and an arrow are not taken.
   s.startCapture(1, settings::Device::Keyboard);
-  key(SDL_KEYDOWN, SDL_SCANCODE_F11);
+  for (SDL_Scancode sc : {SDL_SCANCODE_F11, SDL_SCANCODE_C, SDL_SCANCODE_UP}) key(SDL_KEYDOWN, sc);
   frame();
   EXPECT_TRUE(s.capture());
+  EXPECT_EQ(s.bound(1, settings::Device::Keyboard), "P");
   s.cancelCapture();
 
-  // A gamepad button, then a trigger pulled past its rest.
+  // A gamepad button; B keeps its job as the back key.
   s.startCapture(1, settings::Device::Gamepad);
+  push(SDL_CONTROLLERBUTTONDOWN, [](SDL_Event& e) { e.cbutton.button = SDL_CONTROLLER_BUTTON_B; });
+  frame();
+  EXPECT_TRUE(s.capture());
   push(SDL_CONTROLLERBUTTONDOWN,
+       [](SDL_Event& e) { e.cbutton.button = SDL_CONTROLLER_BUTTON_LEFTSHOULDER; });
+  push(SDL_CONTROLLERBUTTONUP,
        [](SDL_Event& e) { e.cbutton.button = SDL_CONTROLLER_BUTTON_LEFTSHOULDER; });
   frame();
   EXPECT_EQ(s.bound(1, settings::Device::Gamepad), "leftshoulder");
   EXPECT_EQ(settings::boundName(1, settings::Device::Gamepad), "LB");
-  s.startCapture(1, settings::Device::Gamepad);
-  push(SDL_CONTROLLERAXISMOTION, [](SDL_Event& e) {
-    e.caxis.axis = SDL_CONTROLLER_AXIS_TRIGGERLEFT;
-    e.caxis.value = 30000;
-  });
-  frame();
-  EXPECT_EQ(s.bound(1, settings::Device::Gamepad), "lefttrigger");
-  EXPECT_EQ(settings::boundName(1, settings::Device::Gamepad), "LT");
+  EXPECT_FALSE(s.capture());
 }
 
 class FrontendAds : public FrontendWindow {

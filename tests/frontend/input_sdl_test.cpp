@@ -93,6 +93,18 @@ class ControlTable : public test::WorldTest {
   }
 };
 
+TEST_F(ControlTable, EveryControlHasItsRowWithANameALabelAndADefaultKey) {
+  const auto& table = controlTable();
+  for (std::size_t i = 0; i < kControlCount; ++i) {
+    EXPECT_EQ(static_cast<std::size_t>(table[i].control), i) << "rows in Control's order";
+    EXPECT_NE(std::string(table[i].label), "") << table[i].id;
+    EXPECT_NE(SDL_GetScancodeFromName(table[i].key), SDL_SCANCODE_UNKNOWN) << table[i].id;
+    for (std::size_t k = 0; k < i; ++k)
+      EXPECT_STRNE(table[i].key, table[k].key) << "one key for two controls";
+  }
+  EXPECT_EQ(settings.controls().size(), kControlCount);
+}
+
 TEST_F(ControlTable, DefaultKeysHoldTheirControlsAndARemappedKeyReplacesTheOld) {
   std::array<Uint8, SDL_NUM_SCANCODES> keys{};
   keys[SDL_SCANCODE_R] = keys[SDL_SCANCODE_E] = 1;

@@ -8,13 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "app/autopilot.h"
-#include "app/game_run.h"
 #include "frontend/screen_check.h"
 #include "level/ui_handler.h"
 #include "runtime/core/world.h"
 #include "runtime/ui/ui_system.h"
 #include "state/game_constants.h"
 #include "state/pref_keys.h"
+#include "support/game_world.h"
+#include "support/level_table.h"
 
 namespace quarry::test {
 namespace {
@@ -22,12 +23,6 @@ namespace {
 constexpr int kGameplay = 2;
 /// Frames of running game time between two pauses, at most.
 constexpr int kEvery = 90;
-
-World::Options quiet() {
-  World::Options o;
-  o.quietLog = true;
-  return o;
-}
 
 /// What is shown of the UI's panels and pictures: the active children of the canvas roots
 /// (the HUD's panels, hints and fade, the level 9 picture).
@@ -45,15 +40,11 @@ class PausedDuringAutoplay : public ::testing::TestWithParam<int> {};
 
 TEST_P(PausedDuringAutoplay, ThePausePanelAnswersAtEverySampledMoment) {
   const int level = GetParam();
-  World world(quiet());
-  app::Options options;
-  options.headless = true;
-  options.assetsDir = QUARRY_SOURCE_DIR "/assets";
-  std::string error;
-  ASSERT_TRUE(app::prepareWorld(world, options, error)) << error;
+  World world(quietWorld());
+  prepareGame(world);
   ScreenCheck screen(world, false);
   world.boot(0);
-  app::Autopilot pilot(world, options.assetsDir, level, level);
+  app::Autopilot pilot(world, QUARRY_SOURCE_DIR "/assets", level, level);
 
   auto hud = [&](const std::string& path) { return findAt(world, "HUD", path); };
   std::vector<Ref<SceneObject>> canvases;
@@ -109,8 +100,7 @@ TEST_P(PausedDuringAutoplay, ThePausePanelAnswersAtEverySampledMoment) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLevel, PausedDuringAutoplay,
-                         ::testing::Range(0, GameConstants::kLevelCount),
+INSTANTIATE_TEST_SUITE_P(EveryLevel, PausedDuringAutoplay, ::testing::Range(0, gameLevelCount()),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 }  // namespace

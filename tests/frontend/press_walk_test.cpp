@@ -25,6 +25,8 @@
 #include "runtime/ui/ui_system.h"
 #include "state/game_constants.h"
 #include "state/pref_keys.h"
+#include "support/game_world.h"
+#include "support/level_table.h"
 
 namespace quarry::test {
 namespace {
@@ -34,12 +36,6 @@ using adsim::Network;
 using adsim::SimulatedAds;
 
 constexpr int kMainMenu = 0, kLevelSelection = 1, kGameplay = 2;
-
-World::Options quiet() {
-  World::Options o;
-  o.quietLog = true;
-  return o;
-}
 
 int frames(double seconds) {
   return static_cast<int>(seconds * 60.0 + 0.5);
@@ -55,21 +51,28 @@ struct Before {
 
 class Walk : public ::testing::Test {
  protected:
-  World world{quiet()};
+  World world{quietWorld()};
   std::unique_ptr<ScreenCheck> screen;
 
   void prepare(bool consented) {
-    app::Options options;
-    options.headless = true;
-    options.assetsDir = QUARRY_SOURCE_DIR "/assets";
-    std::string error;
-    ASSERT_TRUE(app::prepareWorld(world, options, error)) << error;
+    prepareGame(world);
     if (consented) prefs::setInt(keys::kPolicy, 1);
     screen = std::make_unique<ScreenCheck>(world);
   }
   SimulatedAds& ads() { return SimulatedAds::current(); }
   void tick(int n = 1) { world.tick(n); }
-  /// Answers whatever full-screen ad is up, the way its player would.
+  /// The full-screen ad a step put up by itself (every second pause, a completion, a
+  /// failure, a menu's start: an interstitial, or the second network's video ad): checked
+  /// as the screen it is, and answered by its own button.
+  void answerAd(const std::string& state) {
+    if (!screen->adUp()) return;
+    screen->check(state + ", under a full-screen ad");
+    const auto b = screen->overlay().buttons(world);
+    screen->pressAd(b.skipShown ? ScreenCheck::AdButton::Skip : ScreenCheck::AdButton::Close,
+                    kWindowSizes[0]);
+    EXPECT_FALSE(screen->adUp());
+  }
+  /// Ends whatever full-screen ad is still up, between two states (not what is checked).
   void closeAds() {
     for (int i = 0; i < 8 && !ads().fullScreen().empty(); ++i) {
       if (!ads().finishVideo(adsim::VideoOutcome::Skipped)) ads().closeInterstitial();
@@ -120,18 +123,6 @@ class HudWalk : public Walk, public ::testing::WithParamInterface<int> {
     SceneObject* o = hud(path);
     if (!o) ADD_FAILURE() << "no HUD/" << path;
     return o && screen->press(*o, size);
-  }
-
-  /// The full-screen ad a step put up (every second pause, a completion, a failure: an
-  /// interstitial, or the second network's video ad): checked as the screen it is, and
-  /// answered by its own button.
-  void answerInterstitial(const std::string& state) {
-    if (!screen->adUp()) return;
-    screen->check(state + ", under a full-screen ad");
-    const auto b = screen->overlay().buttons(world);
-    screen->pressAd(b.skipShown ? ScreenCheck::AdButton::Skip : ScreenCheck::AdButton::Close,
-                    kWindowSizes[0]);
-    EXPECT_FALSE(screen->adUp());
   }
 
   /// The level from its start, as RESTART brings it, with "Levels" at `levels`, on a fresh
@@ -191,7 +182,7 @@ class HudWalk : public Walk, public ::testing::WithParamInterface<int> {
     tick(frames(2.0));
     UIHandler::manager->Func_Fail();
     tick();
-    answerInterstitial("after an accident");
+    answerAd("after an accident");
     EXPECT_TRUE(shown("Fail"));
     readOffer();
     return hud("Fail");
@@ -199,8 +190,8 @@ class HudWalk : public Walk, public ::testing::WithParamInterface<int> {
   bool skipOffered() const {
     return level >= 2 && level <= 12;  // while CurrentLevel equals "Levels"
   }
-  /// Completed with "Levels" at `levels`; the interstitial it asks for is checked and
-  /// answered first.
+  /// The level completes (a task's or the last zone's call); the full-screen ad it asks
+  /// for is checked, shown to keep the panel under it from a press, and answered first.
   SceneObject* complete() {
     UIHandler::manager->Func_Complete();
     tick();
@@ -212,7 +203,7 @@ class HudWalk : public Walk, public ::testing::WithParamInterface<int> {
       EXPECT_EQ(world.sceneLoads(), loads);
       EXPECT_TRUE(screen->adUp());
     }
-    answerInterstitial("level complete");
+    answerAd("level complete");
     return hud(shown("RateUs") ? "RateUs" : "Complete");
   }
   /// "Levels" for a completion that shows the completion panel (not the rating request).
@@ -408,7 +399,7 @@ class HudWalk : public Walk, public ::testing::WithParamInterface<int> {
         UiSystem::current().widgetAt(ui::rectOf(*pause).center()) != pause)
       return;
     screen->press(*pause, kWindowSizes[1]);
-    answerInterstitial(state + ", paused");
+    answerAd(state + ", paused");
     ASSERT_TRUE(shown("Pause")) << state << ": the pause button did not pause";
     screen->check(state + ", paused", hud("Pause"));
     pressHud("Pause/Resume", kWindowSizes[0]);
@@ -470,7 +461,7 @@ class HudWalk : public Walk, public ::testing::WithParamInterface<int> {
       EXPECT_TRUE(b->isHeld()) << "a press does not hold it";
       screen->letGo();
       if (path == "PauseButton") {
-        answerInterstitial("paused by the controls' walk");
+        answerAd("paused by the controls' walk");
         EXPECT_TRUE(shown("Pause"));
         pressHud("Pause/Resume");
       }
@@ -501,7 +492,7 @@ TEST_P(HudWalk, EveryShownButtonIsOnTopAndDoesItsJob) {
       [&] {
         play(L);
         pressHud("PauseButton");
-        answerInterstitial("paused");
+        answerAd("paused");
         return hud("Pause");
       },
       pauseEffects());
@@ -511,7 +502,7 @@ TEST_P(HudWalk, EveryShownButtonIsOnTopAndDoesItsJob) {
         [&, page] {
           play(L);
           pressHud("PauseButton");
-          answerInterstitial("paused for the settings");
+          answerAd("paused for the settings");
           pressHud("Pause/SettingsButton");
           if (page == 1) pressHud("Settings/Panel/Window/ControlsTab");
           return hud("Settings/Panel");
@@ -630,7 +621,7 @@ TEST_P(HudWalk, EveryShownButtonIsOnTopAndDoesItsJob) {
         play(L);
         timeOut();
         tick(frames(7.0));
-        answerInterstitial("the time-out ring ran out");
+        answerAd("the time-out ring ran out");
         EXPECT_EQ(failPage(), 0);
         return hud("Fail");
       },
@@ -641,7 +632,7 @@ TEST_P(HudWalk, EveryShownButtonIsOnTopAndDoesItsJob) {
         play(L);
         wrecked();
         tick(frames(8.5));
-        answerInterstitial("the repair ring ran out");
+        answerAd("the repair ring ran out");
         EXPECT_TRUE(shown("HealthFail"));
         EXPECT_EQ(failPage(), 0);
         return hud("Fail");
@@ -724,7 +715,7 @@ TEST_P(HudWalk, EveryShownButtonIsOnTopAndDoesItsJob) {
           play(L);
           tick(frames(5.5));
           pressHud("PauseButton");
-          answerInterstitial("paused under the information picture");
+          answerAd("paused under the information picture");
           return hud("Pause");
         },
         pauseEffects());
@@ -733,7 +724,7 @@ TEST_P(HudWalk, EveryShownButtonIsOnTopAndDoesItsJob) {
   pressControls();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLevel, HudWalk, ::testing::Range(0, GameConstants::kLevelCount),
+INSTANTIATE_TEST_SUITE_P(EveryLevel, HudWalk, ::testing::Range(0, gameLevelCount()),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 // ==== The menus ==================================================================
@@ -747,15 +738,6 @@ class MenuWalk : public Walk {
     closeAds();
     world.requestSceneLoad(kMainMenu);
     tick(frames(1.0));
-  }
-  /// The full-screen ad that came by itself, checked and closed by its own button.
-  void answerAd(const std::string& state) {
-    if (!screen->adUp()) return;
-    screen->check(state + ", under a full-screen ad");
-    const auto b = screen->overlay().buttons(world);
-    screen->pressAd(b.skipShown ? ScreenCheck::AdButton::Skip : ScreenCheck::AdButton::Close,
-                    kWindowSizes[3]);
-    EXPECT_FALSE(screen->adUp());
   }
 };
 
@@ -873,7 +855,7 @@ TEST_F(MenuWalk, TheLevelSelectionLoadsWhatIsUnlockedAndGoesBack) {
   answerAd("level selection");
   screen->check("level selection");
   int open = 0;
-  for (int k = 0; k < GameConstants::kLevelCount; ++k) {
+  for (int k = 0; k < gameLevelCount(); ++k) {
     SceneObject* tile = selection("Grid/Level" + std::to_string(k));
     ASSERT_NE(tile, nullptr);
     const bool unlocked = tile->getComponent<Button>()->interactable();

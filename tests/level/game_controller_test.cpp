@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "level_fixture.h"
+#include "support/level_table.h"
 
 namespace quarry::test {
 namespace {
@@ -216,7 +217,7 @@ class CutSceneZone : public VehicleChain {
   void buildRoots(World& w) {
     roots.clear();
     play = &obj(w, "GamePlay").addComponent<GamePlay>();
-    for (int k = 0; k < GameConstants::kLevelCount; ++k) {
+    for (int k = 0; k < gameLevelCount(); ++k) {
       SceneObject& root = obj(w, "Level" + std::to_string(k), nullptr, false);
       SceneObject& driving = obj(w, "Driving", &root);
       obj(w, "FirstVehicle", &driving);
@@ -472,6 +473,17 @@ TEST_F(HazardHits, AWarningEndingBehindAHealthFailureRestartsTheCountdown) {
 }
 
 // --- Repair --------------------------------------------------------------------------------
+
+TEST_F(VehicleChain, AZoneWithoutItsFillSaysSoOncePerVehicle) {
+  Collider* h = nullptr;
+  bootChain(3, 3, [&](World& w) {
+    h = &zone(w, "HandOver", "H");
+    a.controller->fill = nullptr;
+  });
+  sit(*h, 100);  // two seconds of stays, each a fill step
+  EXPECT_EQ(world.log().count("GameController.fill step: no fill, step skipped"), 1u);
+  EXPECT_FALSE(handedOver());
+}
 
 TEST_F(VehicleChain, RepairRunsTheDamageRoutineOfItsOwnVehicle) {
   bootChain(3, 3);

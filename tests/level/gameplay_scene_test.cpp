@@ -20,6 +20,7 @@
 #include "runtime/vehicle/mobile_driving_controls.h"
 #include "state/game_constants.h"
 #include "state/pref_keys.h"
+#include "support/level_table.h"
 #include "support/world_fixture.h"
 #include "tasks/drilling.h"
 
@@ -73,7 +74,7 @@ class GameplayScene : public WorldTest {
 
 TEST_F(GameplayScene, EveryLevelStartsWithItsHudAndVehicleWired) {
   ASSERT_GT(world.sceneCount(), kGameplay);
-  for (int level = 0; level < GameConstants::kLevelCount; ++level) {
+  for (int level = 0; level < gameLevelCount(); ++level) {
     load(level, level);
     tick(3);
     SCOPED_TRACE(testing::Message() << "level " << level);

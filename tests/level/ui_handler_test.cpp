@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "level_fixture.h"
+#include "support/level_table.h"
 
 namespace quarry::test {
 namespace {
@@ -42,7 +43,7 @@ using HudStatics = Hud_;
 
 TEST_F(HudSetup, EachLevelGetsItsCountdownStatementAndControlPanel) {
   bootLevel(0, 3);
-  for (int level = 0; level < GameConstants::kLevelCount; ++level) {
+  for (int level = 0; level < gameLevelCount(); ++level) {
     GameConstants::StoneCount = 4;
     reload(level, 3);
     SCOPED_TRACE(testing::Message() << "level " << level);

@@ -7,6 +7,7 @@
 #include "runtime/audio/audio_state.h"
 #include "state/game_constants.h"
 #include "state/pref_keys.h"
+#include "support/level_table.h"
 #include "support/probe.h"
 #include "support/world_fixture.h"
 
@@ -17,7 +18,7 @@ class LevelSelect : public WorldTest {
  protected:
   LevelSelect() { menus::useGameSettings(world); }
   /// Scenes 0 menu, 1 the level selection with `buttons` level buttons, 2 gameplay.
-  void bootSelection(int buttons = GameConstants::kLevelCount, bool withAds = true) {
+  void bootSelection(int buttons = gameLevelCount(), bool withAds = true) {
     world.addScene("MainMenu", [](World& w) { w.createObject("Menu"); });
     world.addScene("LevelSelection", [this, buttons, withAds](World& w) {
       if (withAds) menus::makeAdServices(w, true, false);
@@ -139,7 +140,7 @@ TEST_F(LevelSelect, BackShowsTheInterstitialThenTheLoadingScreenThenLoadsTheMenu
 }
 
 TEST_F(LevelSelect, BackWithoutAdsManagerSaysSoOnceAndStillGoesBack) {
-  bootSelection(GameConstants::kLevelCount, /*withAds=*/false);
+  bootSelection(gameLevelCount(), /*withAds=*/false);
   tick();
   const auto errorsBefore = world.log().errorCount();
   selection->Back();

@@ -13,6 +13,7 @@
 #include "runtime/scene_io/assets.h"
 #include "state/game_constants.h"
 #include "state/pref_keys.h"
+#include "support/level_table.h"
 #include "support/world_fixture.h"
 
 namespace quarry::test {
@@ -80,7 +81,7 @@ TEST_F(MenuScenes, FromTheFirstLaunchThroughTheLevelSelectionIntoTheFirstLevel) 
   tick();
   EXPECT_EQ(music(), song) << "the music plays on";
 
-  for (int k = 0; k < GameConstants::kLevelCount; ++k) {
+  for (int k = 0; k < gameLevelCount(); ++k) {
     SceneObject& button = at("SelectionCanvas", "Grid/Level" + std::to_string(k));
     EXPECT_EQ(button.getComponent<Button>()->interactable(), k == 0) << "Level" << k;
     EXPECT_EQ(button.transform().child(0).object().activeSelf(), k != 0) << "lock of Level" << k;

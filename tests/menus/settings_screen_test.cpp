@@ -116,7 +116,7 @@ TEST_F(SettingsScreenTest, TheMainMenuOpensItAndItsChoicesChangeTheSettings) {
   EXPECT_FALSE(at(window("General")).activeSelf());
   click(controls("Sae"));
   EXPECT_EQ(player().values().armPattern, settings::ArmPattern::Sae);
-  EXPECT_THAT(textAt(controls("Prompt")), ::testing::StartsWith("SAE: left stick boom"));
+  EXPECT_THAT(textAt(controls("Prompt")), ::testing::StartsWith("SAE: the boom on the left stick"));
 
   click(window("Back"));
   EXPECT_FALSE(at(kMenu).activeSelf());
@@ -146,7 +146,9 @@ TEST_F(SettingsScreenTest, AControlWaitsForItsNewKeyAndResetBringsTheDefaultsBac
   Device d = Device::Gamepad;
   EXPECT_EQ(settings::capturing(d), 0);
   EXPECT_EQ(d, Device::Keyboard);
-  EXPECT_EQ(textAt(controls("Prompt")), "Press the new key for Accelerate (Escape cancels)");
+  EXPECT_EQ(textAt(controls("Prompt")),
+            "Press the new key for Accelerate (Escape cancels; F3, F11, C and the arrows keep "
+            "their jobs)");
   EXPECT_EQ(textAt(controls("Row0/Key/Label")), "\xE2\x80\xA6");
   // The window hands the key pressed to the settings.
   player().bind(0, Device::Keyboard, "Space");

@@ -9,11 +9,15 @@
 #include "platform/engine.h"
 #include "runtime/core/world.h"
 #include "runtime/prefs/prefs_store.h"
+#include "support/level_table.h"
 
 namespace quarry::test {
 
 class WorldTest : public ::testing::Test {
  protected:
+  /// The world's statics start afresh; the level tables are the game's own.
+  WorldTest() { deliverGameLevelTable(); }
+
   World::Options options() {
     World::Options o;
     o.quietLog = true;

@@ -242,6 +242,27 @@ TEST_F(BladeSite, TheSecondCutStoneCompletesTheLevelTwoSecondsLater) {
   EXPECT_EQ(watch->frames, std::vector<std::int64_t>{cut + 120});
 }
 
+TEST_F(DrillSite, MissingBarsAndDebrisAreReportedOncePerObject) {
+  makeTool("Drill");
+  drilling->particles = nullptr;
+  auto& first = rock("Rock1", 0.0f);
+  auto& second = rock("Rock2", 20.0f);
+  first.getComponent<Stone>()->drillFill = nullptr;
+  second.getComponent<Stone>()->drillFill = nullptr;
+  tick();
+  drilling->DrillDown();
+  moveToolTo(first);
+  tick(120);
+  moveToolTo(second);
+  tick(120);
+  EXPECT_EQ(world.log().count("Stone on \"Rock1\": no drill bar set in the scene"), 1u);
+  EXPECT_EQ(world.log().count("Stone on \"Rock2\": no drill bar set in the scene"), 1u);
+  EXPECT_EQ(
+      world.log().count("Drilling on \"Tool\": no debris template (particles) set in the scene"),
+      1u);
+  EXPECT_EQ(tasks::countNamed(world, "Debris"), 0);
+}
+
 TEST_F(DrillSite, HoldingTheButtonOutsideEveryRockSpinsAndSoundsButThrowsNothing) {
   makeTool("Drill");
   rock("Rock", 30.0f);

@@ -205,6 +205,18 @@ TEST_F(LoaderSite, APileGivesExactlyOneLoadAndAFullScoopInAPileChangesNothing) {
   EXPECT_TRUE(RadMaterial::isRadFilled);
 }
 
+TEST_F(LoaderSite, ATruckWithoutItsLoadSaysSoOnce) {
+  truck->getComponent<RadTruck>()->myMud = nullptr;
+  auto& first = pile(0.0f, 60.0f);
+  tick();
+  scoopInto(first);
+  ASSERT_GT(tickUntil([] { return RadMaterial::isRadFilled; }, 12), 0);
+  scoopInto(*truck);
+  tick(120);  // a hundred steps with a full scoop in the truck
+  EXPECT_EQ(world.log().count("RadTruck on \"Dumper\": no load object (myMud) set in the scene"),
+            1u);
+}
+
 TEST_F(LoaderSite, FourDeliveriesIntoOneTruckCompleteTheLevelAndAFifthCompletesAgain) {
   for (int i = 0; i < 4; ++i) pile(10.0f * static_cast<float>(i), 60.0f);
   pile(40.0f, 50.0f);  // already used up: it goes at the first step of contact

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Writes Quarry's scene files into assets/ from the descriptions in this folder.
+"""Writes Quarry's scene files into assets/ from the descriptions in this folder and the
+level table (assets/levels.json).
 
     tools/scenegen/build.py [ASSETS_DIR]
 
 The JSON files are the game's data (validated by `quarry --check-scenes`); this script is
-how they are written and changed consistently."""
+how they are written and changed consistently. Each file it writes says so in its first
+key ("generated"); the `scenegen_up_to_date` test writes them all into the build folder
+and compares them with the committed ones."""
 
 import math
 import os
@@ -14,6 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from dsl import *  # noqa: E402
 import hud  # noqa: E402
+import level_table  # noqa: E402
 import levels  # noqa: E402
 import machines  # noqa: E402
 import menus  # noqa: E402
@@ -34,15 +38,25 @@ def debris():
     return {"root": obj("Debris", comps=[comp("ManageParticle")], children=chips)}
 
 
-def gameplay():
-    levels_files = []
-    roots = []
-    for i, make in enumerate(levels.LEVELS):
-        data = make()
-        levels_files.append(data)
-        roots.append(instance("scenes/levels/level%02d" % i, name="Level%d" % i, active=False))
+def level_files(table):
+    """The content of each level's file, in level order, from its builder in levels.py."""
+    out = []
+    for entry in table:
+        make = levels.BUILDERS.get(entry["level"])
+        if make is None:
+            raise level_table.TableError("level %d of the level table has no builder in "
+                                         "tools/scenegen/levels.py (BUILDERS)" % entry["level"])
+        out.append(make())
+    return out
+
+
+def gameplay(table, files):
+    """The gameplay scene: its services, the terrain with every road, the HUD, and one
+    inactive root a level (an instance of its level file)."""
+    roots = [instance(level_table.template_name(e), name="Level%d" % e["level"], active=False)
+             for e in table]
     objects = [
-        obj("GamePlay", comps=[comp("GamePlay", Levels=["/Level%d" % i for i in range(15)])]),
+        obj("GamePlay", comps=[comp("GamePlay", Levels=["/Level%d" % e["level"] for e in table])]),
         obj("RewardVideo", comps=[comp("RewardVideo")]),
         # The sixteen banner placements and the paced interstitials (survives loads).
         obj("PrimaryAds", comps=[comp("PrimaryAds")]),
@@ -51,10 +65,10 @@ def gameplay():
         obj("Sun", rot=(50, -30, 0)),
         obj("DefaultCamera", pos=(0, 300, -300), rot=(45, 0, 0),
             comps=[comp("Camera", fieldOfView=60, priority=-10)]),
-        world.terrain(levels=levels_files),
+        world.terrain(levels.roads() + world.SERVICE_ROADS, files),
         hud.hud(),
     ] + roots
-    return {"objects": objects}, levels_files
+    return {"objects": objects}
 
 
 def audio():
@@ -74,12 +88,13 @@ def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
     out = os.path.abspath(out)
-    scene, level_files = gameplay()  # first: the levels gather the roads of the terrain
-    write(os.path.join(out, "scenes/gameplay.json"), scene)
-    for i, data in enumerate(level_files):
-        write(os.path.join(out, "scenes/levels/level%02d.json" % i), data)
+    table = level_table.read()
+    files = level_files(table)
+    write(os.path.join(out, "scenes/gameplay.json"), gameplay(table, files))
+    for entry, data in zip(table, files):
+        write(os.path.join(out, entry["file"]), data)
     write(os.path.join(out, "scenes/main_menu.json"), menus.main_menu())
-    write(os.path.join(out, "scenes/level_selection.json"), menus.level_selection())
+    write(os.path.join(out, "scenes/level_selection.json"), menus.level_selection(table))
     t = os.path.join(out, "templates")
     write(os.path.join(t, "machines/worker_truck.json"), machines.worker_truck())
     write(os.path.join(t, "machines/transporter.json"), machines.transporter())
@@ -94,7 +109,7 @@ def main():
     for name, data in machines.animators().items():
         write(os.path.join(out, "animators/%s.json" % name), data)
     write(os.path.join(out, "audio.json"), audio())
-    print("scenegen: wrote scenes, 15 levels, templates and animators under", out)
+    print("scenegen: wrote scenes, %d levels, templates and animators under" % len(table), out)
 
 
 if __name__ == "__main__":

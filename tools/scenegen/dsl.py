@@ -169,8 +169,14 @@ def box_collider(size, center=None, trigger=None):
                 isTrigger=trigger)
 
 
+# The first key of every file the generator writes: what wrote it, so that nobody edits it
+# by hand (the next run would undo the change).
+GENERATED = "by tools/scenegen/build.py from tools/scenegen/*.py and assets/levels.json: " \
+            "change those and run it again"
+
+
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
-        json.dump(data, f, indent=1)
+        json.dump({"generated": GENERATED, **data}, f, indent=1)
         f.write("\n")

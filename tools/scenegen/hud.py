@@ -267,7 +267,7 @@ def hud():
     C.append(answer("Pause", children=[
         label("Heading", "PAUSED", pos=(0, 160), font=46, bold=True),
         button("SettingsButton", "SETTINGS", on_click=[call(H + "/Settings", "SettingsScreen.Open")],
-               pos=(265, 175), size=(170, 52), font=20, color="#3A4756", text_color=WHITE),
+               pos=(265, 150), size=(170, 52), font=20, color="#3A4756", text_color=WHITE),
         button("Resume", "RESUME", on_click=[u("OnResume")], pos=(0, 70), extra_comps=[key("pause")]),
         button("Home", "HOME", on_click=[u("OnHome")], pos=(-150, -20), size=(180, 64),
                color="#3A4756", text_color=WHITE),

@@ -1,5 +1,7 @@
-"""The fifteen levels: each a root with its chain of machines, zones, hazards and task,
-and the walkthrough the autopilot plays it by.
+"""The levels: each a root with its chain of machines, zones, hazards and task, and the
+walkthrough the autopilot plays it by. Which levels there are, their countdowns, mission
+statements, files and tiles is the level table's (assets/levels.json); BUILDERS gives the
+builder of each.
 
 Walkthrough steps (read by src/app/autopilot):
   {"do": "ok"}                               press the objective panel's OK
@@ -131,7 +133,7 @@ def hazards_along(prefix, a, b, count, side, kind="barrel"):
 
 # --- Level 0: pick the worker, drop him at the mining site ------------------------------
 
-L0_ROUTE = road([(400, 400), (400, -100), (400, -500), (860, -500)])
+L0_ROUTE = [(400, 400), (400, -100), (400, -500), (860, -500)]
 
 
 def level0_section(name, first):
@@ -170,7 +172,7 @@ def level0():
 
 # --- Level 1: load the machinery in the truck trailer ---------------------------------------
 
-L1_ROUTE = road([(300, -300), (596, -300)])
+L1_ROUTE = [(300, -300), (596, -300)]
 
 
 def level1():
@@ -194,7 +196,7 @@ def level1():
 
 # --- Level 2: take the machinery truck to the mining site -----------------------------------
 
-L2_ROUTE = road([(-520, -800), (700, -800), (700, -640)], 14)
+L2_ROUTE = [(-520, -800), (700, -800), (700, -640)]
 
 
 def ai_traffic(prefix, loop, count, speed, extra_children=()):
@@ -227,7 +229,7 @@ def level2():
 
 # --- Level 3: drill the cave for raw coal ----------------------------------------------------
 
-L3_ROUTE = road([(-380, -300), (-650, -300)], 12)
+L3_ROUTE = [(-380, -300), (-650, -300)]
 
 
 def tunnel(prefix, a_x, b_x, z, width=14, height=8):
@@ -338,7 +340,7 @@ def level4():
 
 # --- Level 5: take the dumper truck out of the cave --------------------------------------------
 
-L5_ROUTE = road([(-900, -420), (100, -420)], 12)
+L5_ROUTE = [(-900, -420), (100, -420)]
 
 
 def level5():
@@ -354,7 +356,7 @@ def level5():
 
 # --- Level 6: take the dumper to the factory and unload it -------------------------------------
 
-L6_ROUTE = road([(0, -700), (0, 200), (-400, 200), (-400, 290)], 12)
+L6_ROUTE = [(0, -700), (0, 200), (-400, 200), (-400, 290)]
 
 
 def level6():
@@ -379,7 +381,7 @@ def level6():
 
 # --- Level 7: diamond formation cut scene --------------------------------------------------------
 
-L7_ROUTE = road([(-400, 140), (-400, 290)], 12)
+L7_ROUTE = [(-400, 140), (-400, 290)]
 
 
 def level7():
@@ -419,8 +421,9 @@ def level7():
 
 # --- Level 8: the diamond boxes to the city market -----------------------------------------------
 
-L8_ROUTE = road([(-600, -150), (-600, 600), (-450, 600)], 12)
-road([(-800, 250), (-400, 250)], 10)
+L8_ROUTE = [(-600, -150), (-600, 600), (-450, 600)]
+# The road the AI traffic crosses the market road on.
+L8_CROSSING = [(-800, 250), (-400, 250)]
 
 
 def level8():
@@ -469,7 +472,7 @@ def level9():
 
 # --- Level 10: cut the large stones with the blade ----------------------------------------------
 
-L10_ROUTE = road([(400, -520), (400, -900)], 10)
+L10_ROUTE = [(400, -520), (400, -900)]
 
 
 def big_stone(i, z):
@@ -502,7 +505,7 @@ def level10():
 
 # --- Level 11: drill the road stones into small pieces --------------------------------------------
 
-L11_ROUTE = road([(60, -150), (420, -150)], 10)
+L11_ROUTE = [(60, -150), (420, -150)]
 
 
 def level11():
@@ -529,7 +532,7 @@ def level11():
 
 # --- Level 12: worker truck to the dumper, dumper to the blocked area -------------------------------
 
-L12_ROUTE = road([(700, 200), (700, -100), (720, -100), (720, -700)], 12)
+L12_ROUTE = [(700, 200), (700, -100), (720, -100), (720, -700)]
 
 
 def level12():
@@ -616,7 +619,7 @@ def level13():
 
 # --- Level 14: discover the new mines --------------------------------------------------------------
 
-L14_ROUTE = road([(200, 500), (200, 900)], 10)
+L14_ROUTE = [(200, 500), (200, 900)]
 
 
 def level14():
@@ -640,5 +643,17 @@ MAPS = {
     13: ([(196, 300), (204, 340)], "ParkedDumper"), 14: (L14_ROUTE, "MineGate"),
 }
 
-LEVELS = [level0, level1, level2, level3, level4, level5, level6, level7, level8, level9,
-          level10, level11, level12, level13, level14]
+
+
+def roads():
+    """The roads the levels drive along, (points, width) each, in the order they are drawn."""
+    return [(L0_ROUTE, 10), (L1_ROUTE, 10), (L2_ROUTE, 14), (L3_ROUTE, 12), (L5_ROUTE, 12),
+            (L6_ROUTE, 12), (L7_ROUTE, 12), (L8_ROUTE, 12), (L8_CROSSING, 10), (L10_ROUTE, 10),
+            (L11_ROUTE, 10), (L12_ROUTE, 12), (L14_ROUTE, 10)]
+
+
+# The builder of each level of the level table (assets/levels.json), by its number: each
+# returns the level file's content, its root and its walkthrough.
+BUILDERS = {0: level0, 1: level1, 2: level2, 3: level3, 4: level4, 5: level5, 6: level6,
+            7: level7, 8: level8, 9: level9, 10: level10, 11: level11, 12: level12, 13: level13,
+            14: level14}

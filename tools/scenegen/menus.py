@@ -1,22 +1,6 @@
 """The main menu and the level selection."""
 
-import os
-import re
-
 from dsl import *
-
-def _missions():
-    """The mission statements, read from the game's level table (one place for them)."""
-    here = os.path.dirname(os.path.abspath(__file__))
-    with open(os.path.join(here, "..", "..", "src", "state", "game_constants.cpp")) as f:
-        text = f.read()
-    table = text[text.index("MissionStatement = {"):]
-    table = table[:table.index("};")]
-    return re.findall(r'"((?:[^"\\]|\\.)*)"', table)
-
-
-MISSIONS = _missions()
-assert len(MISSIONS) == 15, "the level table holds fifteen mission statements"
 
 
 def site_scenery():
@@ -118,25 +102,52 @@ def main_menu():
     return {"objects": objects}
 
 
-def level_selection():
-    tiles = []
-    for k in range(15):
-        col, row = k % 5, k // 5
-        words = " ".join(MISSIONS[k].split()[:4])
-        tiles.append(button(
-            "Level%d" % k, None,
-            on_click=[call("/Selection", "LevelSelection.LoadLevel", k)],
-            anchor=(0.5, 0.5), pos=(-440 + col * 220, 120 - row * 165), size=(196, 150),
-            interactable=False,
-            extra_children=[
-                ui("Lock", size=(196, 150), comps=[image("#000000A0", sprite="lock", radius=14, raycast=False)]),
-                label("Number", str(k + 1), pos=(0, 25), size=(190, 70), font=54, color=DARK,
-                      bold=True),
-                label("Words", words, pos=(0, -45), size=(186, 50), font=16, color=DARK),
-                # Filled by LevelBestTimes once the level has been completed.
-                label("Best", "", pos=(0, 60), size=(186, 26), font=17, color=DARK, bold=True,
-                      active=False),
-            ]))
+# The level selection's grid: tiles of 196 x 150 every 220 x 165 canvas pixels, centred on
+# (0, GRID_Y); more columns or rows than GRID_FITS shrink the whole grid to fit the same box.
+TILE, PITCH, GRID_Y, GRID_FITS = (196, 150), (220, 165), -45, (5, 3)
+
+
+def grid_scale(columns, rows):
+    """How much a grid of that many columns and rows is shrunk to keep inside the box."""
+    box = [PITCH[i] * (GRID_FITS[i] - 1) + TILE[i] for i in (0, 1)]
+    need = [PITCH[0] * (columns - 1) + TILE[0], PITCH[1] * (rows - 1) + TILE[1]]
+    return min(1.0, box[0] / need[0], box[1] / need[1])
+
+
+def level_tile(entry, columns, rows):
+    """The button of one level at its place in the grid (`entry`: a row of the level table),
+    its label the first words of the mission statement."""
+    k, (col, row) = entry["level"], entry["tile"]
+    s = grid_scale(columns, rows)
+
+    def px(v):
+        v = round(v * s, 1)
+        return int(v) if v == int(v) else v
+
+    words = " ".join(entry["missionStatement"].split()[:4])
+    return button(
+        "Level%d" % k, None,
+        on_click=[call("/Selection", "LevelSelection.LoadLevel", k)],
+        anchor=(0.5, 0.5),
+        pos=(px((col - (columns - 1) / 2) * PITCH[0]), GRID_Y + px(((rows - 1) / 2 - row) * PITCH[1])),
+        size=(px(TILE[0]), px(TILE[1])), interactable=False,
+        extra_children=[
+            ui("Lock", size=(px(196), px(150)), comps=[image("#000000A0", sprite="lock", radius=14, raycast=False)]),
+            label("Number", str(k + 1), pos=(0, px(25)), size=(px(190), px(70)), font=px(54), color=DARK,
+                  bold=True),
+            label("Words", words, pos=(0, px(-45)), size=(px(186), px(50)), font=px(16), color=DARK),
+            # Filled by LevelBestTimes once the level has been completed.
+            label("Best", "", pos=(0, px(60)), size=(px(186), px(26)), font=px(17), color=DARK, bold=True,
+                  active=False),
+        ])
+
+
+def level_selection(table):
+    """The level selection: a tile a level of `table` (the level table's rows)."""
+    columns = 1 + max(e["tile"][0] for e in table)
+    rows = 1 + max(e["tile"][1] for e in table)
+    tiles = [level_tile(e, columns, rows) for e in table]
+    count = len(table)
     canvas_children = [
         label("Title", "SELECT LEVEL", anchor=(0.5, 1), pos=(0, -85), size=(800, 60), font=44,
               bold=True),
@@ -150,9 +161,9 @@ def level_selection():
     objects = [
         obj("Selection", comps=[comp(
             "LevelSelection",
-            Levels=["/SelectionCanvas/Grid/Level%d" % k for k in range(15)],
+            Levels=["/SelectionCanvas/Grid/Level%d" % k for k in range(count)],
             loading="/SelectionCanvas/Loading"),
             comp("LevelBestTimes",
-                 bestTimes=["/SelectionCanvas/Grid/Level%d/Best" % k for k in range(15)])]),
+                 bestTimes=["/SelectionCanvas/Grid/Level%d/Best" % k for k in range(count)])]),
     ] + backdrop(0.02) + [canvas("SelectionCanvas", canvas_children)]
     return {"objects": objects}

@@ -4,31 +4,33 @@ import math
 
 from dsl import *
 
-ROADS = []  # (points, width) gathered from the levels, drawn once in the terrain
+# The roads of the world that no level drives along, as (points, width): the service road
+# the worker truck takes back from the market (level 9) and the lanes the AI traffic comes
+# back along (levels 2 and 8).
+SERVICE_ROADS = [
+    ([(-455, 600), (-455, 200), (-400, 200)], 10),
+    ([(690, -760), (-500, -760)], 8),
+    ([(-780, 262), (-420, 262)], 8),
+]
 
 
 def heading(a, b):
     return math.degrees(math.atan2(b[0] - a[0], b[1] - a[1]))
 
 
-def road(points, width=10):
-    ROADS.append((points, width))
-    return points
-
-
-def road_meshes():
+def road_meshes(roads):
     """One slab a segment, from point to point; a round slab at every bend, so a road turns
     without a notch on its outer side or a square end poking out of the inner one. Where
-    a road ends on another, it stops at that road's edge."""
+    a road ends on another, it stops at that road's edge. `roads`: (points, width) each."""
     out = []
-    for r, (pts, width) in enumerate(ROADS):
+    for r, (pts, width) in enumerate(roads):
         for i in range(len(pts) - 1):
             a, b = list(pts[i]), list(pts[i + 1])
             for end, other in ((a, b), (b, a)):
                 # A road that ends on another road's side stops at its edge.
                 if end not in (pts[0], pts[-1]):
                     continue
-                for r2, (pts2, w2) in enumerate(ROADS):
+                for r2, (pts2, w2) in enumerate(roads):
                     # Two roads that meet end to end join with a round slab instead.
                     if r2 == r or any(math.hypot(end[0] - e[0], end[1] - e[1]) < w2
                                       for e in (pts2[0], pts2[-1])):
@@ -48,7 +50,7 @@ def road_meshes():
         joins = [i for i in range(1, len(pts) - 1)] + [
             i for i in (0, len(pts) - 1)
             if any(r2 != r and any(math.hypot(pts[i][0] - e[0], pts[i][1] - e[1]) < w2
-                                   for e in (p2[0], p2[-1])) for r2, (p2, w2) in enumerate(ROADS))]
+                                   for e in (p2[0], p2[-1])) for r2, (p2, w2) in enumerate(roads))]
         for i in joins:
             out.append(obj("Bend%d_%d" % (r, i), pos=(pts[i][0], 0.02, pts[i][1]),
                            comps=[mesh("cylinder", (width, 0.04, width), ROAD)]))
@@ -62,19 +64,14 @@ def _seg_dist(x, z, a, b):
     return math.hypot(x - a[0] - t * dx, z - a[1] - t * dz)
 
 
-def terrain(extra=(), levels=()):
-    """The ground, every road and the scenery; `levels` (the level files) tell the scenery
-    where the machines drive and stand, so it keeps clear of them."""
+def terrain(roads, levels):
+    """The ground, the roads ((points, width) each: the levels' and SERVICE_ROADS) and the
+    scenery; `levels` (the level files) tell the scenery where the machines drive and
+    stand, so it keeps clear of them."""
     import scenery
-    # The service road the worker truck takes back from the market (level 9).
-    road([(-455, 600), (-455, 200), (-400, 200)], 10)
-    # The lanes the AI traffic comes back along (levels 2 and 8).
-    road([(690, -760), (-500, -760)], 8)
-    road([(-780, 262), (-420, 262)], 8)
     ground = obj("Ground", pos=(0, -1, 0), comps=[box_collider((2400, 2, 2400)),
                                                    mesh("box", (2400, 2, 2400), SAND)])
-    return obj("World", children=[ground] + road_meshes() + [scenery.scenery(ROADS, levels)] +
-               list(extra))
+    return obj("World", children=[ground] + road_meshes(roads) + [scenery.scenery(roads, levels)])
 
 
 def zone(name, tag, x, z, size=12, active=True, color=None, height=5):

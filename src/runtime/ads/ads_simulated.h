@@ -12,7 +12,7 @@
 // test or --verbose asks (keepAllRecords).
 //
 // Two rules of real ad networks hold for all three: one full-screen ad at a time (a show
-// while another is on screen fails with the ad's failure event and a warning), and none
+// while another is on screen fails with the ad's failure event and a log line), and none
 // while the consent panel asks the player (shows wait, and go up once it is answered).
 //
 // Who answers a full-screen ad: by default it ends by itself (headless runs and the
@@ -213,8 +213,8 @@ class SimulatedAds {
   static constexpr const char* kScreenTaken = "Another full-screen ad is on screen";
   enum class ShowGate : std::uint8_t { Go, Held, Refused };
   /// Whether the show `call` of ad `adId` may go up now: Held (recorded; `again` runs once
-  /// the consent panel is answered), Refused while another full-screen ad is up (recorded
-  /// and warned; the caller raises the ad's failure event), or Go.
+  /// the consent panel is answered), Refused while another full-screen ad is up (recorded,
+  /// with a debug line; the caller raises the ad's failure event), or Go.
   ShowGate gateShow(Network n, const std::string& call, std::uint64_t adId,
                     std::function<void()> again);
   std::uint64_t nextId() { return ++lastId_; }

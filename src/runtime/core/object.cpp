@@ -216,4 +216,9 @@ StaticResets& StaticResets::instance() {
   return r;
 }
 
+LevelTableReceivers& LevelTableReceivers::instance() {
+  static LevelTableReceivers r;
+  return r;
+}
+
 }  // namespace quarry

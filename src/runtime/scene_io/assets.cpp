@@ -5,6 +5,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "runtime/scene_io/data_files.h"
 #include "runtime/scene_io/reader.h"
 
 namespace quarry {
@@ -23,6 +24,8 @@ void Assets::open(std::filesystem::path root) {
   root_ = std::move(root);
   buildOrder_.clear();
   buildOrderRead_ = false;
+  levelTable_.clear();
+  levelTableRead_ = false;
   anyTag_ = false;
   tags_ = {"Untagged", "Player", "MainCamera", "EditorOnly"};
   texts_.clear();
@@ -98,11 +101,25 @@ const std::vector<Assets::SceneEntry>& Assets::loadBuildOrder() {
   return buildOrder_;
 }
 
+const std::vector<Assets::LevelEntry>& Assets::loadLevelTable() {
+  if (levelTableRead_) return levelTable_;
+  const JsonValue doc =
+      readJson("levels.json", nullptr,
+               "cannot read the level table (no file " + (root_ / "levels.json").string() + ")");
+  levelTable_ = scene_io::readLevelTable("levels.json", doc);
+  levelTableRead_ = true;
+  return levelTable_;
+}
+
 void Assets::registerScenes(World& world) {
+  const auto& levels = loadLevelTable();
   const auto& order = loadBuildOrder();
   std::vector<std::shared_ptr<const scene_io::SceneBlueprint>> read;
   for (const auto& e : order) read.push_back(scene(e.file, &e.where));
   for (const auto& t : tags_) world.declareTag(t);
+  std::vector<LevelRow> rows;
+  for (const auto& l : levels) rows.push_back({l.countdown, l.missionStatement});
+  LevelTableReceivers::instance().deliver(rows);
   for (std::size_t k = 0; k < order.size(); ++k) {
     auto bp = read[k];
     world.addScene(order[k].name, [bp](World& w) { Assets::build(w, *bp); });
@@ -142,6 +159,10 @@ void Assets::setFileText(const std::string& file, std::string text) {
   if (file == "build.json") {
     buildOrderRead_ = false;
     buildOrder_.clear();
+  }
+  if (file == "levels.json") {
+    levelTableRead_ = false;
+    levelTable_.clear();
   }
 }
 
@@ -311,13 +332,23 @@ Assets::CheckReport Assets::checkAll(const std::filesystem::path& dir) {
     }
   }
   {
-    // Scenes named by the build order must exist.
+    // Scenes named by the build order must exist, and so must the levels' files.
     Assets a;
     a.open(dir);
     attempt([&] {
       for (const auto& e : a.loadBuildOrder()) {
         std::error_code ec2;
         if (!std::filesystem::exists(dir / e.file, ec2)) fail(e.where, "no scene file " + e.file);
+      }
+    });
+    ++report.levelTables;
+    attempt([&] {
+      for (const auto& l : a.loadLevelTable()) {
+        if (!insideFolder(l.file))
+          fail(l.fileWhere, "\"" + l.file + "\" is not a file inside the assets folder");
+        std::error_code ec2;
+        if (!std::filesystem::exists(dir / l.file, ec2))
+          fail(l.fileWhere, "no level file " + l.file);
       }
     });
   }

@@ -28,10 +28,20 @@ class Assets {
     std::string file;       ///< relative to the assets folder
     scene_io::Where where;  ///< of `file` in build.json
   };
+  /// A level of the level table (levels.json).
+  struct LevelEntry {
+    int level = 0;
+    int countdown = 0;  ///< whole seconds
+    std::string missionStatement;
+    std::string file;           ///< the level file, relative to the assets folder
+    int column = 0, row = 0;    ///< the tile's place in the level selection's grid
+    scene_io::Where where;      ///< of the entry in levels.json
+    scene_io::Where fileWhere;  ///< of its `file`
+  };
   /// What --check-scenes went through.
   struct CheckReport {
     std::vector<std::string> errors;  ///< one line each
-    int scenes = 0, templates = 0, controllers = 0, clipLists = 0;
+    int scenes = 0, templates = 0, controllers = 0, clipLists = 0, levelTables = 0;
   };
 
   Assets();
@@ -45,8 +55,11 @@ class Assets {
 
   /// Reads build.json (build numbers 0, 1, 2, ... and the declared tags). Throws LoadError.
   const std::vector<SceneEntry>& loadBuildOrder();
-  /// Reads and checks every scene of the build order, then adds them to `world` in build
-  /// order and declares the tags. Nothing is added when any file is refused (LoadError).
+  /// Reads levels.json, the level table: one entry a level, in level order. Throws LoadError.
+  const std::vector<LevelEntry>& loadLevelTable();
+  /// Reads and checks the level table and every scene of the build order, then adds the
+  /// scenes to `world` in build order, declares the tags and hands the level table to the
+  /// game (LevelTableReceivers). Nothing is added when any file is refused (LoadError).
   void registerScenes(World& world);
 
   /// A checked scene from a file of the assets folder, or from text standing in for it.
@@ -75,8 +88,9 @@ class Assets {
   void declareTag(std::string tag) { tags_.push_back(std::move(tag)); }
   const std::vector<std::string>& tags() const { return tags_; }
 
-  /// Checks every scene, template, animator controller and audio list under `dir`
-  /// (a separate read: this object's own folder is unchanged).
+  /// Checks every scene, template, animator controller and audio list, and the level table
+  /// (whose levels' files must exist), under `dir` (a separate read: this object's own
+  /// folder is unchanged).
   static CheckReport checkAll(const std::filesystem::path& dir);
 
   // --- Used by the reader ----------------------------------------------------------
@@ -108,6 +122,8 @@ class Assets {
   std::filesystem::path root_;
   std::vector<SceneEntry> buildOrder_;
   bool buildOrderRead_ = false;
+  std::vector<LevelEntry> levelTable_;
+  bool levelTableRead_ = false;
   bool anyTag_ = false;
   std::vector<std::string> tags_;
   std::map<std::string, std::string, std::less<>> texts_;  ///< stand-in files

@@ -1,5 +1,6 @@
 #pragma once
-// Turns parsed JSON documents into checked blueprints and assets (internal to scene_io).
+// Turns parsed scene and template files into checked blueprints (internal to scene_io).
+// The list-like files (controllers, clips, build order, level table): data_files.h.
 
 #include <memory>
 #include <string>
@@ -17,11 +18,4 @@ std::unique_ptr<SceneBlueprint> readScene(Assets& assets, const std::string& fil
 /// A template file `{"root": {...}}`, read but not linked.
 std::unique_ptr<TemplateBlueprint> readTemplate(Assets& assets, const std::string& name,
                                                 const std::string& file, const JsonValue& doc);
-std::unique_ptr<AnimatorController> readController(const std::string& name, const std::string& file,
-                                                   const JsonValue& doc);
-std::vector<AudioClip> readClips(const std::string& file, const JsonValue& doc);
-/// build.json: the scenes in build order (0, 1, 2, ... checked) and the declared tags.
-std::vector<Assets::SceneEntry> readBuildOrder(const std::string& file, const JsonValue& doc,
-                                               std::vector<std::string>& tags);
-
 }  // namespace quarry::scene_io

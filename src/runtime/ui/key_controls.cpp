@@ -120,8 +120,8 @@ void SliderKeys::onEnabled() {
 void SliderKeys::onFrame() {
   if (slot < 0 || slot >= kArmSlots) return;
   const InputState& in = object().world().service<InputState>();
-  if (Text* t = hint.get(); t && !in.armKeyNames[static_cast<std::size_t>(slot)].empty())
-    t->setText(in.armKeyNames[static_cast<std::size_t>(slot)]);
+  const std::string& keys = in.armKeyNames[static_cast<std::size_t>(slot)];
+  if (Text* t = hint.get(); t && !keys.empty() && t->text() != keys) t->setText(keys);
   Slider* s = object().getComponent<Slider>();
   if (!s || !s->interactable || !s->enabled()) return;
   const bool sae = settings::armPattern() == settings::ArmPattern::Sae;

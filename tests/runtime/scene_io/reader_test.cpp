@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include "support/marked_text.h"
 #include "support/probe.h"
 #include "support/scene_fixture.h"
 
@@ -471,30 +472,6 @@ const std::vector<Broken>& brokenFiles() {
   return cases;
 }
 
-struct Marked {
-  std::string text;
-  bool marked = false;
-  scene_io::TextPos pos;
-};
-
-Marked unmark(const std::string& text) {
-  Marked m;
-  m.text = text;
-  const auto at = text.find('@');
-  if (at == std::string::npos) return m;
-  m.marked = true;
-  m.text.erase(at, 1);
-  for (std::size_t k = 0; k < at; ++k) {
-    if (text[k] == '\n') {
-      ++m.pos.line;
-      m.pos.column = 1;
-    } else {
-      ++m.pos.column;
-    }
-  }
-  return m;
-}
-
 TEST_F(SceneFiles, EachKindOfBrokenFileYieldsOneMessageAtItsPositionAndLoadsNothing) {
   for (const Broken& c : brokenFiles()) {
     SCOPED_TRACE(c.what);
@@ -505,9 +482,7 @@ TEST_F(SceneFiles, EachKindOfBrokenFileYieldsOneMessageAtItsPositionAndLoadsNoth
     std::string sceneText;
     for (const auto& [name, text] : c.files) {
       const Marked m = unmark(text);
-      if (m.marked)
-        expected = name + ":" + std::to_string(m.pos.line) + ":" + std::to_string(m.pos.column) +
-                   ": " + c.message;
+      if (m.marked) expected = m.at(name, c.message);
       if (name == "build.json") readsBuildOrder = true;
       if (name == "inline.json")
         sceneText = m.text;
