@@ -103,7 +103,8 @@ void installPrefs(World& world, const Options& options) {
 }
 
 void installSettings(World& world, const std::filesystem::path& file) {
-  world.service<PlayerSettings>().open(std::make_unique<FilePrefsBackend>(file), file.string());
+  world.service<PlayerSettings>().open(std::make_unique<FilePrefsBackend>(file, "settings"),
+                                       file.string());
   world.addEndOfFrameStage(
       [&world] { world.service<PlayerSettings>().flush(world.unscaledTime()); });
 }

@@ -86,7 +86,16 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
   }
   im.input = std::make_unique<InputSdl>();
   // The keys and buttons the settings screen shows and rebinds.
-  world.service<PlayerSettings>().setControls(settingsControls());
+  PlayerSettings& player = world.service<PlayerSettings>();
+  player.setControls(settingsControls());
+  player.dropUnknownBindings([](settings::Device d, const std::string& name) {
+    return d == settings::Device::Keyboard ? scancodeOf(name) != SDL_SCANCODE_UNKNOWN
+                                           : padButtonOf(name) != SDL_CONTROLLER_BUTTON_INVALID ||
+                                                 padTriggerOf(name) != SDL_CONTROLLER_AXIS_INVALID;
+  });
+  player.displayName = [](settings::Device d, const std::string& name) {
+    return d == settings::Device::Keyboard ? keyLabel(name) : padLabel(name);
+  };
   im.debug = options.debugOverlay;
   im.playerVsync = options.window.vsync;
   if (options.audio) {
@@ -94,9 +103,6 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
     if (!im.audio.open(audioNote)) world.log().add(LogBuffer::Level::Debug, audioNote);
   }
   f->figures_.renderer = im.window.glRenderer();
-  world.service<PlayerSettings>().displayName = [](settings::Device d, const std::string& name) {
-    return d == settings::Device::Keyboard ? keyLabel(name) : padLabel(name);
-  };
   UiSystem::current();  // pointers go through the UI system's queue
   if (options.answerAds) im.ads.letPlayerAnswer(world);
 

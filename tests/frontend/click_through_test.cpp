@@ -54,6 +54,18 @@ std::string tileFor(int level) {
   return {};
 }
 
+/// Runs the game in its window on `script` with the preference file in `dir`; the exit
+/// code, and what it printed in `log`.
+int runInjected(const fs::path& dir, const fs::path& script, std::string& log) {
+  const std::string cmd = std::string(QUARRY_BINARY) + " --prefs " + (dir / "prefs.json").string() +
+                          " --inject " + script.string() + " > " + (dir / "log.txt").string() +
+                          " 2>&1";
+  const int rc = std::system(cmd.c_str());
+  std::ifstream logFile(dir / "log.txt");
+  log.assign((std::istreambuf_iterator<char>(logFile)), {});
+  return rc;
+}
+
 TEST(FrontendClickThrough, ConsentPlayLevelZeroGivesThreeDifferentScreens) {
   if (!frontend::displayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run)";
   const fs::path dir = fs::path(::testing::TempDir()) / "quarry_click_through";
@@ -83,13 +95,8 @@ TEST(FrontendClickThrough, ConsentPlayLevelZeroGivesThreeDifferentScreens) {
                         << (dir / "hud.png").string()
                         << "\n"
                            "240 quit\n";
-  const std::string cmd = std::string(QUARRY_BINARY) + " --prefs " + (dir / "prefs.json").string() +
-                          " --inject " + script.string() + " > " + (dir / "log.txt").string() +
-                          " 2>&1";
-  const int rc = std::system(cmd.c_str());
-  std::ifstream logFile(dir / "log.txt");
-  const std::string log((std::istreambuf_iterator<char>(logFile)), {});
-  ASSERT_EQ(rc, 0) << log;
+  std::string log;
+  ASSERT_EQ(runInjected(dir, script, log), 0) << log;
 
   std::vector<std::vector<std::uint8_t>> shots;
   for (const char* name : {"menu.png", "selection.png", "hud.png"}) {
@@ -138,13 +145,8 @@ TEST(FrontendClickThrough, TheSettingsScreenRemapsAKeyAndSavesTheSettings) {
                            "50 click-on Low\n"
                            "55 click-on Back\n"
                            "60 quit\n";
-  const std::string cmd = std::string(QUARRY_BINARY) + " --prefs " + (dir / "prefs.json").string() +
-                          " --inject " + script.string() + " > " + (dir / "log.txt").string() +
-                          " 2>&1";
-  const int rc = std::system(cmd.c_str());
-  std::ifstream logFile(dir / "log.txt");
-  const std::string log((std::istreambuf_iterator<char>(logFile)), {});
-  ASSERT_EQ(rc, 0) << log;
+  std::string log;
+  ASSERT_EQ(runInjected(dir, script, log), 0) << log;
 
   // The next run finds them in the settings file beside the preference file.
   ASSERT_TRUE(fs::exists(dir / "settings.json")) << log;

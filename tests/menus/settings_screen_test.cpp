@@ -10,34 +10,22 @@
 #include <gmock/gmock.h>
 
 #include "level/ui_handler.h"
-#include "menus/menus_support.h"
 #include "runtime/core/input_state.h"
-#include "runtime/physics/physics_world.h"
-#include "runtime/scene_io/assets.h"
 #include "runtime/settings/player_settings.h"
 #include "state/game_constants.h"
 #include "state/pref_keys.h"
-#include "support/world_fixture.h"
+#include "support/game_world.h"
 
 namespace quarry::test {
 namespace {
 
 using settings::Device;
 
-std::string assetsDir() {
-  const char* other = std::getenv("QUARRY_TEST_ASSETS");
-  return other && *other ? other : QUARRY_SOURCE_DIR "/assets";
-}
-
-class SettingsScreenTest : public WorldTest {
+class SettingsScreenTest : public ::testing::Test {
  protected:
-  SettingsScreenTest() {
-    installPhysics(world);
-    menus::useGameSettings(world);
-    auto& assets = world.service<Assets>();
-    assets.open(assetsDir());
-    assets.registerScenes(world);
-  }
+  World world{quietWorld()};
+  void SetUp() override { prepareGame(world); }
+  void tick(int n = 1) { world.tick(n); }
   PlayerSettings& player() { return world.service<PlayerSettings>(); }
   /// An object by path from a root ("MenuCanvas/Settings/Panel"), active or not.
   SceneObject& at(const std::string& path) {

@@ -233,9 +233,11 @@ def building(s, name, x, z, w, d, h, wall, roof, yaw=0, gable=True, door="#4A3B2
                               (side * w * 0.3, wy, d / 2 + 0.04), "#2E4A5C"))
     kids = []
     if gable:
+        # A square turned on its edge: its lower half stays inside the walls (flush with
+        # the gable walls), so only the eaves reach past them, at the sides.
         side = w * 1.1 / math.sqrt(2)
         kids.append(obj("Roof", pos=(0, h, 0), rot=(0, 0, 45),
-                        comps=[mesh("box", (side, side, d + 0.8), roof)]))
+                        comps=[mesh("box", (side, side, d + 0.02), roof)]))
     else:
         parts += [("box", (w + 0.4, 0.5, d + 0.4), (0, h + 0.25, 0), roof)]
     if awning:

@@ -48,8 +48,8 @@ std::optional<int> int32Of(const json& v) {
 
 }  // namespace
 
-FilePrefsBackend::FilePrefsBackend(fs::path file)
-    : durable_(std::move(file), "prefs", kMaxFileBytes) {}
+FilePrefsBackend::FilePrefsBackend(fs::path file, std::string tag)
+    : durable_(std::move(file), std::move(tag), kMaxFileBytes) {}
 
 // --- The file format ----------------------------------------------------------------
 

@@ -26,7 +26,9 @@ class FilePrefsBackend : public PrefsBackend {
   /// A store larger than this is refused as corrupt when read, and never written.
   static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 
-  explicit FilePrefsBackend(std::filesystem::path file);
+  /// `tag` starts the file's log lines (the player's settings file, kept the same way,
+  /// says "settings").
+  explicit FilePrefsBackend(std::filesystem::path file, std::string tag = "prefs");
 
   PrefMap load() override;
   /// Creates the folder when missing. On failure logs one error per run of failures

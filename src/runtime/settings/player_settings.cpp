@@ -40,6 +40,16 @@ std::string shown(const PrefValue& v) {
   return "the text \"" + s + "\"";
 }
 
+bool isBinding(std::string_view key) {
+  return key.starts_with("key.") || key.starts_with("button.");
+}
+
+/// A stored binding the window can look up: a name of a sensible length.
+bool usableName(const PrefValue& v) {
+  const std::string* name = std::get_if<std::string>(&v);
+  return name && !name->empty() && name->size() <= kLongestName;
+}
+
 World& world() {
   World* w = World::current();
   assert(w && "no world is running");
@@ -104,9 +114,7 @@ SettingsValues PlayerSettings::decode(const PrefMap& stored, std::vector<std::st
   v.quality = static_cast<settings::Quality>(quality);
   v.armPattern = static_cast<settings::ArmPattern>(pattern);
   for (const auto& [key, value] : stored) {
-    if (!key.starts_with("key.") && !key.starts_with("button.")) continue;
-    const std::string* name = std::get_if<std::string>(&value);
-    if (name && !name->empty() && name->size() <= kLongestName) continue;
+    if (!isBinding(key) || usableName(value)) continue;
     problems.push_back("\"" + key + "\" is " + shown(value) +
                        ", not the name of a key or button; using the default");
   }
@@ -115,17 +123,15 @@ SettingsValues PlayerSettings::decode(const PrefMap& stored, std::vector<std::st
 
 void PlayerSettings::open(std::unique_ptr<PrefsBackend> backend, std::string where) {
   store_ = std::make_unique<PrefsStore>(std::move(backend));
+  where_ = std::move(where);
   std::vector<std::string> problems;
   values_ = decode(store_->values(), problems);
-  for (const std::string& p : problems) log::error("settings: " + where + ": " + p);
+  for (const std::string& p : problems) log::error("settings: " + where_ + ": " + p);
   if (!problems.empty()) {
     // The bad values give way to their defaults in the file too (its previous copy keeps them).
     std::vector<std::string> badBindings;
     for (const auto& [key, value] : store_->values())
-      if ((key.starts_with("key.") || key.starts_with("button.")) &&
-          (!std::holds_alternative<std::string>(value) || std::get<std::string>(value).empty() ||
-           std::get<std::string>(value).size() > kLongestName))
-        badBindings.push_back(key);
+      if (isBinding(key) && !usableName(value)) badBindings.push_back(key);
     for (const auto& key : badBindings) store_->deleteKey(key);
     const SettingsValues v = values_;
     setMasterVolume(v.masterVolume);
@@ -198,6 +204,23 @@ void PlayerSettings::setControls(std::vector<InputControl> controls) {
   changed();
 }
 
+void PlayerSettings::dropUnknownBindings(
+    const std::function<bool(settings::Device, const std::string&)>& known) {
+  for (const InputControl& c : controls_)
+    for (settings::Device d : {settings::Device::Keyboard, settings::Device::Gamepad}) {
+      const std::string key = bindingKey(d, c.id);
+      const std::string name = store_->getString(key);
+      if (name.empty() || name == kUnbound || known(d, name)) continue;
+      const std::string& def = d == settings::Device::Keyboard ? c.defaultKey : c.defaultButton;
+      log::error("settings: " + where_ + ": \"" + key + "\" is \"" + name + "\", no " +
+                 (d == settings::Device::Keyboard ? "key" : "gamepad button") +
+                 " this window knows; " + c.label + " goes back to " +
+                 (def.empty() ? std::string("none") : "\"" + def + "\""));
+      store_->deleteKey(key);
+      changed();
+    }
+}
+
 std::string PlayerSettings::bound(std::size_t i, settings::Device d) const {
   if (i >= controls_.size()) return {};
   const InputControl& c = controls_[i];
@@ -229,7 +252,7 @@ void PlayerSettings::bind(std::size_t i, settings::Device d, const std::string& 
 void PlayerSettings::resetControls() {
   std::vector<std::string> keys;
   for (const auto& [key, value] : store_->values())
-    if (key.starts_with("key.") || key.starts_with("button.")) keys.push_back(key);
+    if (isBinding(key)) keys.push_back(key);
   for (const auto& key : keys) store_->deleteKey(key);
   capture_.reset();
   changed();

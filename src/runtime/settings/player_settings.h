@@ -67,6 +67,11 @@ class PlayerSettings {
   // Controls: the window registers its table; bindings are names it understands.
   void setControls(std::vector<InputControl> controls);
   const std::vector<InputControl>& controls() const { return controls_; }
+  /// Drops the remapped names `known` refuses (a file edited by hand, a name from another
+  /// version), each with one error line naming the file, the control and the name: the
+  /// control goes back to its default.
+  void dropUnknownBindings(
+      const std::function<bool(settings::Device, const std::string& name)>& known);
   /// The name bound to control `i` (its default unless remapped); "" for none.
   std::string bound(std::size_t i, settings::Device d) const;
   /// Binds `name` to control `i`; a control of the same device that had it gets `i`'s
@@ -102,6 +107,7 @@ class PlayerSettings {
   std::optional<Capture> capture_;
   std::uint64_t revision_ = 0;
   TimeUnits lastSave_ = 0;
+  std::string where_ = "memory";  ///< the file, as messages name it
 };
 
 }  // namespace quarry

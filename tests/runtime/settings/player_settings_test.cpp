@@ -41,7 +41,7 @@ class SettingsFile : public WorldTest {
   /// A fresh PlayerSettings reading the file, as the next run would.
   std::unique_ptr<PlayerSettings> reopen() {
     auto s = std::make_unique<PlayerSettings>();
-    s->open(std::make_unique<FilePrefsBackend>(file), file.string());
+    s->open(std::make_unique<FilePrefsBackend>(file, "settings"), file.string());
     return s;
   }
   static void write(const fs::path& p, std::string_view text) {
@@ -130,7 +130,7 @@ TEST_F(SettingsFile, ABrokenFileIsSetAsideWithOneLineAndTheDefaultsLoad) {
   write(file, "{\"quarryPrefs\": 1, \"values\": {\"masterVolume\": ");
   auto s = reopen();
   ASSERT_EQ(errors().size(), 1u);
-  EXPECT_THAT(errors()[0], HasSubstr(file.string() + " is unusable"));
+  EXPECT_THAT(errors()[0], ::testing::StartsWith("settings: " + file.string() + " is unusable"));
   EXPECT_THAT(errors()[0], HasSubstr("starting from the defaults"));
   EXPECT_EQ(s->values().masterVolume, 1.0f);
   bool aside = false;
@@ -202,6 +202,29 @@ TEST_F(Controls, RemappingSwapsWithTheControlThatHadTheName) {
   for (std::size_t i = 0; i < 3; ++i)
     EXPECT_EQ(s.bound(i, Device::Keyboard), s.controls()[i].defaultKey);
   EXPECT_FALSE(s.store().hasKey("key.brake"));
+}
+
+TEST_F(SettingsFile, ANameTheWindowDoesNotKnowIsNamedAndTheDefaultComesBack) {
+  write(file, R"({"quarryPrefs": 1, "values": {"key.throttle": {"string": "Banana"},
+                  "key.brake": {"string": "B"}, "button.pause": {"string": "wiggle"}}})");
+  auto s = reopen();
+  s->setControls({{"throttle", "Accelerate", "W", "righttrigger"},
+                  {"brake", "Brake", "Space", ""},
+                  {"pause", "Pause", "P", "start"}});
+  s->dropUnknownBindings([](Device d, const std::string& name) {
+    return d == Device::Keyboard ? name.size() == 1 : name == "start" || name == "a";
+  });
+  EXPECT_THAT(errors(),
+              ElementsAre("settings: " + file.string() +
+                              ": \"key.throttle\" is \"Banana\", no key this window knows; "
+                              "Accelerate goes back to \"W\"",
+                          "settings: " + file.string() +
+                              ": \"button.pause\" is \"wiggle\", no gamepad button this window "
+                              "knows; Pause goes back to \"start\""));
+  EXPECT_EQ(s->bound(0, Device::Keyboard), "W");
+  EXPECT_EQ(s->bound(1, Device::Keyboard), "B") << "a name it knows stays";
+  EXPECT_EQ(s->bound(2, Device::Gamepad), "start");
+  EXPECT_FALSE(s->store().hasKey("key.throttle"));
 }
 
 TEST_F(Controls, AControlWithoutAKeyReadsAsNone) {
