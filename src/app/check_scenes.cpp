@@ -41,7 +41,8 @@ const ObjectBlueprint* resolve(const std::string& path, const ObjectBlueprint& l
   const auto slash = rest.find('/');
   const std::string first = rest.substr(0, slash);
   for (const auto& r : gameplay.roots)
-    if (r->name == first) return slash == std::string::npos ? r.get() : below(r.get(), rest.substr(slash + 1));
+    if (r->name == first)
+      return slash == std::string::npos ? r.get() : below(r.get(), rest.substr(slash + 1));
   return nullptr;
 }
 
@@ -87,8 +88,8 @@ void checkWalkthroughs(const std::filesystem::path& dir, std::vector<std::string
         } else if (o.widget != NamedObject::Widget::Any) {
           const char* type = o.widget == NamedObject::Widget::Button ? "Button" : "Slider";
           if (!found->has(type))
-            errors.push_back(scene_io::formatError(
-                o.where, "object at path \"" + o.path + "\" has no " + type));
+            errors.push_back(
+                scene_io::formatError(o.where, "object at path \"" + o.path + "\" has no " + type));
         }
       }
     } catch (const scene_io::LoadError& e) {

@@ -25,9 +25,9 @@ using ::testing::StartsWith;
 
 class CheckScenesCopy : public ::testing::Test {
  protected:
-  fs::path dir = fs::temp_directory_path() /
-                 ("quarry_check_copy_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path dir =
+      fs::temp_directory_path() / ("quarry_check_copy_" + std::to_string(::getpid()) + "_" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
   void SetUp() override {
     fs::remove_all(dir);
     fs::copy(QUARRY_SOURCE_DIR "/assets", dir, fs::copy_options::recursive);
