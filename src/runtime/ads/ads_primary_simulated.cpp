@@ -67,8 +67,8 @@ void postAdEvent(Networks& s, std::uint64_t id, const char* name,
 }
 
 template <class Args>
-void postRewardedEvent(Networks& s, const char* name, ads1::AdEvent<Args> ads1::RewardedVideoAd::*ev,
-                       Args args = {}) {
+void postRewardedEvent(Networks& s, const char* name,
+                       ads1::AdEvent<Args> ads1::RewardedVideoAd::*ev, Args args = {}) {
   const std::uint64_t id = s.rewardedVideo().id();
   postEvent<ads1::RewardedVideoAd>(
       s, id, name, [ev](ads1::RewardedVideoAd& o) -> ads1::AdEvent<Args>& { return o.*ev; },
@@ -179,8 +179,7 @@ BannerView::BannerView(const std::string& adUnitId, AdSize size, AdPosition posi
   s.banners().push_back(b);
   s.handles.push_back({id_, this});
   s.record(Network::Primary, "BannerView.create", id_,
-           "unit=" + adUnitId + " size=" + describeSize(size) +
-               " position=" + toString(position));
+           "unit=" + adUnitId + " size=" + describeSize(size) + " position=" + toString(position));
 }
 
 BannerView::~BannerView() {
