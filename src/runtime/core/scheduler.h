@@ -20,13 +20,13 @@ namespace quarry {
 
 /// The clocks of a run, in clock units (TimeUnits).
 struct Clocks {
-  std::int64_t frame = 0;        ///< frames ticked so far
-  TimeUnits gameTime = 0;        ///< scaled time: advances by frameDelta each frame
-  TimeUnits fixedTime = 0;       ///< the game time physics has been simulated up to
-  TimeUnits unscaledTime = 0;    ///< real time, unaffected by the time scale
-  TimeUnits frameDelta = 0;      ///< this frame's scaled delta (capped, times the scale)
-  TimeUnits unscaledDelta = 0;   ///< this frame's raw delta
-  TimeUnits physicsStep = 0;     ///< the length of one physics step
+  std::int64_t frame = 0;       ///< frames ticked so far
+  TimeUnits gameTime = 0;       ///< scaled time: advances by frameDelta each frame
+  TimeUnits fixedTime = 0;      ///< the game time physics has been simulated up to
+  TimeUnits unscaledTime = 0;   ///< real time, unaffected by the time scale
+  TimeUnits frameDelta = 0;     ///< this frame's scaled delta (capped, times the scale)
+  TimeUnits unscaledDelta = 0;  ///< this frame's raw delta
+  TimeUnits physicsStep = 0;    ///< the length of one physics step
   /// Physics steps simulated so far.
   std::int64_t physicsSteps() const { return physicsStep > 0 ? fixedTime / physicsStep : 0; }
 };

@@ -76,9 +76,9 @@ TEST_F(SchedulerTest, EachWaitIsMetOnItsOwnClockNeverInTheFrameItBegan) {
   frame();
   frame();
   frame();
-  EXPECT_THAT(log, ElementsAre("next begins", "scaled begins", "unscaled begins",
-                               "next resumes at frame 1", "unscaled resumes at frame 3",
-                               "scaled resumes at frame 6"));
+  EXPECT_THAT(
+      log, ElementsAre("next begins", "scaled begins", "unscaled begins", "next resumes at frame 1",
+                       "unscaled resumes at frame 3", "scaled resumes at frame 6"));
   EXPECT_EQ(scheduler.liveSequences(), 0);
 }
 
@@ -182,11 +182,12 @@ TEST_F(SchedulerTest, ACallMadeDuringThePassWaitsForTheNextAndOneWhoseOwnerIsGon
   EXPECT_EQ(r.runs, 2);
 
   const OperationDesc& ping = *Probe::staticType().operation("Ping");
-  scheduler.callLater(other.handle(), &other.object(), ping, 0, kFrame);
+  const Handle gone = other.handle();
+  scheduler.callLater(gone, &other.object(), ping, 0, kFrame);
   world.destroy(other.object());
   tick();  // the destroy flush frees it: its handle no longer resolves
   scheduler.runDueCalls();
-  EXPECT_FALSE(scheduler.pending(other.handle(), {})) << "ended quietly with its owner";
+  EXPECT_FALSE(scheduler.pending(gone, {})) << "ended quietly with its owner";
 }
 
 }  // namespace
