@@ -69,6 +69,13 @@ class UIRect : public Component {
   /// Nothing from here down catches a press: a press passes to what lies beneath (a
   /// panel that only informs).
   bool pressThrough = false;
+  /// While any of these is shown, this widget steps aside: neither it nor anything under it
+  /// is drawn or pressed (the driving controls during a cut scene, a button that a panel
+  /// would half cover). Its own active flag is left alone.
+  std::vector<Ref<SceneObject>> coveredBy;
+
+  /// One of `coveredBy` is shown now.
+  bool covered() const;
 };
 
 class Image : public Component {
