@@ -4,7 +4,10 @@ mountain, the factory, the city market, trees, rocks, lamps, road markings and t
 Every piece is checked against the levels' roads, the autopilot's routes, the AI traffic
 loops and the level objects before it is placed: nothing stands within CLEAR m of a route
 (flat road markings aside), and a piece only gets a collider when all of it is at least
-SOLID_CLEAR m away, so scenery can never block a level."""
+SOLID_CLEAR m away, so scenery can never block a level.
+
+Longer than the other files of the generator: one function a place of the world, all on
+the one Scenery that keeps them clear of the routes and of each other."""
 
 import math
 import random
@@ -233,9 +236,11 @@ def building(s, name, x, z, w, d, h, wall, roof, yaw=0, gable=True, door="#4A3B2
                               (side * w * 0.3, wy, d / 2 + 0.04), "#2E4A5C"))
     kids = []
     if gable:
+        # A square turned on its edge: its lower half stays inside the walls (flush with
+        # the gable walls), so only the eaves reach past them, at the sides.
         side = w * 1.1 / math.sqrt(2)
         kids.append(obj("Roof", pos=(0, h, 0), rot=(0, 0, 45),
-                        comps=[mesh("box", (side, side, d + 0.8), roof)]))
+                        comps=[mesh("box", (side, side, d + 0.02), roof)]))
     else:
         parts += [("box", (w + 0.4, 0.5, d + 0.4), (0, h + 0.25, 0), roof)]
     if awning:

@@ -285,9 +285,11 @@ Vec3 FollowCamera::wanted(const Transform& t, Vec3& look) const {
       break;
   }
   if (work) {
-    // Higher and further back, looking between the machine and its tool.
+    // Higher, further back and out to the boom's side, looking between the machine and
+    // its tool: the arm no longer hides the tool.
     look = glm::mix(at + up * lookHeight, wp->transform().position(), 0.6f);
-    return at - ahead * (distance * 1.1f * zoom_) + up * ((height + 3.0f) * zoom_);
+    return at - ahead * (distance * 1.05f * zoom_) + right * (4.5f * zoom_) +
+           up * ((height + 4.0f) * zoom_);
   }
   look = at + up * lookHeight;
   return at - ahead * (distance * zoom_) + up * (height * zoom_);
