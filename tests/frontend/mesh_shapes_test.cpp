@@ -49,7 +49,8 @@ TEST(MeshShapes, TheGemIsAClosedShapeOfFlatFacetsFacingOutwards) {
       ++edges[{kp, kq}];
     }
   }
-  for (const auto& [edge, count] : edges) EXPECT_EQ(count, 2) << "an edge of one facet only: a hole";
+  for (const auto& [edge, count] : edges)
+    EXPECT_EQ(count, 2) << "an edge of one facet only: a hole";
   // Its point is at the bottom, its flat table on top.
   float lowest = 1, highest = -1;
   for (const ShapeVertex& v : g.vertices) {
