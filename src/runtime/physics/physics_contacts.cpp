@@ -44,8 +44,7 @@ void BulletPhysics::Impl::collide(std::vector<ContactEvent>& events) {
       if (!e0 || !e1 || e0 == e1) continue;
       if (e0->body && e0->body == e1->body) continue;  // parts of one body
       const bool swap = e0->serial > e1->serial;
-      const PairKey key =
-          swap ? PairKey{e1->serial, e0->serial} : PairKey{e0->serial, e1->serial};
+      const PairKey key = swap ? PairKey{e1->serial, e0->serial} : PairKey{e0->serial, e1->serial};
       const float dist = pt.getDistance();
       const bool t0 = e0->collider->isTrigger(), t1 = e1->collider->isTrigger();
       if (t0 || t1) {

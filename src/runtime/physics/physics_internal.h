@@ -61,7 +61,8 @@ inline constexpr int kGroupDynamic = btBroadphaseProxy::DefaultFilter;
 inline constexpr int kGroupStatic = btBroadphaseProxy::StaticFilter;
 inline constexpr int kGroupKinematic = btBroadphaseProxy::KinematicFilter;
 inline constexpr int kMaskAll = btBroadphaseProxy::AllFilter;
-inline constexpr int kMaskNotStatic = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
+inline constexpr int kMaskNotStatic =
+    btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
 
 /// A solid pair counts as touching from this distance (m) on; it stays touching while
 /// Bullet keeps any contact point for it (the contact breaking threshold).

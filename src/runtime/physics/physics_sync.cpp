@@ -115,11 +115,10 @@ void BulletPhysics::Impl::syncOwnObject(ColliderEntry& e) {
     }
     e.object->setCollisionShape(e.shape.get());
     int flags = e.object->getCollisionFlags() &
-                ~(btCollisionObject::CF_NO_CONTACT_RESPONSE |
-                  btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+                ~(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT |
+                  btCollisionObject::CF_KINEMATIC_OBJECT);
     flags |= trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
-    flags |=
-        e.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    flags |= e.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     e.object->setCollisionFlags(flags);
     e.object->setFriction(c.friction);
     e.object->setRestitution(c.restitution);
@@ -273,8 +272,9 @@ void BulletPhysics::Impl::poseIn(BodyEntry& b) {
   } else if (kinematic) {
     body.setWorldTransform(pose);  // Bullet derives the kinematic velocity from the move
   } else if (!b.hasPose || glm::any(glm::notEqual(bodyPos, b.lastPos)) ||
-             glm::any(glm::notEqual(glm::vec4(bodyRot.x, bodyRot.y, bodyRot.z, bodyRot.w),
-                                    glm::vec4(b.lastRot.x, b.lastRot.y, b.lastRot.z, b.lastRot.w)))) {
+             glm::any(
+                 glm::notEqual(glm::vec4(bodyRot.x, bodyRot.y, bodyRot.z, bodyRot.w),
+                               glm::vec4(b.lastRot.x, b.lastRot.y, b.lastRot.z, b.lastRot.w)))) {
     body.setWorldTransform(pose);
     body.setInterpolationWorldTransform(pose);
   }

@@ -127,6 +127,9 @@ QUARRY_DESCRIBE(Slider) {
 
 QUARRY_DESCRIBE(Button) {
   d.field("interactable", &Button::interactable_);
+  d.field("onClick", &Button::onClick);
+  d.field("onPress", &Button::onPress);
+  d.field("onRelease", &Button::onRelease);
 }
 
 }  // namespace quarry
