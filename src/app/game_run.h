@@ -29,9 +29,13 @@ int levelCount(const std::filesystem::path& dir, std::string& error);
 
 /// Reads the build order and every scene of `dir` into `world` (its Assets service).
 /// On a refused file returns false with the one-line message in `error`; nothing is added.
-bool registerScenes(World& world, const std::filesystem::path& dir, std::string& error);
+/// `readLater`: only the first scene now, the others on a worker thread (a window's start;
+/// the run then calls the Assets' finishReading before anything else can load).
+bool registerScenes(World& world, const std::filesystem::path& dir, std::string& error,
+                    bool readLater = false);
 /// Physics, settings, the scenes of the build order and the UI system: a world ready to boot.
-bool prepareWorld(World& world, const Options& options, std::string& error);
+bool prepareWorld(World& world, const Options& options, std::string& error,
+                  bool readScenesLater = false);
 
 /// Sets up the run's OS services: `dir`/settings.json loaded into their settings, and for
 /// window runs the xdg-open backend (headless runs record URLs). A broken settings file

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <iostream>
+#include <thread>
 
 #include "frontend/ads_overlay_imgui.h"
 #include "frontend/audio_out_sdl.h"
@@ -19,6 +20,7 @@
 #include "frontend/ui_draw_imgui.h"
 #include "frontend/ui_layout.h"
 #include "runtime/core/input_state.h"
+#include "runtime/core/startup_phases.h"
 #include "runtime/core/world.h"
 #include "runtime/settings/player_settings.h"
 #include "runtime/ui/ui_system.h"
@@ -26,6 +28,7 @@
 namespace quarry::frontend {
 
 struct Frontend::Impl {
+  std::unique_ptr<ImFontAtlas> fonts;  ///< shared with the ImGui context, which outlives it not
   WindowSdl window;
   RendererGl renderer;
   UiDrawImgui ui;
@@ -57,23 +60,33 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
   }
   std::unique_ptr<Frontend> f(new Frontend(world));
   Impl& im = *f->impl_;
+  StartupPhases& phases = world.service<StartupPhases>();
+  // While the window and its context come up (the slowest part of the start), the sounds
+  // and the font atlas are made on workers.
+  im.audio.clips().makeInBackground(options.sounds);
+  im.fonts = std::make_unique<ImFontAtlas>();
+  std::string note;
+  std::jthread fonts([&im, &note] { im.ui.loadFonts(*im.fonts, note); });
   if (!im.window.open(options.window, error)) return nullptr;
+  phases.mark("window and context");
   if (!im.renderer.init(error)) return nullptr;
+  phases.mark("shaders");
+  fonts.join();
+  phases.mark("font atlas (the rest of it)");
 
   IMGUI_CHECKVERSION();
-  ImGui::CreateContext();
+  ImGui::CreateContext(im.fonts.get());
   im.imgui = true;
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing written beside the game
-  std::string note;
-  im.ui.loadFonts(note);
   if (!note.empty()) world.log().add(LogBuffer::Level::Warning, note);
   im.imguiSdl = ImGui_ImplSDL2_InitForOpenGL(im.window.sdl(), im.window.glContext());
   im.imguiGl = ImGui_ImplOpenGL3_Init("#version 330 core");
-  if (!im.imguiSdl || !im.imguiGl) {
+  if (!im.imguiSdl || !im.imguiGl || !ImGui_ImplOpenGL3_CreateDeviceObjects()) {
     error = "cannot set up the UI drawing";
     return nullptr;
   }
+  phases.mark("UI drawing");
   im.input = std::make_unique<InputSdl>();
   // The keys and buttons the settings screen shows and rebinds.
   PlayerSettings& player = world.service<PlayerSettings>();
@@ -91,6 +104,7 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
   if (options.audio) {
     std::string audioNote;
     if (!im.audio.open(audioNote)) world.log().add(LogBuffer::Level::Debug, audioNote);
+    phases.mark("audio device");
   }
   f->figures_.renderer = im.window.glRenderer();
   UiSystem::current();  // pointers go through the UI system's queue
@@ -170,7 +184,7 @@ void Frontend::endFrame() {
   const SettingsValues& s = world_.service<PlayerSettings>().values();
   impl_->audio.update(world_.audio(), s.masterVolume, s.musicVolume);
   figures_.voices = static_cast<int>(impl_->audio.voicesPlaying());
-  const auto& unknown = impl_->audio.clips().unknownRecipes();
+  const auto unknown = impl_->audio.clips().unknownRecipes();
   for (; impl_->unknownReported < unknown.size(); ++impl_->unknownReported)
     world_.log().add(
         LogBuffer::Level::Warning,
@@ -202,10 +216,6 @@ void Frontend::render() {
   ++framesDrawn_;
   figures_.renderMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-void Frontend::preloadClips(const std::vector<AudioClip>& clips) {
-  for (const AudioClip& c : clips) impl_->audio.clips().samplesFor(c);
 }
 
 void Frontend::present() {
