@@ -161,7 +161,6 @@ bool tickUntilScene(World& world, int buildNumber) {
 }  // namespace
 
 bool enterLevel(World& world, int level, std::string& error) {
-  constexpr int kLevelSelection = 1, kGameplay = 2;
   world.boot(0);
   world.tick();  // the menu starts: the ads manager and the native ad panel come up
   Main* menu = findComponent<Main>(world);
@@ -171,13 +170,13 @@ bool enterLevel(World& world, int level, std::string& error) {
   }
   menu->Play();
   LevelSelection* selection =
-      tickUntilScene(world, kLevelSelection) ? findComponent<LevelSelection>(world) : nullptr;
+      tickUntilScene(world, kLevelSelectionScene) ? findComponent<LevelSelection>(world) : nullptr;
   if (!selection) {
     error = "--level: the main menu's play does not lead to a level selection";
     return false;
   }
   selection->LoadLevel(level);
-  if (!tickUntilScene(world, kGameplay)) {
+  if (!tickUntilScene(world, kGameplayScene)) {
     error = "--level: the level selection does not lead to the gameplay scene";
     return false;
   }

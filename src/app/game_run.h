@@ -12,6 +12,10 @@ class World;
 
 namespace quarry::app {
 
+/// Build numbers of the game's scenes: 0 the main menu, 1 the level selection, 2 the
+/// gameplay scene.
+inline constexpr int kLevelSelectionScene = 1, kGameplayScene = 2;
+
 /// Runs the game (headless or windowed) and returns the exit code.
 int runGame(const Options& options);
 

@@ -361,10 +361,14 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
         return 1;
       }
     }
-    // Where vsync does not hold the loop back (a virtual display), keep to 120 frames a second.
-    if (!scripted)
-      std::this_thread::sleep_until(frameStart +
-                                    std::chrono::microseconds(fixedClock ? 16667 : 8333));
+    // Where vsync does not hold the loop back (a virtual display), play keeps to 120 frames a
+    // second; the menus (every scene but the gameplay scene) to 30: their backdrop turns
+    // slowly, and a laptop left on the main menu should not spin its fans for it.
+    if (!scripted) {
+      const bool menus = world.activeSceneBuildNumber() != kGameplayScene;
+      const int frameUs = fixedClock ? 16667 : menus ? 33333 : 8333;
+      std::this_thread::sleep_until(frameStart + std::chrono::microseconds(frameUs));
+    }
     front->setFrameMs(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
     if (lastFrame) break;
     if (scripted && frames < 0 && injector.done() && !pilot) break;

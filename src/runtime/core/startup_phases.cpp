@@ -41,7 +41,8 @@ StartupPhases::StartupPhases() : last_(Clock::now()), beforeMainMs_(processAgeMs
 
 void StartupPhases::mark(std::string name) {
   const auto now = Clock::now();
-  phases_.push_back({std::move(name), std::chrono::duration<double, std::milli>(now - last_).count()});
+  phases_.push_back(
+      {std::move(name), std::chrono::duration<double, std::milli>(now - last_).count()});
   last_ = now;
 }
 
