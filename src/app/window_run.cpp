@@ -12,6 +12,7 @@
 #include "app/autopilot.h"
 #include "app/game_run.h"
 #include "app/replay_run.h"
+#include "runtime/core/heap.h"
 #include "runtime/core/printable.h"
 #include "runtime/core/startup_phases.h"
 #include "runtime/core/world.h"
@@ -360,6 +361,8 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
         std::cerr << "quarry: " << printableText(error) << "\n";
         return 1;
       }
+      // What the reading of the data files left free goes back to the system.
+      releaseFreeHeap();
     }
     // Where vsync does not hold the loop back (a virtual display), play keeps to 120 frames a
     // second; the menus (every scene but the gameplay scene) to 30: their backdrop turns

@@ -7,6 +7,7 @@
 #include <imgui_impl_sdl.h>
 
 #include <chrono>
+#include <cstdint>
 #include <iostream>
 #include <thread>
 
@@ -29,6 +30,7 @@ namespace quarry::frontend {
 
 struct Frontend::Impl {
   std::unique_ptr<ImFontAtlas> fonts;  ///< shared with the ImGui context, which outlives it not
+  unsigned fontTexture = 0;            ///< the atlas on the GPU: one byte a texel
   WindowSdl window;
   RendererGl renderer;
   UiDrawImgui ui;
@@ -42,11 +44,52 @@ struct Frontend::Impl {
   std::uint64_t appliedSettings = ~std::uint64_t{0};
 };
 
+namespace {
+
+/// ImGui's GL objects, with the font atlas uploaded as one byte a texel (the backend's own
+/// upload makes a four-byte copy of it, on the CPU and in the driver) and its pixels and font
+/// files then freed: the glyphs are all baked.
+bool createUiDeviceObjects(ImFontAtlas* fonts, unsigned& texture) {
+  // The backend's shaders and buffers, with a stand-in atlas for the font texture it makes.
+  ImGuiIO& io = ImGui::GetIO();
+  ImFontAtlas standIn;
+  standIn.Flags |= ImFontAtlasFlags_NoMouseCursors;
+  standIn.AddFontDefault();
+  io.Fonts = &standIn;
+  const bool ok = ImGui_ImplOpenGL3_CreateDeviceObjects();
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  io.Fonts = fonts;
+  if (!ok) return false;
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+  GLint previous = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  // White everywhere, the coverage in alpha: what the backend's shader expects of its atlas.
+  const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+  fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture)));
+  fonts->ClearTexData();
+  fonts->ClearInputData();
+  return glGetError() == GL_NO_ERROR;
+}
+
+}  // namespace
+
 Frontend::Frontend(World& world) : world_(world), impl_(std::make_unique<Impl>()) {}
 
 Frontend::~Frontend() {
   if (self_) *self_ = nullptr;  // the presentation stage outlives us inside the world
   world_.service<PlayerSettings>().displayName = nullptr;
+  if (impl_->fontTexture) glDeleteTextures(1, &impl_->fontTexture);
   if (impl_->imguiGl) ImGui_ImplOpenGL3_Shutdown();
   if (impl_->imguiSdl) ImGui_ImplSDL2_Shutdown();
   if (impl_->imgui) ImGui::DestroyContext();
@@ -82,7 +125,7 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
   if (!note.empty()) world.log().add(LogBuffer::Level::Warning, note);
   im.imguiSdl = ImGui_ImplSDL2_InitForOpenGL(im.window.sdl(), im.window.glContext());
   im.imguiGl = ImGui_ImplOpenGL3_Init("#version 330 core");
-  if (!im.imguiSdl || !im.imguiGl || !ImGui_ImplOpenGL3_CreateDeviceObjects()) {
+  if (!im.imguiSdl || !im.imguiGl || !createUiDeviceObjects(im.fonts.get(), im.fontTexture)) {
     error = "cannot set up the UI drawing";
     return nullptr;
   }
