@@ -10,10 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/autopilot.h"
+#include "app/check_scenes.h"
 #include "app/monkey.h"
 #include "app/records_table.h"
 #include "app/replay_run.h"
-#include "app/walkthrough.h"
 #include "app/window_run.h"
 #include "menus/level_selection.h"
 #include "menus/main_menu.h"
@@ -112,34 +112,6 @@ void installSettings(World& world, const std::filesystem::path& file) {
                                        file.string());
   world.addEndOfFrameStage(
       [&world] { world.service<PlayerSettings>().flush(world.unscaledTime()); });
-}
-
-int checkScenes(const std::filesystem::path& dir) {
-  Assets::CheckReport r = Assets::checkAll(dir);
-  // The walkthroughs beside the level files' roots, which the loader leaves to the autopilot.
-  std::error_code ec;
-  std::vector<std::filesystem::path> levels;
-  for (std::filesystem::directory_iterator it(dir / "scenes" / "levels", ec), end; !ec && it != end;
-       it.increment(ec))
-    if (it->path().extension() == ".json") levels.push_back(it->path());
-  std::sort(levels.begin(), levels.end());
-  for (const auto& file : levels) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    const auto doc = nlohmann::json::parse(text.str(), nullptr, false);
-    if (!doc.is_object() || !doc.contains("walkthrough")) continue;  // the loader's to report
-    std::string error;
-    const std::string name = std::filesystem::relative(file, dir, ec).string();
-    if (!checkWalkthrough(doc["walkthrough"], name + ": walkthrough", error))
-      r.errors.push_back(error);
-  }
-  for (const auto& e : r.errors) std::cerr << printableText(e) << "\n";
-  if (!r.errors.empty()) return 1;
-  std::cout << "check-scenes: " << dir.string() << ": " << r.scenes << " scenes, " << r.templates
-            << " templates, " << r.controllers << " animator controllers, " << r.clipLists
-            << " audio lists, " << r.levelTables << " level table: all good\n";
-  return 0;
 }
 
 namespace {

@@ -61,8 +61,4 @@ void installSettings(World& world, const std::filesystem::path& file);
 /// a message when the scenes lack that road.
 bool enterLevel(World& world, int level, std::string& error);
 
-/// --check-scenes: checks every data file under `dir`; prints each error on its own line
-/// (stderr) and returns 1, or prints a one-line summary (stdout) and returns 0.
-int checkScenes(const std::filesystem::path& dir);
-
 }  // namespace quarry::app

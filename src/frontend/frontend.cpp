@@ -16,8 +16,10 @@
 #include "frontend/bindings_sdl.h"
 #include "frontend/controls_sdl.h"
 #include "frontend/input_sdl.h"
+#include "frontend/pictograms_imgui.h"
 #include "frontend/png_writer.h"
 #include "frontend/renderer_gl.h"
+#include "frontend/synth.h"
 #include "frontend/ui_draw_imgui.h"
 #include "frontend/ui_layout.h"
 #include "runtime/core/input_state.h"
@@ -27,6 +29,14 @@
 #include "runtime/ui/ui_system.h"
 
 namespace quarry::frontend {
+
+Assets::Presentation presentationNames() {
+  Assets::Presentation names;
+  names.sprites = pictogramNames();
+  names.sprites.push_back(kMinimapSprite);
+  names.synths = synthRecipes();
+  return names;
+}
 
 struct Frontend::Impl {
   std::unique_ptr<ImFontAtlas> fonts;  ///< shared with the ImGui context, which outlives it not

@@ -11,12 +11,17 @@
 #include "frontend/overlays_imgui.h"
 #include "frontend/renderer_gl.h"
 #include "frontend/window_sdl.h"
+#include "runtime/scene_io/assets.h"
 
 namespace quarry {
 class World;
 }  // namespace quarry
 
 namespace quarry::frontend {
+
+/// Every Image sprite the window draws (its pictograms and the minimap) and every sound
+/// recipe it makes clips from: what --check-scenes holds the scenes to.
+Assets::Presentation presentationNames();
 
 struct FrontendOptions {
   WindowOptions window;

@@ -201,9 +201,9 @@ bool RendererGl::init(std::string& error) {
   if (!skyProgram_) return false;
   glGenVertexArrays(1, &skyVao_);
 
-  const ShapeGeometry geometry[6] = {makeBox(),       makeSphere(), makeCylinder(),
-                                     ShapeGeometry{}, makeCone(),   makePlane()};
-  for (int s = 0; s < 6; ++s) {
+  const ShapeGeometry geometry[kShapeCount] = {
+      makeBox(), makeSphere(), makeCylinder(), ShapeGeometry{}, makeCone(), makePlane(), makeGem()};
+  for (int s = 0; s < kShapeCount; ++s) {
     if (geometry[s].indices.empty()) continue;  // capsules are drawn from other shapes
     ShapeMesh& m = shapes_[s];
     glGenVertexArrays(1, &m.vao);
@@ -272,7 +272,7 @@ void RendererGl::render(World& world, int width, int height) {
   const Vec3 forward = -glm::normalize(Vec3(glm::transpose(cam.view)[2]));
 
   // Collect the meshes into one bucket per shape and pass.
-  for (int s = 0; s < 6; ++s) {
+  for (int s = 0; s < kShapeCount; ++s) {
     opaque_[s].clear();
     translucent_[s].clear();
   }
@@ -334,7 +334,8 @@ void RendererGl::render(World& world, int width, int height) {
     if (!any) continue;
     const Mat4 toWorld = o->transform().localToWorld();
     for (MeshRenderer* m : o->getComponents<MeshRenderer>()) {
-      if (!m->enabled()) continue;
+      // A shape number the renderer has no geometry for (a scene's typo) draws nothing.
+      if (!m->enabled() || static_cast<unsigned>(m->shape) >= kShapeCount) continue;
       if (m->detail > quality_.detail) {
         ++stats_.lessDetail;
         continue;
@@ -368,7 +369,7 @@ void RendererGl::render(World& world, int width, int height) {
   glDepthMask(GL_TRUE);
   // Nearest first, so that the depth test spares the software rasterizer the pixels that
   // nearer meshes already cover (the terrain and the other wide pieces last of all).
-  for (int s = 0; s < 6; ++s) {
+  for (int s = 0; s < kShapeCount; ++s) {
     auto& items = opaque_[s];
     std::sort(items.begin(), items.end(),
               [](const Instance& a, const Instance& b) { return a.sortKey < b.sortKey; });
@@ -389,7 +390,7 @@ void RendererGl::render(World& world, int width, int height) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  for (int s = 0; s < 6; ++s) drawBucket(shapes_[s], translucent_[s]);
+  for (int s = 0; s < kShapeCount; ++s) drawBucket(shapes_[s], translucent_[s]);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glBindVertexArray(0);

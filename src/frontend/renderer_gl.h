@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/mesh_shapes.h"
 #include "platform/engine.h"
 #include "platform/settings.h"
 
@@ -76,8 +77,8 @@ class RendererGl {
   void drawBucket(ShapeMesh& m, const std::vector<Instance>& items);
 
   unsigned meshProgram_ = 0, skyProgram_ = 0, skyVao_ = 0;
-  ShapeMesh shapes_[6];
-  std::vector<Instance> opaque_[6], translucent_[6];
+  ShapeMesh shapes_[kShapeCount];
+  std::vector<Instance> opaque_[kShapeCount], translucent_[kShapeCount];
   RenderStats stats_;
   RenderQuality quality_;
 };

@@ -159,7 +159,7 @@ void UiDrawImgui::draw(World& world, ImDrawList& dl, ImVec2 displaySize) {
     const Slider* slider = o.getComponent<Slider>();
     const Text* text = o.getComponent<Text>();
     const Plot* plot = o.getComponent<Plot>();
-    if (image && image->sprite == "minimap") minimapDrawn_ = true;  // drawn here, or hidden
+    if (image && image->sprite == kMinimapSprite) minimapDrawn_ = true;  // drawn here, or hidden
     if (!(image && image->enabled()) && !(slider && slider->enabled()) &&
         !(text && text->enabled()) && !(plot && plot->enabled()))
       return;
@@ -207,7 +207,7 @@ void UiDrawImgui::draw(World& world, ImDrawList& dl, ImVec2 displaySize) {
             } else {
               dl.AddRectFilled(tl, br, c, radius);
             }
-          } else if (image->sprite == "minimap") {
+          } else if (image->sprite == kMinimapSprite) {
             // The HUD's map frame: its panel, and the map drawn inside it.
             dl.AddRectFilled(tl, br, c, radius);
             const float inset = std::max(2.0f, 6.0f * m.scale);

@@ -12,6 +12,9 @@
 
 namespace quarry::frontend {
 
+/// The sprite of the Image the minimap is drawn into (the other sprites are pictograms).
+inline constexpr const char* kMinimapSprite = "minimap";
+
 class UiDrawImgui {
  public:
   /// Adds the DejaVu Sans fonts to `atlas` and builds it (any thread: it needs no ImGui

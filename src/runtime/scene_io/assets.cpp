@@ -347,7 +347,39 @@ const AudioClip& Assets::clip(const std::string& name) {
 
 // [SECTION] Checking a whole folder
 
-Assets::CheckReport Assets::checkAll(const std::filesystem::path& dir) {
+namespace {
+
+bool listed(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
+
+/// Every Image sprite of the tree must be a pictogram the presentation draws.
+void checkSprites(const scene_io::ObjectBlueprint& o, const std::vector<std::string>& sprites,
+                  std::vector<std::string>& errors) {
+  const ComponentType& image = Image::staticType();
+  for (const auto& c : o.components) {
+    if (c.type != &image) continue;
+    for (const auto& f : c.fields) {
+      if (f.desc != image.field("sprite")) continue;
+      const auto& name = std::get<std::string>(f.value.value.v);
+      if (!name.empty() && !listed(sprites, name))
+        errors.push_back(scene_io::formatError(
+            f.value.where,
+            "no pictogram \"" + name + "\" to draw (the window draws " + joined(sprites) + ")"));
+    }
+  }
+  for (const auto& ch : o.children) checkSprites(*ch, sprites, errors);
+}
+
+}  // namespace
+
+Assets::CheckReport Assets::checkAll(const std::filesystem::path& dir, const Presentation& names) {
   CheckReport report;
   auto attempt = [&](auto&& f) {
     try {
@@ -375,7 +407,20 @@ Assets::CheckReport Assets::checkAll(const std::filesystem::path& dir) {
     fresh(a);
     if (std::filesystem::exists(dir / "audio.json", ec)) {
       ++report.clipLists;
-      attempt([&] { a.loadClips(); });
+      attempt([&] {
+        a.loadClips();
+        if (names.synths.empty()) return;
+        // Each clip is made from a recipe the presentation knows (else it beeps).
+        const JsonValue doc = a.readJson("audio.json", nullptr, "cannot read audio.json");
+        const JsonValue& clips = *doc.get("clips");
+        for (std::size_t k = 0; k < clips.items.size(); ++k)
+          if (const JsonValue* synth = clips.items[k].get("synth");
+              synth && !listed(names.synths, synth->string))
+            fail({"audio.json", synth->pos,
+                  scene_io::memberPath(scene_io::itemPath("$.clips", k), "synth")},
+                 "no sound recipe \"" + synth->string +
+                     "\" to make the clip from (the window has " + joined(names.synths) + ")");
+      });
     }
   }
   std::vector<std::filesystem::path> files;
@@ -398,9 +443,14 @@ Assets::CheckReport Assets::checkAll(const std::filesystem::path& dir) {
         if (doc.isObject() && doc.get("root")) {
           ++report.templates;
           a.templ(stem);
+          if (!names.sprites.empty())
+            checkSprites(*a.templateBlueprint(stem, {rel, {}, "$"}).root, names.sprites,
+                         report.errors);
         } else {
           ++report.scenes;
-          a.scene(rel);
+          const auto scene = a.scene(rel);
+          if (!names.sprites.empty())
+            for (const auto& root : scene->roots) checkSprites(*root, names.sprites, report.errors);
         }
       });
     }

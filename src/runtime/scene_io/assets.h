@@ -39,6 +39,11 @@ class Assets {
     scene_io::Where where;      ///< of the entry in levels.json
     scene_io::Where fileWhere;  ///< of its `file`
   };
+  /// The names a presentation of the game knows: Image::sprite pictograms and the sound
+  /// recipes of audio clips ("synth"). An empty list is not checked (no window built).
+  struct Presentation {
+    std::vector<std::string> sprites, synths;
+  };
   /// What --check-scenes went through.
   struct CheckReport {
     std::vector<std::string> errors;  ///< one line each
@@ -100,8 +105,8 @@ class Assets {
 
   /// Checks every scene, template, animator controller and audio list, and the level table
   /// (whose levels' files must exist), under `dir` (a separate read: this object's own
-  /// folder is unchanged).
-  static CheckReport checkAll(const std::filesystem::path& dir);
+  /// folder is unchanged); every sprite and sound recipe named must be one of `names`.
+  static CheckReport checkAll(const std::filesystem::path& dir, const Presentation& names = {});
 
   // --- Used by the reader ----------------------------------------------------------
   /// The unlinked blueprint of a template, for an instance at `where`; detects cycles.
