@@ -3,7 +3,11 @@ walkthrough the autopilot plays it by. Which levels there are, their countdowns,
 statements, files and tiles is the level table's (assets/levels.json); BUILDERS gives the
 builder of each.
 
-Walkthrough steps (read by src/app/autopilot):
+Longer than the other files of the generator: one section a level ("# --- Level N"),
+kept together because the levels share their helpers (routes, zones, machines,
+walkthrough steps) and read best side by side.
+
+Walkthrough steps (read into typed steps by src/app/walkthrough, checked by --check-scenes):
   {"do": "ok"}                               press the objective panel's OK
   {"do": "wait", "seconds": S}
   {"do": "drive", "path": [[x, z], ...], "speed": V, "until": COND, "timeout": S}

@@ -108,4 +108,9 @@ struct SimulatedAds::Networks {
   std::uint64_t nativeInterstitialTicket = 0;
 };
 
+/// The running world's networks, for the bindings.
+inline SimulatedAds::Networks& sim() {
+  return SimulatedAds::Networks::current();
+}
+
 }  // namespace quarry::adsim

@@ -14,11 +14,8 @@ namespace quarry {
 namespace {
 
 using adsim::Network;
+using adsim::sim;
 using Networks = adsim::SimulatedAds::Networks;
-
-Networks& sim() {
-  return Networks::current();
-}
 
 const char* sizeKind(const ads1::AdSize& s) {
   switch (s.kind) {

@@ -10,11 +10,8 @@ namespace quarry {
 namespace {
 
 using adsim::Network;
+using adsim::sim;
 using Networks = adsim::SimulatedAds::Networks;
-
-Networks& sim() {
-  return Networks::current();
-}
 
 void startLoad(Networks& s) {
   s.secondaryLoading = true;

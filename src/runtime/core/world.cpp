@@ -1,6 +1,6 @@
 // The world's own part: the object table (creation, construction, finding, destroys),
-// scenes and their loads, services, the physics loop and the passes over components, and
-// the tick that runs every stage in order. Activation: world_activation.cpp; contact
+// scenes and their loads, services, and the tick that runs every stage in order. The
+// passes over components: world_passes.cpp; activation: world_activation.cpp; contact
 // delivery: world_contacts.cpp; sequences and delayed calls: scheduler.cpp.
 
 #include "runtime/core/world.h"
@@ -378,8 +378,7 @@ void World::timedDestroyPass() {
   timedDestroys_ = std::move(keep);
 }
 
-// --- The tick ------------------------------------------------------------------------// --- The
-// tick ------------------------------------------------------------------------
+// --- Services and the tick -------------------------------------------------------------
 
 void World::setTimeScale(float s) {
   if (!(s >= 0.0f)) {
@@ -408,74 +407,6 @@ void World::setPhysics(std::unique_ptr<PhysicsBackend> p) {
   if (!physics_) return;
   for (auto& [cn, o] : objects_)
     for (auto& c : o->components_) physics_->componentAdded(*c);
-}
-
-const std::vector<Component*>& World::snapshot() {
-  if (snapshotOf_ != eligibility_) {
-    snapshot_.clear();
-    for (SceneObject* o : order()) {
-      if (!o->activeInHierarchy_) continue;
-      for (const auto& c : o->components_)
-        if (c->started_ && c->eligible_) snapshot_.push_back(c.get());
-    }
-    snapshotOf_ = eligibility_;
-  }
-  return snapshot_;
-}
-
-void World::animationPass(bool physicsMode, float dt) {
-  bool stale = false;
-  for (std::size_t i = 0; i < animators_.size(); ++i) {
-    auto* a = static_cast<Animator*>(static_cast<Component*>(handles::resolve(animators_[i])));
-    if (!a) {
-      stale = true;
-      continue;
-    }
-    if (!a->isActiveAndEnabled()) continue;
-    const bool isPhysics = a->updateMode == Animator::UpdateMode::Physics;
-    if (isPhysics != physicsMode) continue;
-    float step = dt;
-    if (!physicsMode && a->updateMode == Animator::UpdateMode::Unscaled) step = unscaledDeltaTime();
-    a->evaluate(step);
-  }
-  if (stale)
-    animators_.erase(std::remove_if(animators_.begin(), animators_.end(),
-                                    [](Handle h) { return handles::resolve(h) == nullptr; }),
-                     animators_.end());
-}
-
-void World::physicsLoop() {
-  std::vector<ContactEvent> events;
-  while (clocks_.fixedTime + options_.physicsStep <= clocks_.gameTime) {
-    stage_ = Stage::StartFlush;
-    startFlush();
-    clocks_.fixedTime += options_.physicsStep;
-    inPhysics_ = true;
-    stage_ = Stage::Physics;
-    for (Component* c : snapshot())
-      if (c->eligible_) callHook(*c, "physics", [&] { c->onPhysicsStep(); });
-    animationPass(true, static_cast<float>(toSeconds(options_.physicsStep)));
-    if (physics_) {
-      events.clear();
-      physics_->step(static_cast<float>(toSeconds(options_.physicsStep)), events);
-      deliverContacts(std::move(events));
-      events = {};
-    }
-    // Sequences waiting for a physics step resume now.
-    scheduler_.resumeAfterPhysicsStep();
-    inPhysics_ = false;
-    ++stepsLastTick_;
-  }
-}
-
-void World::frameStep() {
-  for (Component* c : snapshot())
-    if (c->eligible_) callHook(*c, "frame", [&] { c->onFrame(); });
-}
-
-void World::lateStep() {
-  for (Component* c : snapshot())
-    if (c->eligible_) callHook(*c, "late", [&] { c->onLateFrame(); });
 }
 
 void World::tick(int n) {
