@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app/game_run.h"
+#include "support/scratch_dir.h"
 
 namespace quarry::app {
 namespace {
@@ -44,11 +45,9 @@ struct ProcessRun {
 
 ProcessRun runQuarry(const std::string& args) {
   // One folder a test: CTest runs the tests of this file side by side.
-  const fs::path dir =
-      fs::path(::testing::TempDir()) /
-      ("quarry_cli_" +
-       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-  fs::create_directories(dir);
+  const test::ScratchDir scratch(
+      "quarry_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  const fs::path& dir = scratch.path();
   // Its preference file there too, never the player's (which other runs may be saving).
   const std::string cmd = "XDG_DATA_HOME=" + dir.string() + " " + std::string(QUARRY_BINARY) + " " +
                           args + " >" + (dir / "out").string() + " 2>" + (dir / "err").string();
@@ -159,8 +158,8 @@ TEST(CommandLine, TheCampaignIsPlayedThroughWithNoAdEverFilled) {
 }
 
 TEST(CommandLine, TheDataIsFoundBesideTheExecutable) {
-  const fs::path root = fs::path(::testing::TempDir()) / "quarry_data_lookup";
-  fs::remove_all(root);
+  const test::ScratchDir scratch("quarry_data_lookup");
+  const fs::path& root = scratch.path();
   auto dataAt = [](const fs::path& dir) {
     fs::create_directories(dir);
     std::ofstream(dir / "build.json") << "{}";
