@@ -19,6 +19,7 @@
 #include "menus/main_menu.h"
 #include "runtime/ads/ads_simulated.h"
 #include "runtime/core/printable.h"
+#include "runtime/core/startup_phases.h"
 #include "runtime/core/world.h"
 #include "runtime/os/os_linux.h"
 #include "runtime/os/os_services.h"
@@ -61,12 +62,16 @@ int levelCount(const std::filesystem::path& dir, std::string& error) {
   }
 }
 
-bool registerScenes(World& world, const std::filesystem::path& dir, std::string& error) {
+bool registerScenes(World& world, const std::filesystem::path& dir, std::string& error,
+                    bool readLater) {
   Assets& assets = world.service<Assets>();
   assets.open(dir);
   try {
     // The build order: 0 main menu, 1 level selection, 2 the gameplay scene.
-    assets.registerScenes(world);
+    if (readLater)
+      assets.registerScenesReadingLater(world);
+    else
+      assets.registerScenes(world);
   } catch (const scene_io::LoadError& e) {
     error = e.what();
     return false;
@@ -128,7 +133,6 @@ bool tickUntilScene(World& world, int buildNumber) {
 }  // namespace
 
 bool enterLevel(World& world, int level, std::string& error) {
-  constexpr int kLevelSelection = 1, kGameplay = 2;
   world.boot(0);
   world.tick();  // the menu starts: the ads manager and the native ad panel come up
   Main* menu = findComponent<Main>(world);
@@ -138,20 +142,20 @@ bool enterLevel(World& world, int level, std::string& error) {
   }
   menu->Play();
   LevelSelection* selection =
-      tickUntilScene(world, kLevelSelection) ? findComponent<LevelSelection>(world) : nullptr;
+      tickUntilScene(world, kLevelSelectionScene) ? findComponent<LevelSelection>(world) : nullptr;
   if (!selection) {
     error = "--level: the main menu's play does not lead to a level selection";
     return false;
   }
   selection->LoadLevel(level);
-  if (!tickUntilScene(world, kGameplay)) {
+  if (!tickUntilScene(world, kGameplayScene)) {
     error = "--level: the level selection does not lead to the gameplay scene";
     return false;
   }
   return true;
 }
 
-bool prepareWorld(World& world, const Options& options, std::string& error) {
+bool prepareWorld(World& world, const Options& options, std::string& error, bool readScenesLater) {
   const std::filesystem::path data = assetsDir(options);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(data / "build.json", ec)) {
@@ -159,9 +163,12 @@ bool prepareWorld(World& world, const Options& options, std::string& error) {
             (options.assetsDir.empty() ? "the installation is incomplete" : "check --assets");
     return false;
   }
+  StartupPhases& phases = world.service<StartupPhases>();
   installPhysics(world);
   if (!installOsServices(world, data, !options.headless, error)) return false;
-  if (!registerScenes(world, data, error)) return false;
+  phases.mark("settings");
+  if (!registerScenes(world, data, error, readScenesLater)) return false;
+  phases.mark("scenes");
   // The simulated networks as settings.json and then --ads choose them.
   std::vector<adsim::AdsSetting> ads;
   if (!adsim::adsSettingsOf(world.service<OsServices>().settings(), ads, error)) {
@@ -173,6 +180,7 @@ bool prepareWorld(World& world, const Options& options, std::string& error) {
   UiSystem::current();  // its input stage dispatches pointer events
   // A verbose run keeps the whole history of the ad calls (a normal one only the newest).
   if (options.verbose) adsim::SimulatedAds::current().keepAllRecords(true);
+  phases.mark("ads");
   return true;
 }
 
@@ -245,7 +253,7 @@ int runGame(const Options& options) {
     return runWindowed(options, [&options](World& world, std::string& error) {
       // A replay starts from the recorded store, in memory: the player's files stay as they are.
       if (options.replayFile.empty()) installPrefs(world, options);
-      return prepareWorld(world, options, error);
+      return prepareWorld(world, options, error, true);
     });
   return runHeadless(options);
 }

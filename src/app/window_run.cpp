@@ -12,8 +12,11 @@
 #include "app/autopilot.h"
 #include "app/game_run.h"
 #include "app/replay_run.h"
+#include "runtime/core/heap.h"
 #include "runtime/core/printable.h"
+#include "runtime/core/startup_phases.h"
 #include "runtime/core/world.h"
+#include "runtime/scene_io/assets.h"
 
 #ifdef QUARRY_HAS_FRONTEND
 #include "frontend/bindings_sdl.h"
@@ -221,7 +224,6 @@ class Injector {
 }  // namespace
 
 int runWindowed(const Options& options, const PrepareWorld& prepare) {
-  const auto started = Clock::now();
   std::vector<InjectStep> steps;
   if (!options.inject.empty()) {
     std::ifstream in(options.inject);
@@ -244,6 +246,8 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
         return 2;
       }
   }
+  // The window's slowest part first, on a worker, while the data is read.
+  const std::jthread glLibraries = frontend::preloadGlLibraries();
   const bool scripted = !options.screenshot.empty() || !options.inject.empty();
   // A replay's frame times and answers to ads are the recording's.
   ReplaySession replay;
@@ -259,6 +263,7 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
   wo.verboseLog = options.verbose;
   wo.fixedClock = fixedClock;  // pictures for tests come out the same on a slow machine
   World world(wo);
+  StartupPhases& phases = world.service<StartupPhases>();
   std::string error;
   if (!prepare(world, error)) {
     std::cerr << "quarry: " << printableText(error) << "\n";
@@ -269,14 +274,20 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
   fo.audio = !scripted;
   fo.window.vsync = !scripted;
   fo.answerAds = !fixedClock;
+  if (!scripted) fo.sounds = clipList(options);
   auto front = frontend::Frontend::open(world, fo, error);
   if (!front) {
     std::cerr << "quarry: " << error << "; run with --headless to play without a window\n";
     return 1;
   }
-  if (!scripted) front->preloadClips(clipList(options));
   std::unique_ptr<Autopilot> pilot;
   std::unique_ptr<RunRecording> recording;
+  // A run that walks in past the main menu before the first frame needs every scene now.
+  if ((replaying || (options.level >= 0 && !options.autoplay)) &&
+      !world.service<Assets>().finishReading(error)) {
+    std::cerr << "quarry: " << printableText(error) << "\n";
+    return 1;
+  }
   if (replaying) {
     if (!replay.start(world, error)) {
       std::cerr << "quarry: " << printableText(error) << "\n";
@@ -298,6 +309,7 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
       world.boot(0);
     }
   }
+  phases.mark(options.level >= 0 ? "menus and level" : "main menu");
 
   Injector injector(std::move(steps));
   // Frames count from the first one shown (--level takes a few to walk in from the menu).
@@ -324,11 +336,6 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
     front->setTickMs(std::chrono::duration<double, std::milli>(Clock::now() - tickStart).count() -
                      front->figures().renderMs);
     front->endFrame();
-    if (firstFrame && options.verbose)
-      std::cerr << "quarry: first frame after "
-                << std::chrono::duration<double, std::milli>(Clock::now() - started).count()
-                << " ms\n";
-    firstFrame = false;
 
     const bool keepGoing = injector.step(world, *front, world.frame() - frameBase, code);
     for (const auto& shot : injector.takeShots())
@@ -344,10 +351,27 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
       return 1;
     }
     front->present();
-    // Where vsync does not hold the loop back (a virtual display), keep to 120 frames a second.
-    if (!scripted)
-      std::this_thread::sleep_until(frameStart +
-                                    std::chrono::microseconds(fixedClock ? 16667 : 8333));
+    if (firstFrame) {
+      phases.mark("first frame");
+      if (options.verbose)
+        std::cerr << "quarry: start-up " << phases.report("the first frame") << "\n";
+      firstFrame = false;
+      // The scenes read while the window opened: a refused one ends the run before any input.
+      if (!world.service<Assets>().finishReading(error)) {
+        std::cerr << "quarry: " << printableText(error) << "\n";
+        return 1;
+      }
+      // What the reading of the data files left free goes back to the system.
+      releaseFreeHeap();
+    }
+    // Where vsync does not hold the loop back (a virtual display), play keeps to 120 frames a
+    // second; the menus (every scene but the gameplay scene) to 30: their backdrop turns
+    // slowly, and a laptop left on the main menu should not spin its fans for it.
+    if (!scripted) {
+      const bool menus = world.activeSceneBuildNumber() != kGameplayScene;
+      const int frameUs = fixedClock ? 16667 : menus ? 33333 : 8333;
+      std::this_thread::sleep_until(frameStart + std::chrono::microseconds(frameUs));
+    }
     front->setFrameMs(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
     if (lastFrame) break;
     if (scripted && frames < 0 && injector.done() && !pilot) break;

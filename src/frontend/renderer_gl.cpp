@@ -19,8 +19,10 @@ namespace quarry::frontend {
 namespace {
 
 // Light is worked out per vertex: the faces are flat (a box's vertices share their face's
-// normal), and the software rasterizer pays for every instruction per pixel. Fog stays per
-// pixel: the ground and the roads are wide faces whose corners lie far away.
+// normal), and the software rasterizer pays for every instruction per pixel. So is the fog's
+// share, from the depth along the view: depth is affine over a face, so its interpolated value
+// is exact at every pixel (the ground and the roads are wide faces whose corners lie far
+// away), and each pixel only clamps and blends.
 const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -32,8 +34,10 @@ layout(location = 9) in vec4 iColor;
 uniform mat4 uViewProj;
 uniform vec3 uLightDir;
 uniform vec3 uCamPos;
+uniform vec3 uCamForward;
+uniform vec2 uFog;
 out vec4 vColor;
-out vec3 vWorld;
+out float vFog;
 void main() {
   vec4 w = iModel * vec4(aPos, 1.0);
   vec3 n = normalize(mat3(iN0.xyz, iN1.xyz, iN2.xyz) * aNormal);
@@ -43,43 +47,44 @@ void main() {
   float sky = 0.5 + 0.5 * n.y;
   vec3 lit = iColor.rgb * (0.42 + 0.16 * sky + 0.5 * diffuse);
   vColor = vec4(mix(lit, iColor.rgb, iN0.w), iColor.a);
-  vWorld = w.xyz;
+  vFog = (dot(w.xyz - uCamPos, uCamForward) - uFog.x) / (uFog.y - uFog.x);
   gl_Position = uViewProj * w;
 }
 )";
 
 const char* kMeshFragment = R"(#version 330 core
 in vec4 vColor;
-in vec3 vWorld;
-uniform vec3 uCamPos;
+in float vFog;
 uniform vec3 uFogColor;
-uniform vec2 uFog;
 out vec4 fragColor;
 void main() {
-  float f = clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-  fragColor = vec4(mix(vColor.rgb, uFogColor, f * 0.9), vColor.a);
+  fragColor = vec4(mix(vColor.rgb, uFogColor, clamp(vFog, 0.0, 1.0) * 0.9), vColor.a);
 }
 )";
 
+// The sky's view rays are worked out at the three corners of its triangle: the two ends of a
+// ray, as homogeneous points, vary linearly across the screen, so each pixel only divides,
+// normalizes and blends (the software rasterizer pays for each instruction per pixel).
 const char* kSkyVertex = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+noperspective out vec4 vNear;
+noperspective out vec4 vFar;
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  vNdc = p;
+  vNear = uInvViewProj * vec4(p, -1.0, 1.0);
+  vFar = uInvViewProj * vec4(p, 1.0, 1.0);
   gl_Position = vec4(p, 0.999, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+noperspective in vec4 vNear;
+noperspective in vec4 vFar;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 out vec4 fragColor;
 void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 dir = normalize(vFar.xyz / vFar.w - vNear.xyz / vNear.w);
   float t = clamp(dir.y * 2.2, 0.0, 1.0);
   fragColor = vec4(mix(uHorizon, uTop, sqrt(t)), 1.0);
 }
@@ -262,6 +267,9 @@ void RendererGl::render(World& world, int width, int height) {
   const CameraView cam =
       activeCameraView(world, static_cast<float>(width) / static_cast<float>(height));
   const Mat4 viewProj = cam.projection * cam.view;
+  // The camera's forward direction in the world (the view's -z): fog and draw distance go
+  // by the depth along it.
+  const Vec3 forward = -glm::normalize(Vec3(glm::transpose(cam.view)[2]));
 
   // Collect the meshes into one bucket per shape and pass.
   for (int s = 0; s < kShapeCount; ++s) {
@@ -287,7 +295,7 @@ void RendererGl::render(World& world, int width, int height) {
     const float radius = radiusOf(model);
     for (const auto& pl : planes)
       if (glm::dot(Vec3(pl), centre) + pl.w < -radius) return false;
-    return glm::length(centre - cam.position) - radius <= quality_.drawDistance;
+    return glm::dot(centre - cam.position, forward) - radius <= quality_.drawDistance;
   };
   // Pieces smaller than about two and a half pixels on screen are left out too: the
   // software rasterizer pays for each of their triangles as for a big one.
@@ -353,6 +361,7 @@ void RendererGl::render(World& world, int width, int height) {
       glm::normalize(Vec3{0.4f, 1.0f, -0.45f});  // from behind a camera that follows along +z
   glUniform3fv(glGetUniformLocation(meshProgram_, "uLightDir"), 1, glm::value_ptr(light));
   glUniform3fv(glGetUniformLocation(meshProgram_, "uCamPos"), 1, glm::value_ptr(cam.position));
+  glUniform3fv(glGetUniformLocation(meshProgram_, "uCamForward"), 1, glm::value_ptr(forward));
   glUniform3fv(glGetUniformLocation(meshProgram_, "uFogColor"), 1, glm::value_ptr(kSkyHorizon));
   // The fog thickens towards the draw distance, so that nothing pops in out of clear air.
   const float fogEnd = quality_.drawDistance;

@@ -32,8 +32,9 @@ CameraView activeCameraView(World& world, float aspect);
 /// What the quality preset changes: how far meshes are drawn (the fog closes in before
 /// that distance) and which scenery detail is drawn.
 struct RenderQuality {
-  float drawDistance = 2200.0f;  ///< metres from the camera to a mesh's bounding sphere
-  int detail = 2;                ///< MeshRenderers of a higher `detail` are left out
+  float drawDistance =
+      2200.0f;     ///< metres along the view from the camera to a mesh's bounding sphere
+  int detail = 2;  ///< MeshRenderers of a higher `detail` are left out
   static RenderQuality forPreset(settings::Quality preset);
 };
 

@@ -29,4 +29,10 @@ std::size_t heapInUseBytes() {
 #endif
 }
 
+void releaseFreeHeap() {
+#ifndef QUARRY_ASAN
+  malloc_trim(0);
+#endif
+}
+
 }  // namespace quarry

@@ -15,12 +15,38 @@ using scene_io::JsonValue;
 using scene_io::LoadError;
 using scene_io::Where;
 
+/// What the worker of registerScenesReadingLater hands back.
+struct Assets::LaterScenes {
+  struct Read {
+    std::unique_ptr<Assets> assets;
+    std::vector<std::shared_ptr<const scene_io::SceneBlueprint>> scenes;  ///< by build number
+    std::string error;
+  };
+  std::future<Read> pending;
+  Read read;
+  bool done = false;
+  /// The worker's result, waited for once (game thread only).
+  Read& get() {
+    if (!done) {
+      read = pending.get();
+      done = true;
+    }
+    return read;
+  }
+};
+
 Assets::Assets() {
   open({});
 }
-Assets::~Assets() = default;
+Assets::~Assets() {
+  if (later_ && !later_->done) later_->pending.wait();
+}
 
 void Assets::open(std::filesystem::path root) {
+  if (later_) {
+    std::string ignored;
+    finishReading(ignored);
+  }
   root_ = std::move(root);
   buildOrder_.clear();
   buildOrderRead_ = false;
@@ -111,19 +137,67 @@ const std::vector<Assets::LevelEntry>& Assets::loadLevelTable() {
   return levelTable_;
 }
 
+void Assets::announce(World& world) {
+  for (const auto& t : tags_) world.declareTag(t);
+  std::vector<LevelRow> rows;
+  for (const auto& l : levelTable_) rows.push_back({l.countdown, l.missionStatement});
+  LevelTableReceivers::instance().deliver(rows);
+}
+
 void Assets::registerScenes(World& world) {
-  const auto& levels = loadLevelTable();
+  loadLevelTable();
   const auto& order = loadBuildOrder();
   std::vector<std::shared_ptr<const scene_io::SceneBlueprint>> read;
   for (const auto& e : order) read.push_back(scene(e.file, &e.where));
-  for (const auto& t : tags_) world.declareTag(t);
-  std::vector<LevelRow> rows;
-  for (const auto& l : levels) rows.push_back({l.countdown, l.missionStatement});
-  LevelTableReceivers::instance().deliver(rows);
+  announce(world);
   for (std::size_t k = 0; k < order.size(); ++k) {
     auto bp = read[k];
     world.addScene(order[k].name, [bp](World& w) { Assets::build(w, *bp); });
   }
+}
+
+void Assets::registerScenesReadingLater(World& world) {
+  loadLevelTable();
+  const auto& order = loadBuildOrder();
+  if (order.empty()) return registerScenes(world);
+  auto first = scene(order[0].file, &order[0].where);
+  auto later = std::make_shared<LaterScenes>();
+  later->pending = std::async(std::launch::async, [root = root_, texts = texts_, order] {
+    LaterScenes::Read r;
+    r.assets = std::make_unique<Assets>();
+    r.assets->open(root);
+    r.assets->texts_ = texts;
+    r.scenes.resize(order.size());
+    try {
+      r.assets->loadBuildOrder();
+      for (std::size_t k = 1; k < order.size(); ++k)
+        r.scenes[k] = r.assets->scene(order[k].file, &order[k].where);
+    } catch (const LoadError& e) {
+      r.error = e.what();
+    }
+    return r;
+  });
+  later_ = later;
+  announce(world);
+  world.addScene(order[0].name, [first](World& w) { Assets::build(w, *first); });
+  for (std::size_t k = 1; k < order.size(); ++k) {
+    world.addScene(order[k].name, [later, k](World& w) {
+      const LaterScenes::Read& r = later->get();
+      // A refused file ends the run (finishReading); until then there is nothing to build.
+      if (!r.error.empty()) return w.log().add(LogBuffer::Level::Error, r.error);
+      Assets::build(w, *r.scenes[k]);
+    });
+  }
+}
+
+bool Assets::finishReading(std::string& error) {
+  if (!later_) return true;
+  LaterScenes::Read& r = later_->get();
+  later_.reset();
+  if (r.assets) adopted_.push_back(std::move(r.assets));
+  if (r.error.empty()) return true;
+  error = r.error;
+  return false;
 }
 
 std::shared_ptr<const scene_io::SceneBlueprint> Assets::scene(const std::string& file,
