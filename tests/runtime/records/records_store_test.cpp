@@ -64,10 +64,11 @@ TEST_F(Records, BestIsTheFastestRunAndLastTheNewest) {
   EXPECT_TRUE(records::addRun(3, run(80.5f, 6)));
   EXPECT_EQ(records::get(3)->bestSeconds, 80.5f);
   EXPECT_FALSE(records::get(4).has_value()) << "other levels are untouched";
-  EXPECT_FALSE(store.addRun(15, run(10.0f), "x")) << "no level 15 in the game's level table";
-  EXPECT_FALSE(records::get(15).has_value());
-  store.setLevelCount(16);  // a table with a sixteenth level
-  EXPECT_TRUE(store.addRun(15, run(10.0f), "x"));
+  const int beyond = gameLevelCount();  // one past the level table's last level
+  EXPECT_FALSE(store.addRun(beyond, run(10.0f), "x")) << "no such level in the level table";
+  EXPECT_FALSE(records::get(beyond).has_value());
+  store.setLevelCount(beyond + 1);  // a table with one more level
+  EXPECT_TRUE(store.addRun(beyond, run(10.0f), "x"));
   records::LevelRun odd = run(50.0f);
   odd.countdownLeft = -2.0f;  // a countdown run past zero
   store.addRun(4, odd, "d");
