@@ -13,6 +13,8 @@
 #include <sstream>
 
 #include "app/game_run.h"
+#include "support/level_table.h"
+#include "support/scratch_dir.h"
 
 namespace quarry::app {
 namespace {
@@ -44,13 +46,12 @@ struct ProcessRun {
 
 ProcessRun runQuarry(const std::string& args) {
   // One folder a test: CTest runs the tests of this file side by side.
-  const fs::path dir =
-      fs::path(::testing::TempDir()) /
-      ("quarry_cli_" +
-       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-  fs::create_directories(dir);
-  const std::string cmd = std::string(QUARRY_BINARY) + " " + args + " >" + (dir / "out").string() +
-                          " 2>" + (dir / "err").string();
+  const test::ScratchDir scratch(
+      "quarry_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  const fs::path& dir = scratch.path();
+  // Its preference file there too, never the player's (which other runs may be saving).
+  const std::string cmd = "XDG_DATA_HOME=" + dir.string() + " " + std::string(QUARRY_BINARY) + " " +
+                          args + " >" + (dir / "out").string() + " 2>" + (dir / "err").string();
   ProcessRun r;
   const int status = std::system(cmd.c_str());
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -129,9 +130,12 @@ TEST(CommandLine, LevelNumbersAreThoseOfTheLevelTable) {
   EXPECT_EQ(error, "--level: \"-1\" is not a level number (0 or more)");
 
   // The executable counts the levels of its data.
-  const ProcessRun beyond = runQuarry("--headless --level 15 --frames 1");
+  const int count = test::gameLevelCount();
+  const ProcessRun beyond =
+      runQuarry("--headless --level " + std::to_string(count) + " --frames 1");
   EXPECT_EQ(beyond.code, 2);
-  EXPECT_EQ(beyond.err, "quarry: --level: 15 is not a level number 0..14\n" + usage());
+  EXPECT_EQ(beyond.err, "quarry: --level: " + std::to_string(count) + " is not a level number 0.." +
+                            std::to_string(count - 1) + "\n" + usage());
 }
 
 TEST(CommandLine, AdsChooseTheSimulatedNetworksAndABadOneIsRefused) {
@@ -154,12 +158,14 @@ TEST(CommandLine, AdsChooseTheSimulatedNetworksAndABadOneIsRefused) {
 TEST(CommandLine, TheCampaignIsPlayedThroughWithNoAdEverFilled) {
   const ProcessRun r = runQuarry("--headless --autoplay --ads fill=never");
   EXPECT_EQ(r.code, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("autoplay: 15 of 15 levels completed"), std::string::npos) << r.out;
+  const std::string all = std::to_string(test::gameLevelCount());
+  EXPECT_NE(r.out.find("autoplay: " + all + " of " + all + " levels completed"), std::string::npos)
+      << r.out;
 }
 
 TEST(CommandLine, TheDataIsFoundBesideTheExecutable) {
-  const fs::path root = fs::path(::testing::TempDir()) / "quarry_data_lookup";
-  fs::remove_all(root);
+  const test::ScratchDir scratch("quarry_data_lookup");
+  const fs::path& root = scratch.path();
   auto dataAt = [](const fs::path& dir) {
     fs::create_directories(dir);
     std::ofstream(dir / "build.json") << "{}";

@@ -17,7 +17,9 @@
 #include "runtime/scene_io/assets.h"
 #include "state/game_constants.h"
 #include "state/pref_keys.h"
+#include "support/level_table.h"
 #include "support/scene_fixture.h"
+#include "support/scratch_dir.h"
 
 namespace quarry::test {
 namespace {
@@ -104,15 +106,12 @@ TEST(GameAssetFiles, BrokenControllersAndClipListsAreRefusedWithTheirPosition) {
 
 class CheckScenes : public ::testing::Test {
  protected:
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() /
-      ("quarry_check_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  const ScratchDir scratch{std::string("quarry_check_") +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+  const std::filesystem::path& dir = scratch.path();
   void SetUp() override {
-    std::filesystem::remove_all(dir);
     std::filesystem::copy(kAssets, dir, std::filesystem::copy_options::recursive);
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
   void write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
 };
 
@@ -120,7 +119,8 @@ TEST_F(CheckScenes, TheGameAssetsPass) {
   const Assets::CheckReport r = Assets::checkAll(kAssets);
   EXPECT_THAT(r.errors, ::testing::IsEmpty());
   EXPECT_EQ(r.scenes, 3);
-  EXPECT_EQ(r.templates, 27);    // 15 levels, 10 machines, the debris puff, the settings screen
+  // The levels, 10 machines, the debris puff, the settings screen.
+  EXPECT_EQ(r.templates, gameLevelCount() + 12);
   EXPECT_EQ(r.controllers, 10);  // 7 arm parts, the bucket's own boom, stick and claw
   EXPECT_EQ(r.clipLists, 1);
 }
