@@ -260,6 +260,12 @@ class World {
   }
   /// Started and eligible components in creation order (cached until that set changes).
   const std::vector<Component*>& snapshot();
+  /// The snapshot's components that have step `step` (0 physics, 1 frame, 2 late): those
+  /// whose type left the step at its default drop out once it has run.
+  const std::vector<Component*>& stepList(int step);
+  /// Runs step `step` over its list (rule 2.6: ineligible ones are skipped at their turn).
+  template <class Hook>
+  void runStep(int step, const char* hook, std::uint8_t noneBit, Hook&& run);
   /// Live objects in creation order (rebuilt after destroys).
   const std::vector<SceneObject*>& order() const;
   void changed() { ++eligibility_; }
@@ -275,6 +281,8 @@ class World {
   mutable bool orderDirty_ = false;
   std::vector<Component*> snapshot_;
   std::uint64_t eligibility_ = 1, snapshotOf_ = 0;
+  std::vector<Component*> stepLists_[3];
+  std::uint64_t stepListsOf_ = 0;  ///< the snapshot the lists were made from (0: remake)
   std::uint64_t nextCreation_ = 1;
   std::uint64_t showCalls_ = 0;  ///< setActive(true) calls so far (SceneObject::shownNumber)
   int constructing_ = 0;
