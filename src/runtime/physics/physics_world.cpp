@@ -13,7 +13,9 @@ namespace quarry {
 
 BulletPhysics::Impl::Impl() {
   world.setGravity(btVector3(0, -9.81f, 0));
-  world.setForceUpdateAllAabbs(true);
+  // Bullet refreshes the bounds of moving bodies only; a static or carried collider that
+  // moves gets its bounds refreshed where it is placed (placeOwnObject).
+  world.setForceUpdateAllAabbs(false);
 }
 
 BulletPhysics::Impl::~Impl() {
