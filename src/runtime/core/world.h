@@ -186,12 +186,16 @@ class World {
   /// Work at the end of every frame, after the destroy flush (presentation, prefs).
   void addEndOfFrameStage(std::function<void()> stage) { endStages_.push_back(std::move(stage)); }
   /// Something the run owns beside the world (UI state, ad networks, OS services).
+  /// Made on first use; found again by the type's slot (per-frame paths ask for services).
   template <class T>
   T& service() {
-    for (auto& s : services_)
-      if (auto* p = dynamic_cast<Holder<T>*>(s.get())) return p->value;
+    const std::size_t k = serviceSlot<T>();
+    if (k < serviceSlots_.size() && serviceSlots_[k])
+      return static_cast<Holder<T>*>(serviceSlots_[k])->value;
     auto h = std::make_unique<Holder<T>>();
     T& ref = h->value;
+    if (k >= serviceSlots_.size()) serviceSlots_.resize(k + 1, nullptr);
+    serviceSlots_[k] = h.get();
     services_.push_back(std::move(h));
     return ref;
   }
@@ -224,6 +228,13 @@ class World {
   struct Holder : HolderBase {
     T value;
   };
+  /// A number for each service type, the same in every world of the process.
+  static std::size_t nextServiceSlot();
+  template <class T>
+  static std::size_t serviceSlot() {
+    static const std::size_t k = nextServiceSlot();
+    return k;
+  }
 
   void runTick(TimeUnits rawDelta);
   void advanceClocks(TimeUnits rawDelta);
@@ -313,7 +324,8 @@ class World {
   std::unique_ptr<PhysicsBackend> physics_;
   std::vector<std::function<void()>> inputStages_;
   std::vector<std::function<void()>> endStages_;
-  std::vector<std::unique_ptr<HolderBase>> services_;
+  std::vector<std::unique_ptr<HolderBase>> services_;  ///< in the order they were made
+  std::vector<HolderBase*> serviceSlots_;              ///< by serviceSlot<T>()
   InputTap* inputTap_ = nullptr;
 
   bool hookLogging_ = false;
