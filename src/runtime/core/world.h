@@ -210,7 +210,7 @@ class World {
   const std::vector<HookEvent>& hookEvents() const { return hookEvents_; }
   void clearHookEvents() { hookEvents_.clear(); }
   /// Delivers contact events as the physics loop does (physics backends call this).
-  void deliverContacts(std::vector<ContactEvent> events);
+  void deliverContacts(const std::vector<ContactEvent>& events);
 
  private:
   struct Scene {
@@ -220,6 +220,16 @@ class World {
   struct TimedDestroy {
     Handle object;
     TimeUnits due;
+  };
+  /// One contact event for one receiving object, in delivery order.
+  struct ContactDelivery {
+    int kind;
+    std::uint64_t receiver;
+    std::uint64_t other;
+    std::size_t order;
+    SceneObject* object;
+    Collider* otherCollider;
+    Collision collision;
   };
   struct HolderBase {
     virtual ~HolderBase() = default;
@@ -326,6 +336,8 @@ class World {
   std::vector<std::function<void()>> endStages_;
   std::vector<std::unique_ptr<HolderBase>> services_;  ///< in the order they were made
   std::vector<HolderBase*> serviceSlots_;              ///< by serviceSlot<T>()
+  std::vector<ContactEvent> contactEvents_;            ///< the physics step's, kept for their room
+  std::vector<ContactDelivery> deliveries_;
   InputTap* inputTap_ = nullptr;
 
   bool hookLogging_ = false;

@@ -74,7 +74,6 @@ void World::animationPass(bool physicsMode, float dt) {
 }
 
 void World::physicsLoop() {
-  std::vector<ContactEvent> events;
   while (clocks_.fixedTime + options_.physicsStep <= clocks_.gameTime) {
     stage_ = Stage::StartFlush;
     startFlush();
@@ -84,10 +83,9 @@ void World::physicsLoop() {
     runStep(0, "physics", Component::kNoPhysicsStep, [](Component& c) { c.onPhysicsStep(); });
     animationPass(true, static_cast<float>(toSeconds(options_.physicsStep)));
     if (physics_) {
-      events.clear();
-      physics_->step(static_cast<float>(toSeconds(options_.physicsStep)), events);
-      deliverContacts(std::move(events));
-      events = {};
+      contactEvents_.clear();
+      physics_->step(static_cast<float>(toSeconds(options_.physicsStep)), contactEvents_);
+      deliverContacts(contactEvents_);
     }
     // Sequences waiting for a physics step resume now.
     scheduler_.resumeAfterPhysicsStep();

@@ -90,10 +90,9 @@ void BulletPhysics::Impl::dropObject(ColliderEntry& e) {
 
 /// The pairs of a collider that left the world vanish without a leave event.
 void BulletPhysics::Impl::forgetPairs(const ColliderEntry& e) {
-  for (auto* map : {&overlaps, &touching})
-    for (auto it = map->begin(); it != map->end();)
-      it = (it->first.first == e.serial || it->first.second == e.serial) ? map->erase(it)
-                                                                         : std::next(it);
+  for (auto* list : {&overlaps, &touching})
+    std::erase_if(
+        *list, [&](const Pair& p) { return p.key.first == e.serial || p.key.second == e.serial; });
 }
 
 void BulletPhysics::Impl::runActions(float h) {
