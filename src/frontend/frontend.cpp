@@ -1,7 +1,6 @@
 #include "frontend/frontend.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
@@ -13,6 +12,7 @@
 #include "frontend/audio_out_sdl.h"
 #include "frontend/bindings_sdl.h"
 #include "frontend/controls_sdl.h"
+#include "frontend/gl.h"
 #include "frontend/input_sdl.h"
 #include "frontend/png_writer.h"
 #include "frontend/renderer_gl.h"
@@ -69,7 +69,7 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
   im.ui.loadFonts(note);
   if (!note.empty()) world.log().add(LogBuffer::Level::Warning, note);
   im.imguiSdl = ImGui_ImplSDL2_InitForOpenGL(im.window.sdl(), im.window.glContext());
-  im.imguiGl = ImGui_ImplOpenGL3_Init("#version 330 core");
+  im.imguiGl = ImGui_ImplOpenGL3_Init(glslVersionLine());
   if (!im.imguiSdl || !im.imguiGl) {
     error = "cannot set up the UI drawing";
     return nullptr;

@@ -1,14 +1,14 @@
 #include "frontend/renderer_gl.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <string_view>
 
+#include "frontend/gl.h"
 #include "frontend/mesh_shapes.h"
 #include "runtime/core/world.h"
 
@@ -18,11 +18,13 @@ namespace quarry::frontend {
 
 namespace {
 
+// The shaders are written in what GLSL 3.30 core and GLSL ES 3.00 have in common; their
+// version line (and ES's default precision) is the context's, put before each at compile time.
+
 // Light is worked out per vertex: the faces are flat (a box's vertices share their face's
 // normal), and the software rasterizer pays for every instruction per pixel. Fog stays per
 // pixel: the ground and the roads are wide faces whose corners lie far away.
-const char* kMeshVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+const char* kMeshVertex = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 iModel;
 layout(location = 6) in vec4 iN0;
@@ -48,8 +50,7 @@ void main() {
 }
 )";
 
-const char* kMeshFragment = R"(#version 330 core
-in vec4 vColor;
+const char* kMeshFragment = R"(in vec4 vColor;
 in vec3 vWorld;
 uniform vec3 uCamPos;
 uniform vec3 uFogColor;
@@ -61,8 +62,7 @@ void main() {
 }
 )";
 
-const char* kSkyVertex = R"(#version 330 core
-out vec2 vNdc;
+const char* kSkyVertex = R"(out vec2 vNdc;
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
   vNdc = p;
@@ -70,8 +70,7 @@ void main() {
 }
 )";
 
-const char* kSkyFragment = R"(#version 330 core
-in vec2 vNdc;
+const char* kSkyFragment = R"(in vec2 vNdc;
 uniform mat4 uInvViewProj;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
@@ -87,7 +86,9 @@ void main() {
 
 unsigned compile(GLenum kind, const char* src, std::string& error) {
   const GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &src, nullptr);
+  const std::string header = std::string(glslVersionLine()) + "\nprecision highp float;\n";
+  const char* parts[] = {header.c_str(), src};
+  glShaderSource(s, 2, parts, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -131,6 +132,13 @@ const Vec3 kSkyTop = hex(0x8EC9F0), kSkyHorizon = hex(0xDDEFFA), kGround = hex(0
 constexpr float kGroundSize = 6000.0f;
 
 }  // namespace
+
+const char* glslVersionLine() {
+  // WebGL2 names itself "OpenGL ES 3.0 (WebGL 2.0)"; a desktop context "3.3 (Core Profile) ...".
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const bool es = version && std::string_view(version).starts_with("OpenGL ES");
+  return es ? "#version 300 es" : "#version 330 core";
+}
 
 // [SECTION] Camera
 
@@ -388,14 +396,17 @@ void RendererGl::render(World& world, int width, int height) {
 }
 
 std::vector<std::uint8_t> RendererGl::readPixels(int width, int height) {
-  std::vector<std::uint8_t> flipped(static_cast<std::size_t>(width) * height * 3);
+  // Read as RGBA, the one format OpenGL ES (WebGL2) always reads; the alpha is dropped.
+  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  std::vector<std::uint8_t> rgba(pixels * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, flipped.data());
-  std::vector<std::uint8_t> out(flipped.size());
-  const std::size_t stride = static_cast<std::size_t>(width) * 3;
-  for (int y = 0; y < height; ++y)
-    std::copy_n(flipped.data() + stride * static_cast<std::size_t>(height - 1 - y), stride,
-                out.data() + stride * static_cast<std::size_t>(y));
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  std::vector<std::uint8_t> out(pixels * 3);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* from = rgba.data() + static_cast<std::size_t>(height - 1 - y) * width * 4;
+    std::uint8_t* to = out.data() + static_cast<std::size_t>(y) * width * 3;
+    for (int x = 0; x < width; ++x, from += 4, to += 3) std::copy_n(from, 3, to);
+  }
   return out;
 }
 
