@@ -1,9 +1,16 @@
-// Loading the gameplay scene: reading and checking its files, and building its objects.
-//   build/bench/quarry_bench --benchmark_filter=Gameplay
+// Loading the gameplay scene: reading and checking its files, and building its objects;
+// the switch to it as the player meets it.
+//   build/bench/quarry_bench --benchmark_filter='Gameplay|SceneSwitch'
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "app/game_run.h"
 #include "runtime/core/world.h"
+#include "runtime/prefs/prefs_store.h"
 #include "runtime/scene_io/assets.h"
 #include "state/game_constants.h"
 
@@ -61,6 +68,52 @@ void BM_LoadGameplayWhole(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadGameplayWhole)->Unit(benchmark::kMillisecond);
+
+double msSince(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+/// The frames of a switch to the gameplay scene as the player meets them: the tick whose end
+/// loads the scene (the old scene's frame, unloading it, reading the new one if it is not
+/// read yet, building it) and the new scene's first tick (its started hooks). First from the
+/// level selection on a run started as the player starts one, then a restart of each level.
+void BM_SceneSwitch(benchmark::State& state) {
+  for (auto _ : state) {
+    World world(quiet());
+    app::Options options;
+    options.headless = true;
+    options.assetsDir = kAssets;
+    std::string error;
+    if (!app::prepareWorld(world, options, error)) return state.SkipWithError(error.c_str());
+    world.prefs().setInt("Levels", 14);  // every level open, no first-play pause
+    world.prefs().setInt("POLICY", 1);
+    world.boot(0);
+    world.tick(30);
+    world.requestSceneLoad(1);
+    world.tick(30);
+    auto switchTo = [&](int level) {
+      GameConstants::CurrentLevel = level;
+      world.requestSceneLoad(2);
+      const auto t0 = std::chrono::steady_clock::now();
+      world.tick(2);
+      const double ms = msSince(t0);
+      state.counters["objects"] = static_cast<double>(world.objectCount());
+      if (world.activeSceneBuildNumber() != 2) state.SkipWithError("no gameplay scene");
+      return ms;
+    };
+    const double first = switchTo(0);
+    std::vector<double> restarts;
+    for (int level = 0; level < 15; ++level) {
+      world.tick(30);
+      restarts.push_back(switchTo(level));
+    }
+    std::sort(restarts.begin(), restarts.end());
+    state.counters["first_ms"] = first;
+    state.counters["restart_median_ms"] = restarts[restarts.size() / 2];
+    state.counters["restart_max_ms"] = restarts.back();
+  }
+}
+BENCHMARK(BM_SceneSwitch)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quarry

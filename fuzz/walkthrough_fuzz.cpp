@@ -1,4 +1,4 @@
-// A level file's walkthrough on any text: checked whole, or refused with one message.
+// A level file's walkthrough on any text: read whole into steps, or refused with one message.
 
 #include <cstdlib>
 

@@ -35,18 +35,7 @@ QUARRY_DESCRIBE(AdsManager) {
   d.operation("SetTestDeviceID", &AdsManager::SetTestDeviceID);
 }
 
-namespace {
-
-/// A start-up step whose failure must not stop the next one (and is not reported).
-template <class F>
-void guarded(F&& step) {
-  try {
-    step();
-  } catch (...) {
-  }
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void AdsManager::onCreated() {
   if (!instance) {
@@ -69,10 +58,12 @@ void AdsManager::onCreated() {
 void AdsManager::onStarted() {
   appId = isTestMode ? androidPrimaryTestAppId : androidPrimaryAppId;
   ads1::setPauseAppWhileBackgrounded(true);
-  guarded([&] { ads1::initialize(appId); });
-  guarded([&] { RequestSecondaryAd(); });
-  guarded([&] { RequestBanner(); });
-  guarded([&] { RequestInterstitial(); });
+  // Each step on its own: the networks' calls do not throw, and a load that fails comes
+  // back as its ad's failure event, so one failing never stops the next.
+  ads1::initialize(appId);
+  RequestSecondaryAd();
+  RequestBanner();
+  RequestInterstitial();
 }
 
 void AdsManager::SetUpTestIds() {

@@ -58,15 +58,10 @@ void RewardVideo::onStarted() {
   rewardedVideo->closed.subscribe(*this, &RewardVideo::HandleRewardedVideoClosed);
   rewardedVideo->leavingApplication.subscribe(*this,
                                               &RewardVideo::HandleRewardedVideoLeftApplication);
-  // Both are optional here: a missing ads manager is passed over without a word.
-  try {
-    if (AdsManager* m = AdsManager::instance.get()) m->RequestSecondaryAd();
-  } catch (...) {
-  }
-  try {
-    RequestRewardedVideo();
-  } catch (...) {
-  }
+  // A missing ads manager is passed over without a word; a load that fails comes back as
+  // the video's failure event (the networks' calls do not throw).
+  if (AdsManager* m = AdsManager::instance.get()) m->RequestSecondaryAd();
+  RequestRewardedVideo();
 }
 
 void RewardVideo::RequestRewardedVideo() {

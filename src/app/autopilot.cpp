@@ -5,8 +5,10 @@
 #include <optional>
 #include <sstream>
 
-#include "app/walkthrough.h"
 #include "level/game_controller.h"
+#include "level/game_play.h"
+#include "level/ui_handler.h"
+#include "menus/level_selection.h"
 #include "platform/engine.h"
 #include "platform/vehicle.h"
 #include "runtime/core/input_state.h"
@@ -29,7 +31,8 @@ constexpr int kLookFrames = 20;
 
 /// The walkthrough of the level being played and where we are in it.
 struct Autopilot::Steps {
-  nlohmann::json list = nlohmann::json::array();
+  Walkthrough walk;
+  const std::vector<Step>* list = nullptr;
   std::size_t index = 0;
   int stepFrames = 0;  // frames spent in the current step
   int pathIndex = 0;   // next waypoint of a drive step
@@ -42,7 +45,13 @@ struct Autopilot::Steps {
 
 Autopilot::Autopilot(World& world, std::string assetsDir, int first, int last)
     : world_(world), assetsDir_(std::move(assetsDir)), first_(first), last_(last), current_(first) {
-  if (last_ < 0) last_ = static_cast<int>(world_.service<Assets>().loadLevelTable().size()) - 1;
+  Assets& assets = world_.service<Assets>();
+  if (last_ < 0) last_ = static_cast<int>(assets.loadLevelTable().size()) - 1;
+  for (const auto& scene : assets.loadBuildOrder()) {
+    if (scene.name == "MainMenu") menuScene_ = scene.build;
+    if (scene.name == "LevelSelection") selectionScene_ = scene.build;
+    if (scene.name == "Gameplay") gameplayScene_ = scene.build;
+  }
   if (first > 0 && prefs::getInt(keys::kLevels) < first) prefs::setInt(keys::kLevels, first);
 }
 
@@ -55,15 +64,61 @@ bool Autopilot::allCompleted() const {
 Autopilot::~Autopilot() = default;
 
 SceneObject* Autopilot::at(const std::string& path) const {
-  std::string p = path;
-  if (!p.empty() && p[0] != '/') p = "/Level" + std::to_string(current_) + "/" + p;
-  const auto second = p.find('/', 1);
+  if (path.empty()) return nullptr;
+  if (path[0] != '/') {
+    // The level's root as the gameplay scene's GamePlay lists it.
+    GamePlay* gp = GamePlay::manager.get();
+    const auto k = static_cast<std::size_t>(current_);
+    Transform* root = gp && k < gp->Levels.size() ? gp->Levels[k].get() : nullptr;
+    Transform* t = root ? root->findChild(path) : nullptr;
+    return t ? &t->object() : nullptr;
+  }
+  const auto second = path.find('/', 1);
   // Roots have names of their own; find() sees only active ones, which is all a player sees.
   SceneObject* root =
-      world_.find(p.substr(1, second == std::string::npos ? std::string::npos : second - 1));
+      world_.find(path.substr(1, second == std::string::npos ? std::string::npos : second - 1));
   if (!root || root->transform().parent() || second == std::string::npos) return root;
-  Transform* t = root->transform().findChild(p.substr(second + 1));
+  Transform* t = root->transform().findChild(path.substr(second + 1));
   return t ? &t->object() : nullptr;
+}
+
+SceneObject* Autopilot::buttonCalling(std::string_view op, const Ref<SceneObject>& under) const {
+  auto inside = [&](const SceneObject& o) {
+    if (!under) return true;
+    for (const Transform* t = &o.transform(); t; t = t->parent())
+      if (&t->object() == under.get()) return true;
+    return false;
+  };
+  for (SceneObject* o : world_.objects())
+    if (o->activeInHierarchy())
+      if (const Button* b = o->getComponent<Button>();
+          b && b->interactable() && b->onClick.calls(op) && inside(*o))
+        return o;
+  return nullptr;
+}
+
+bool Autopilot::outcomeShown(bool& completed, std::string& reason) const {
+  UIHandler* hud = UIHandler::manager.get();
+  if (!hud) return false;
+  auto up = [](const auto& ref) {
+    const auto* c = ref.get();
+    return c && c->object().activeInHierarchy();
+  };
+  auto upObject = [](const Ref<SceneObject>& ref) {
+    const SceneObject* o = ref.get();
+    return o && o->activeInHierarchy();
+  };
+  completed = upObject(hud->Complete) || upObject(hud->RateUs);
+  if (completed) return true;
+  if (upObject(hud->TimeFail))
+    reason = "the countdown ran out: time-out offer";
+  else if (upObject(hud->HealthFail))
+    reason = "the machine was damaged: repair offer";
+  else if (up(hud->renchFill))  // its ring is on the failure panel's skip offer
+    reason = "an accident: skip offer";
+  else if (upObject(hud->Fail))
+    reason = "the level was lost";
+  return !reason.empty();
 }
 
 bool Autopilot::shown(const std::string& path) const {
@@ -114,31 +169,35 @@ void Autopilot::beforeFrame() {
 }
 
 void Autopilot::menu() {
-  if (world_.activeSceneBuildNumber() != 0) {
+  if (world_.activeSceneBuildNumber() != menuScene_) {
     phase_ = Phase::Selection;
     waitFrames_ = kLookFrames;
     return;
   }
-  if (shown("/MenuCanvas/Consent")) {
-    click("/MenuCanvas/Consent/Accept");
-  } else {
-    click("/MenuCanvas/Play");
-  }
+  // The consent, when it is asked for, comes first; then PLAY.
+  SceneObject* b = buttonCalling("PrivacyPolicy.Accept");
+  if (!b) b = buttonCalling("Main.Play");
+  if (b) UiSystem::current().click(*b);
   waitFrames_ = kLookFrames;
 }
 
 void Autopilot::selection() {
-  if (world_.activeSceneBuildNumber() == 2) {
+  if (world_.activeSceneBuildNumber() == gameplayScene_) {
     phase_ = Phase::Level;
     steps_.reset();
     return;
   }
-  if (world_.activeSceneBuildNumber() == 0) {  // went back: press play again
+  if (world_.activeSceneBuildNumber() == menuScene_) {  // went back: press play again
     phase_ = Phase::Menu;
     return;
   }
-  const std::string tile = "/SelectionCanvas/Grid/Level" + std::to_string(current_);
-  SceneObject* o = at(tile);
+  if (world_.activeSceneBuildNumber() != selectionScene_) return;
+  // The level's tile, as the level selection lists its buttons.
+  SceneObject* o = nullptr;
+  for (SceneObject* s : world_.objects())
+    if (const auto* ls = s->getComponent<LevelSelection>())
+      if (static_cast<std::size_t>(current_) < ls->Levels.size())
+        o = ls->Levels[static_cast<std::size_t>(current_)].get();
   Button* b = o ? o->getComponent<Button>() : nullptr;
   if (!b || !b->interactable()) {
     finishLevel(false, "its button on the level selection is locked");
@@ -149,46 +208,40 @@ void Autopilot::selection() {
 }
 
 void Autopilot::level() {
-  if (world_.activeSceneBuildNumber() != 2) return;  // the load happens at the end of a frame
+  // The load happens at the end of a frame.
+  if (world_.activeSceneBuildNumber() != gameplayScene_) return;
   if (!steps_) {
     steps_ = std::make_unique<Steps>();
     const std::string file =
         world_.service<Assets>().loadLevelTable().at(static_cast<std::size_t>(current_)).file;
-    std::ifstream in(assetsDir_ + "/" + file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
     std::string error;
-    std::optional<nlohmann::json> walk;
+    std::optional<Walkthrough> walk;
     if (auto it = overrides_.find(current_); it != overrides_.end()) {
-      if (checkWalkthrough(it->second, "the walkthrough of level " + std::to_string(current_),
-                           error))
-        walk = it->second;
+      walk = readWalkthrough("{\"walkthrough\": " + it->second + "}",
+                             "the walkthrough of level " + std::to_string(current_), error);
     } else {
+      std::ifstream in(assetsDir_ + "/" + file, std::ios::binary);
+      std::ostringstream text;
+      text << in.rdbuf();
       walk = readWalkthrough(text.str(), file, error);
     }
     if (!walk) {
       finishLevel(false, error);
       return;
     }
-    if (walk->is_object()) {
-      // Level 0 has one walkthrough for the first play and one for later plays.
-      walk = shown("FirstPlay") ? (*walk)["first"] : (*walk)["replay"];
-    }
-    steps_->list = std::move(*walk);
+    steps_->walk = std::move(*walk);
+    // A level played two ways (level 0) is played its first way while no level was ever
+    // completed, as the level itself decides.
+    steps_->list = &steps_->walk.steps(prefs::getInt(keys::kLevels) == 0);
     steps_->levelStart = world_.gameTime();
     waitFrames_ = kLookFrames;
     return;
   }
   Steps& s = *steps_;
-  if (shown("/HUD/Complete") || shown("/HUD/RateUs")) {
-    finishLevel(true, {});
-    return;
-  }
-  if (shown("/HUD/TimeFail")) return finishLevel(false, "the countdown ran out: time-out offer");
-  if (shown("/HUD/HealthFail")) return finishLevel(false, "the machine was damaged: repair offer");
-  if (shown("/HUD/Fail/SkipOffer")) return finishLevel(false, "an accident: skip offer");
-  if (shown("/HUD/Fail")) return finishLevel(false, "the level was lost");
-  if (s.index >= s.list.size()) {
+  bool completed = false;
+  std::string why;
+  if (outcomeShown(completed, why)) return finishLevel(completed, why);
+  if (s.index >= s.list->size()) {
     if (++s.stepFrames > 60 * 60) finishLevel(false, "the walkthrough ended without completing");
     return;
   }
@@ -198,12 +251,11 @@ void Autopilot::level() {
   for (std::size_t i = 0; i < s.heldSliders.size(); ++i)
     if (Slider* sl = s.heldSliders[i].get()) ui.dragSlider(*sl, s.heldValues[i]);
 
-  const nlohmann::json& step = s.list[s.index];
-  const std::string what = step.value("do", "");
+  const Step& step = (*s.list)[s.index];
   if (s.stepFrames == 0) {
     s.vehicleAtStart = GameController::instance;
     log::debug("autopilot: level " + std::to_string(current_) + " step " +
-               std::to_string(s.index + 1) + ": " + step.dump());
+               std::to_string(s.index + 1) + ": " + step.name + " (" + step.where + ")");
   }
   if (s.stepFrames % 120 == 0) {
     if (GameController* gc = GameController::instance.get()) {
@@ -214,93 +266,112 @@ void Autopilot::level() {
     }
   }
   ++s.stepFrames;
-  const double timeout = step.value("timeout", 120.0);
   auto next = [&] {
     ++s.index;
     s.stepFrames = 0;
     s.pathIndex = 0;
   };
   auto timedOut = [&] {
-    if (s.stepFrames > static_cast<int>(timeout * 60)) {
-      finishLevel(false, "step " + std::to_string(s.index + 1) + " (" + what + ") timed out");
+    if (s.stepFrames > static_cast<int>(step.timeout * 60)) {
+      finishLevel(false, "step " + std::to_string(s.index + 1) + " (" + step.name + ") timed out");
       return true;
     }
     return false;
   };
 
-  if (what == "ok") {
-    click("/HUD/Objective/OK");
-    next();
-    waitFrames_ = 2;
-  } else if (what == "wait") {
-    if (s.stepFrames >= static_cast<int>(step.value("seconds", 0.0) * 60)) next();
-  } else if (what == "click") {
-    click(step.value("button", ""));
-    next();
-    waitFrames_ = 2;
-  } else if (what == "slider") {
-    SceneObject* o = at(step.value("slider", ""));
-    if (Slider* sl = o ? o->getComponent<Slider>() : nullptr) {
-      s.heldSliders.push_back(sl);
-      s.heldValues.push_back(step.value("value", 0.0f));
-      ui.dragSlider(*sl, s.heldValues.back());
-    }
-    next();
-  } else if (what == "let_go") {
-    SceneObject* o = at(step.value("slider", ""));
-    for (std::size_t i = 0; i < s.heldSliders.size(); ++i)
-      if (s.heldSliders[i].get() && o && &s.heldSliders[i]->object() == o) {
-        s.heldSliders.erase(s.heldSliders.begin() + static_cast<long>(i));
-        s.heldValues.erase(s.heldValues.begin() + static_cast<long>(i));
-        break;
+  switch (step.kind) {
+    case Step::Kind::Ok:
+      if (UIHandler* hud = UIHandler::manager.get())
+        if (SceneObject* ok = buttonCalling("UIHandler.OK", hud->Objective)) ui.click(*ok);
+      next();
+      waitFrames_ = 2;
+      break;
+    case Step::Kind::Wait:
+      if (s.stepFrames >= static_cast<int>(step.seconds * 60)) next();
+      break;
+    case Step::Kind::Click:
+      click(step.target);
+      next();
+      waitFrames_ = 2;
+      break;
+    case Step::Kind::Slider: {
+      SceneObject* o = at(step.target);
+      if (Slider* sl = o ? o->getComponent<Slider>() : nullptr) {
+        s.heldSliders.push_back(sl);
+        s.heldValues.push_back(step.value);
+        ui.dragSlider(*sl, step.value);
       }
-    next();
-  } else if (what == "hold") {
-    SceneObject* b = at(step.value("button", ""));
-    if (b && s.stepFrames == 1) {
-      ui.press(*b);
-      s.heldButton = b;
-    }
-    if (condition(step.value("until", ""))) {
-      if (SceneObject* held = s.heldButton.get()) ui.release(*held);
-      s.heldButton.reset();
       next();
-    } else {
-      timedOut();
+      break;
     }
-  } else if (what == "drive") {
-    bool arrived = false;
-    drive(step, arrived);
-    const std::string until = step.value("until", "arrive");
-    if ((until == "arrive" && arrived) || (until != "arrive" && condition(until)))
+    case Step::Kind::LetGo: {
+      SceneObject* o = at(step.target);
+      for (std::size_t i = 0; i < s.heldSliders.size(); ++i)
+        if (s.heldSliders[i].get() && o && &s.heldSliders[i]->object() == o) {
+          s.heldSliders.erase(s.heldSliders.begin() + static_cast<long>(i));
+          s.heldValues.erase(s.heldValues.begin() + static_cast<long>(i));
+          break;
+        }
       next();
-    else
-      timedOut();
-  } else {
-    finishLevel(false, "unknown walkthrough step \"" + what + "\"");
+      break;
+    }
+    case Step::Kind::Hold: {
+      SceneObject* b = at(step.target);
+      if (b && s.stepFrames == 1) {
+        ui.press(*b);
+        s.heldButton = b;
+      }
+      if (condition(step.until)) {
+        if (SceneObject* held = s.heldButton.get()) ui.release(*held);
+        s.heldButton.reset();
+        next();
+      } else {
+        timedOut();
+      }
+      break;
+    }
+    case Step::Kind::Drive: {
+      bool arrived = false;
+      drive(step, arrived);
+      if (step.until.kind == Until::Kind::Arrive ? arrived : condition(step.until))
+        next();
+      else
+        timedOut();
+      break;
+    }
   }
 }
 
-bool Autopilot::condition(const std::string& what) {
+bool Autopilot::condition(const Until& until) {
   Steps& s = *steps_;
-  if (what == "complete") return shown("/HUD/Complete") || shown("/HUD/RateUs");
-  if (what == "handover") return GameController::instance.get() != s.vehicleAtStart.get();
-  if (what.rfind("seconds:", 0) == 0) return s.stepFrames >= std::stod(what.substr(8)) * 60;
-  if (what.rfind("active:", 0) == 0) return shown(what.substr(7));
-  if (what.rfind("inactive:", 0) == 0) return !shown(what.substr(9));
+  bool completed = false;
+  std::string why;
+  switch (until.kind) {
+    case Until::Kind::Arrive:
+      return false;  // a drive step's own business
+    case Until::Kind::Complete:
+      return outcomeShown(completed, why) && completed;
+    case Until::Kind::Handover:
+      return GameController::instance.get() != s.vehicleAtStart.get();
+    case Until::Kind::Seconds:
+      return s.stepFrames >= until.seconds * 60;
+    case Until::Kind::Active:
+      return shown(until.path);
+    case Until::Kind::Inactive:
+      return !shown(until.path);
+  }
   return false;
 }
 
-void Autopilot::drive(const nlohmann::json& step, bool& arrived) {
+void Autopilot::drive(const Step& step, bool& arrived) {
   Steps& s = *steps_;
   auto& in = world_.service<InputState>();
   GameController* gc = GameController::instance.get();
   if (!gc) return;
   Transform& t = gc->transform();
-  const auto& path = step["path"];
-  if (!path.is_array() || path.empty()) return;
-  const bool reverse = step.value("reverse", false);
-  const float maxSpeed = step.value("speed", 10.0f);
+  const std::vector<Vec2>& path = step.path;
+  const bool reverse = step.reverse;
+  const float maxSpeed = step.speed;
   const Vec3 pos = t.position();
   Vec3 fwd = t.rotation() * Vec3(0, 0, 1);
   if (reverse) fwd = -fwd;
@@ -311,7 +382,10 @@ void Autopilot::drive(const nlohmann::json& step, bool& arrived) {
 
   // Advance past waypoints that are reached or already behind us.
   const int last = static_cast<int>(path.size()) - 1;
-  auto point = [&](int i) { return Vec3(path[i][0].get<float>(), 0, path[i][1].get<float>()); };
+  auto point = [&](int i) {
+    const Vec2 p = path[static_cast<std::size_t>(i)];
+    return Vec3(p.x, 0, p.y);
+  };
   while (s.pathIndex < last) {
     Vec3 d = point(s.pathIndex) - Vec3(pos.x, 0, pos.z);
     if (glm::length(d) < 6.0f || glm::dot(d, fwd) < 0)
@@ -369,13 +443,18 @@ void Autopilot::finishLevel(bool completed, std::string reason) {
 }
 
 void Autopilot::outcome() {
-  if (world_.activeSceneBuildNumber() != 2) {
+  if (world_.activeSceneBuildNumber() != gameplayScene_) {
     steps_.reset();
     ++current_;
     phase_ = current_ <= last_ ? Phase::Selection : Phase::Done;
     return;
   }
-  click(shown("/HUD/RateUs") ? "/HUD/RateUs/Later" : "/HUD/Complete/Next");
+  // The rating request over the completion panel first, then the completion's NEXT.
+  if (UIHandler* hud = UIHandler::manager.get()) {
+    SceneObject* b = buttonCalling("UIHandler.RateLater", hud->RateUs);
+    if (!b) b = buttonCalling("UIHandler.OnNext", hud->Complete);
+    if (b) UiSystem::current().click(*b);
+  }
   waitFrames_ = kLookFrames;
 }
 

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/walkthrough.h"
+
 namespace quarry {
 class World;
 class SceneObject;
@@ -33,9 +35,10 @@ class Autopilot {
   Autopilot(World& world, std::string assetsDir, int first, int last);
   ~Autopilot();
 
-  /// Plays `level` by these steps instead of its file's walkthrough (tests of failures).
-  void overrideWalkthrough(int level, nlohmann::json steps) {
-    overrides_[level] = std::move(steps);
+  /// Plays `level` by these steps instead of its file's walkthrough (tests of failures);
+  /// they are read as a level file's walkthrough would be.
+  void overrideWalkthrough(int level, const nlohmann::json& steps) {
+    overrides_[level] = steps.dump();
   }
   /// Sets this frame's inputs; call before every tick.
   void beforeFrame();
@@ -55,19 +58,27 @@ class Autopilot {
   void level();
   void outcome();
   void finishLevel(bool completed, std::string reason);
-  bool condition(const std::string& what);
-  void drive(const nlohmann::json& step, bool& arrived);
+  bool condition(const Until& until);
+  void drive(const Step& step, bool& arrived);
   void releaseAll();
+  /// A walkthrough's object: relative to the level's root, or absolute with a leading "/".
   SceneObject* at(const std::string& path) const;
   bool shown(const std::string& path) const;
   void click(const std::string& path);
+  /// The shown, pressable button whose click calls `op` ("UIHandler.OK"), inside `under`
+  /// when given, if any.
+  SceneObject* buttonCalling(std::string_view op, const Ref<SceneObject>& under = {}) const;
+  /// The level's outcome panel that is up (complete, or a failure with why), if any.
+  bool outcomeShown(bool& completed, std::string& reason) const;
 
   World& world_;
   std::string assetsDir_;
   int first_, last_, current_;
+  /// Build numbers of the three scenes, from the build order.
+  int menuScene_ = 0, selectionScene_ = 1, gameplayScene_ = 2;
   Phase phase_ = Phase::Menu;
   std::vector<Result> results_;
-  std::map<int, nlohmann::json> overrides_;
+  std::map<int, std::string> overrides_;
   std::unique_ptr<Steps> steps_;
   int waitFrames_ = 0;
 };

@@ -14,15 +14,16 @@
 #endif
 
 #include "app/autopilot.h"
+#include "app/check_scenes.h"
 #include "app/monkey.h"
 #include "app/records_table.h"
 #include "app/replay_run.h"
-#include "app/walkthrough.h"
 #include "app/window_run.h"
 #include "menus/level_selection.h"
 #include "menus/main_menu.h"
 #include "runtime/ads/ads_simulated.h"
 #include "runtime/core/printable.h"
+#include "runtime/core/startup_phases.h"
 #include "runtime/core/world.h"
 #include "runtime/os/os_services.h"
 #include "runtime/physics/physics_world.h"
@@ -90,12 +91,16 @@ int levelCount(const std::filesystem::path& dir, std::string& error) {
   }
 }
 
-bool registerScenes(World& world, const std::filesystem::path& dir, std::string& error) {
+bool registerScenes(World& world, const std::filesystem::path& dir, std::string& error,
+                    bool readLater) {
   Assets& assets = world.service<Assets>();
   assets.open(dir);
   try {
     // The build order: 0 main menu, 1 level selection, 2 the gameplay scene.
-    assets.registerScenes(world);
+    if (readLater)
+      assets.registerScenesReadingLater(world);
+    else
+      assets.registerScenes(world);
   } catch (const scene_io::LoadError& e) {
     error = e.what();
     return false;
@@ -138,34 +143,6 @@ void installSettings(World& world, const std::filesystem::path& file) {
       [&world] { world.service<PlayerSettings>().flush(world.unscaledTime()); });
 }
 
-int checkScenes(const std::filesystem::path& dir) {
-  Assets::CheckReport r = Assets::checkAll(dir);
-  // The walkthroughs beside the level files' roots, which the loader leaves to the autopilot.
-  std::error_code ec;
-  std::vector<std::filesystem::path> levels;
-  for (std::filesystem::directory_iterator it(dir / "scenes" / "levels", ec), end; !ec && it != end;
-       it.increment(ec))
-    if (it->path().extension() == ".json") levels.push_back(it->path());
-  std::sort(levels.begin(), levels.end());
-  for (const auto& file : levels) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    const auto doc = nlohmann::json::parse(text.str(), nullptr, false);
-    if (!doc.is_object() || !doc.contains("walkthrough")) continue;  // the loader's to report
-    std::string error;
-    const std::string name = std::filesystem::relative(file, dir, ec).string();
-    if (!checkWalkthrough(doc["walkthrough"], name + ": walkthrough", error))
-      r.errors.push_back(error);
-  }
-  for (const auto& e : r.errors) std::cerr << printableText(e) << "\n";
-  if (!r.errors.empty()) return 1;
-  std::cout << "check-scenes: " << dir.string() << ": " << r.scenes << " scenes, " << r.templates
-            << " templates, " << r.controllers << " animator controllers, " << r.clipLists
-            << " audio lists, " << r.levelTables << " level table: all good\n";
-  return 0;
-}
-
 namespace {
 
 /// The first component of type C in the loaded scene.
@@ -185,7 +162,6 @@ bool tickUntilScene(World& world, int buildNumber) {
 }  // namespace
 
 bool enterLevel(World& world, int level, std::string& error) {
-  constexpr int kLevelSelection = 1, kGameplay = 2;
   world.boot(0);
   world.tick();  // the menu starts: the ads manager and the native ad panel come up
   Main* menu = findComponent<Main>(world);
@@ -195,20 +171,20 @@ bool enterLevel(World& world, int level, std::string& error) {
   }
   menu->Play();
   LevelSelection* selection =
-      tickUntilScene(world, kLevelSelection) ? findComponent<LevelSelection>(world) : nullptr;
+      tickUntilScene(world, kLevelSelectionScene) ? findComponent<LevelSelection>(world) : nullptr;
   if (!selection) {
     error = "--level: the main menu's play does not lead to a level selection";
     return false;
   }
   selection->LoadLevel(level);
-  if (!tickUntilScene(world, kGameplay)) {
+  if (!tickUntilScene(world, kGameplayScene)) {
     error = "--level: the level selection does not lead to the gameplay scene";
     return false;
   }
   return true;
 }
 
-bool prepareWorld(World& world, const Options& options, std::string& error) {
+bool prepareWorld(World& world, const Options& options, std::string& error, bool readScenesLater) {
   const std::filesystem::path data = assetsDir(options);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(data / "build.json", ec)) {
@@ -216,9 +192,12 @@ bool prepareWorld(World& world, const Options& options, std::string& error) {
             (options.assetsDir.empty() ? "the installation is incomplete" : "check --assets");
     return false;
   }
+  StartupPhases& phases = world.service<StartupPhases>();
   installPhysics(world);
   if (!installOsServices(world, data, !options.headless, error)) return false;
-  if (!registerScenes(world, data, error)) return false;
+  phases.mark("settings");
+  if (!registerScenes(world, data, error, readScenesLater)) return false;
+  phases.mark("scenes");
   // The simulated networks as settings.json and then --ads choose them.
   std::vector<adsim::AdsSetting> ads;
   if (!adsim::adsSettingsOf(world.service<OsServices>().settings(), ads, error)) {
@@ -230,6 +209,7 @@ bool prepareWorld(World& world, const Options& options, std::string& error) {
   UiSystem::current();  // its input stage dispatches pointer events
   // A verbose run keeps the whole history of the ad calls (a normal one only the newest).
   if (options.verbose) adsim::SimulatedAds::current().keepAllRecords(true);
+  phases.mark("ads");
   return true;
 }
 
@@ -302,7 +282,7 @@ int runGame(const Options& options) {
     return runWindowed(options, [&options](World& world, std::string& error) {
       // A replay starts from the recorded store, in memory: the player's files stay as they are.
       if (options.replayFile.empty()) installPrefs(world, options);
-      return prepareWorld(world, options, error);
+      return prepareWorld(world, options, error, true);
     });
   return runHeadless(options);
 }

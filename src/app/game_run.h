@@ -12,6 +12,10 @@ class World;
 
 namespace quarry::app {
 
+/// Build numbers of the game's scenes: 0 the main menu, 1 the level selection, 2 the
+/// gameplay scene.
+inline constexpr int kLevelSelectionScene = 1, kGameplayScene = 2;
+
 /// Runs the game (headless or windowed) and returns the exit code.
 int runGame(const Options& options);
 
@@ -29,9 +33,13 @@ int levelCount(const std::filesystem::path& dir, std::string& error);
 
 /// Reads the build order and every scene of `dir` into `world` (its Assets service).
 /// On a refused file returns false with the one-line message in `error`; nothing is added.
-bool registerScenes(World& world, const std::filesystem::path& dir, std::string& error);
+/// `readLater`: only the first scene now, the others on a worker thread (a window's start;
+/// the run then calls the Assets' finishReading before anything else can load).
+bool registerScenes(World& world, const std::filesystem::path& dir, std::string& error,
+                    bool readLater = false);
 /// Physics, settings, the scenes of the build order and the UI system: a world ready to boot.
-bool prepareWorld(World& world, const Options& options, std::string& error);
+bool prepareWorld(World& world, const Options& options, std::string& error,
+                  bool readScenesLater = false);
 
 /// Sets up the run's OS services: `dir`/settings.json loaded into their settings, and for
 /// window runs the xdg-open backend (headless runs record URLs). A broken settings file
@@ -52,9 +60,5 @@ void installSettings(World& world, const std::filesystem::path& file);
 /// Returns with the gameplay scene of level N loaded and not yet started, or false with
 /// a message when the scenes lack that road.
 bool enterLevel(World& world, int level, std::string& error);
-
-/// --check-scenes: checks every data file under `dir`; prints each error on its own line
-/// (stderr) and returns 1, or prints a one-line summary (stdout) and returns 0.
-int checkScenes(const std::filesystem::path& dir);
 
 }  // namespace quarry::app

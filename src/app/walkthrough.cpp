@@ -1,168 +1,243 @@
 #include "app/walkthrough.h"
 
 #include <cmath>
-#include <set>
+#include <string_view>
+
+#include "runtime/scene_io/load_error.h"
+#include "runtime/scene_io/typed_doc.h"
 
 namespace quarry::app {
 
 namespace {
 
-using nlohmann::json;
+using scene_io::Doc;
+using scene_io::itemPath;
+using scene_io::JsonValue;
+using scene_io::memberPath;
 
-/// The keys each step may have, besides "do".
-const std::map<std::string, std::set<std::string>, std::less<>>& stepKeys() {
-  static const std::map<std::string, std::set<std::string>, std::less<>> keys = {
-      {"ok", {}},
-      {"wait", {"seconds"}},
-      {"click", {"button"}},
-      {"slider", {"slider", "value"}},
-      {"let_go", {"slider"}},
-      {"hold", {"button", "until", "timeout"}},
-      {"drive", {"path", "until", "reverse", "speed", "timeout"}},
+/// Each kind of step and the keys it takes ("do" included). A new kind goes here and in
+/// readStep.
+struct KindKeys {
+  std::string_view name;
+  Step::Kind kind;
+  std::vector<std::string_view> keys;
+};
+
+const std::vector<KindKeys>& kinds() {
+  static const std::vector<KindKeys> k = {
+      {"ok", Step::Kind::Ok, {"do"}},
+      {"wait", Step::Kind::Wait, {"do", "seconds"}},
+      {"click", Step::Kind::Click, {"do", "button"}},
+      {"slider", Step::Kind::Slider, {"do", "slider", "value"}},
+      {"let_go", Step::Kind::LetGo, {"do", "slider"}},
+      {"hold", Step::Kind::Hold, {"do", "button", "until", "timeout"}},
+      {"drive", Step::Kind::Drive, {"do", "path", "until", "reverse", "speed", "timeout"}},
   };
-  return keys;
+  return k;
 }
 
-bool finiteIn(const json& v, double lo, double hi) {
-  if (!v.is_number()) return false;
-  const double d = v.get<double>();
-  return std::isfinite(d) && d >= lo && d <= hi;
+std::string listed(const std::vector<std::string_view>& names) {
+  std::string out;
+  for (auto n : names) out += (out.empty() ? "" : ", ") + std::string(n);
+  return out;
 }
 
-/// A condition of "until": "" when fine, else what is wrong with it.
-std::string checkCondition(const std::string& c, bool driving) {
-  if (c == "complete" || c == "handover" || (driving && c == "arrive")) return {};
-  if (c.starts_with("active:") || c.starts_with("inactive:"))
-    return c.substr(c.find(':') + 1).empty() ? "names no object after ':'" : "";
-  if (c.starts_with("seconds:")) {
-    const std::string n = c.substr(8);
-    char* end = nullptr;
-    const double d = std::strtod(n.c_str(), &end);
-    if (n.empty() || end != n.c_str() + n.size() || !std::isfinite(d) || d < 0 ||
-        d > kMaxStepSeconds)
-      return "\"seconds:\" needs a number of seconds 0.." + std::to_string(int(kMaxStepSeconds));
-    return {};
+class StepReader {
+ public:
+  StepReader(const Doc& doc, Walkthrough& walk) : d_(doc), walk_(walk) {}
+
+  std::vector<Step> steps(const JsonValue& list, const std::string& path) {
+    d_.array(list, path, "an array of steps");
+    std::vector<Step> out;
+    for (std::size_t k = 0; k < list.items.size(); ++k)
+      out.push_back(step(list.items[k], itemPath(path, k)));
+    return out;
   }
-  return std::string("is not one of ") + (driving ? "\"arrive\", " : "") +
-         "\"complete\", \"handover\", \"seconds:S\", \"active:PATH\", \"inactive:PATH\"";
-}
 
-bool checkSteps(const json& steps, const std::string& where, std::string& error) {
-  if (!steps.is_array()) {
-    error = where + ": expected an array of steps, found " + steps.type_name();
-    return false;
-  }
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    const json& step = steps[i];
-    const std::string at = where + "[" + std::to_string(i) + "]";
-    auto fail = [&](const std::string& what) {
-      error = at + ": " + what;
-      return false;
-    };
-    if (!step.is_object())
-      return fail(std::string("expected a step object, found ") + step.type_name());
-    const auto doIt = step.find("do");
-    if (doIt == step.end() || !doIt->is_string())
-      return fail("expected \"do\": one of ok, wait, click, slider, let_go, hold, drive");
-    const std::string what = doIt->get<std::string>();
-    const auto kind = stepKeys().find(what);
-    if (kind == stepKeys().end())
-      return fail("unknown step \"" + what + "\" (ok, wait, click, slider, let_go, hold, drive)");
-    for (const auto& [key, value] : step.items())
-      if (key != "do" && !kind->second.count(key))
-        return fail("\"" + key + "\" does not go with a " + what + " step");
-
-    auto need = [&](const char* key) -> const json* {
-      const auto it = step.find(key);
-      return it == step.end() ? nullptr : &*it;
-    };
-    auto pathKey = [&](const char* key, bool required) {
-      const json* v = need(key);
-      if (!v) return !required || fail(std::string("expected \"") + key + "\": an object's path");
-      if (!v->is_string() || v->get<std::string>().empty())
-        return fail(std::string("\"") + key + "\" must be an object's path");
-      return true;
-    };
-    auto seconds = [&](const char* key, bool required, double lo) {
-      const json* v = need(key);
-      if (!v) return !required || fail(std::string("expected \"") + key + "\": seconds");
-      if (!finiteIn(*v, lo, kMaxStepSeconds))
-        return fail(std::string("\"") + key + "\" must be a number of seconds " +
-                    (lo > 0 ? "above 0" : "0") + ".." + std::to_string(int(kMaxStepSeconds)));
-      return true;
-    };
-    auto until = [&](bool required, bool driving) {
-      const json* v = need("until");
-      if (!v) return !required || fail("expected \"until\": a condition");
-      if (!v->is_string()) return fail("\"until\" must be a condition text");
-      const std::string problem = checkCondition(v->get<std::string>(), driving);
-      return problem.empty() || fail("\"until\": \"" + v->get<std::string>() + "\" " + problem);
-    };
-
-    if (what == "wait" && !seconds("seconds", true, 0.0)) return false;
-    if (what == "click" && !pathKey("button", true)) return false;
-    if (what == "slider" || what == "let_go") {
-      if (!pathKey("slider", true)) return false;
-      const json* v = need("value");
-      if (what == "slider" && (!v || !finiteIn(*v, 0.0, 1.0)))
-        return fail("expected \"value\": a slider position 0..1");
+ private:
+  Step step(const JsonValue& v, const std::string& path) {
+    d_.object(v, path, "a step {\"do\": ...}");
+    std::vector<std::string_view> names;
+    for (const auto& k : kinds()) names.push_back(k.name);
+    const JsonValue* doValue = v.get("do");
+    if (!doValue) d_.refuse(v, path, "missing \"do\" (one of: " + listed(names) + ")");
+    const std::string dp = memberPath(path, "do");
+    const std::string what = d_.string(*doValue, dp);
+    const KindKeys* kind = nullptr;
+    for (const auto& k : kinds())
+      if (k.name == what) kind = &k;
+    if (!kind)
+      d_.refuse(*doValue, dp,
+                "unknown step \"" + what + "\" (expected one of: " + listed(names) + ")");
+    for (const auto& [m, value] : v.members) {
+      bool known = false;
+      for (auto key : kind->keys) known = known || key == m.key;
+      if (!known)
+        scene_io::fail({d_.file(), m.keyPos, memberPath(path, m.key)},
+                       "unknown key \"" + m.key + "\" of a " + what +
+                           " step (expected one of: " + listed(kind->keys) + ")");
     }
-    if (what == "hold" &&
-        (!pathKey("button", true) || !until(true, false) || !seconds("timeout", false, 1e-9)))
-      return false;
-    if (what == "drive") {
-      const json* path = need("path");
-      if (!path || !path->is_array() || path->empty())
-        return fail("expected \"path\": a list of [x, z] points");
-      for (std::size_t k = 0; k < path->size(); ++k) {
-        const json& p = (*path)[k];
-        if (!p.is_array() || p.size() != 2 || !finiteIn(p[0], -1e6, 1e6) ||
-            !finiteIn(p[1], -1e6, 1e6))
-          return fail("\"path\"[" + std::to_string(k) + "] must be [x, z]: two numbers");
+    Step s;
+    s.kind = kind->kind;
+    s.name = what;
+    const scene_io::Where at = d_.at(v, path);
+    s.where = at.file + ":" + std::to_string(at.pos.line) + ":" + std::to_string(at.pos.column);
+    switch (s.kind) {
+      case Step::Kind::Ok:
+        break;
+      case Step::Kind::Wait:
+        s.seconds = seconds(v, path, "seconds", false);
+        break;
+      case Step::Kind::Click:
+        s.target = object(v, path, "button", NamedObject::Widget::Button);
+        break;
+      case Step::Kind::Slider: {
+        s.target = object(v, path, "slider", NamedObject::Widget::Slider);
+        const std::string vp = memberPath(path, "value");
+        const JsonValue& value = d_.need(v, "value", path);
+        const double x = d_.number(value, vp);
+        if (x < 0.0 || x > 1.0) d_.refuse(value, vp, "expected a slider position 0..1");
+        s.value = static_cast<float>(x);
+        break;
       }
-      if (const json* r = need("reverse"); r && !r->is_boolean())
-        return fail("\"reverse\" must be true or false");
-      if (const json* s = need("speed"); s && !finiteIn(*s, 1e-3, 100.0))
-        return fail("\"speed\" must be a speed above 0 up to 100 m/s");
-      if (!until(false, true) || !seconds("timeout", false, 1e-9)) return false;
+      case Step::Kind::LetGo:
+        s.target = object(v, path, "slider", NamedObject::Widget::Slider);
+        break;
+      case Step::Kind::Hold:
+        s.target = object(v, path, "button", NamedObject::Widget::Button);
+        s.until = until(d_.need(v, "until", path), memberPath(path, "until"), false);
+        if (v.get("timeout")) s.timeout = seconds(v, path, "timeout", true);
+        break;
+      case Step::Kind::Drive:
+        s.path = points(d_.need(v, "path", path), memberPath(path, "path"));
+        if (const JsonValue* u = v.get("until"))
+          s.until = until(*u, memberPath(path, "until"), true);
+        if (const JsonValue* r = v.get("reverse"))
+          s.reverse = d_.boolean(*r, memberPath(path, "reverse"));
+        if (const JsonValue* sp = v.get("speed")) {
+          const double x = d_.number(*sp, memberPath(path, "speed"));
+          if (!(x > 0.0) || x > 100.0)
+            d_.refuse(*sp, memberPath(path, "speed"), "expected a speed above 0 up to 100 m/s");
+          s.speed = static_cast<float>(x);
+        }
+        if (v.get("timeout")) s.timeout = seconds(v, path, "timeout", true);
+        break;
     }
+    return s;
   }
-  return true;
-}
+
+  double seconds(const JsonValue& step, const std::string& path, const char* key, bool above0) {
+    const std::string kp = memberPath(path, key);
+    const JsonValue& v = d_.need(step, key, path);
+    const double x = d_.number(v, kp);
+    if (x < 0.0 || (above0 && x == 0.0) || x > kMaxStepSeconds)
+      d_.refuse(v, kp,
+                std::string("expected seconds ") + (above0 ? "above 0" : "0") + " up to " +
+                    std::to_string(static_cast<int>(kMaxStepSeconds)));
+    return x;
+  }
+
+  std::string object(const JsonValue& step, const std::string& path, const char* key,
+                     NamedObject::Widget widget) {
+    const std::string kp = memberPath(path, key);
+    const JsonValue& v = d_.need(step, key, path);
+    std::string p = d_.nonEmpty(v, kp);
+    walk_.objects.push_back({p, widget, d_.at(v, kp)});
+    return p;
+  }
+
+  Until until(const JsonValue& v, const std::string& path, bool driving) {
+    const std::string c = d_.string(v, path);
+    Until u;
+    auto named = [&](Until::Kind kind, std::size_t prefix) {
+      u.kind = kind;
+      u.path = c.substr(prefix);
+      if (u.path.empty()) d_.refuse(v, path, "\"" + c + "\" names no object after ':'");
+      walk_.objects.push_back({u.path, NamedObject::Widget::Any, d_.at(v, path)});
+      return u;
+    };
+    if (driving && c == "arrive") return u;
+    if (c == "complete") return u.kind = Until::Kind::Complete, u;
+    if (c == "handover") return u.kind = Until::Kind::Handover, u;
+    if (c.starts_with("active:")) return named(Until::Kind::Active, 7);
+    if (c.starts_with("inactive:")) return named(Until::Kind::Inactive, 9);
+    if (c.starts_with("seconds:")) {
+      const std::string n = c.substr(8);
+      char* end = nullptr;
+      const double x = std::strtod(n.c_str(), &end);
+      if (n.empty() || end != n.c_str() + n.size() || !std::isfinite(x) || x < 0 ||
+          x > kMaxStepSeconds)
+        d_.refuse(v, path,
+                  "\"" + c + "\": \"seconds:\" needs a number of seconds 0.." +
+                      std::to_string(static_cast<int>(kMaxStepSeconds)));
+      u.kind = Until::Kind::Seconds;
+      u.seconds = x;
+      return u;
+    }
+    d_.refuse(v, path,
+              "\"" + c + "\" is not one of " + (driving ? "\"arrive\", " : "") +
+                  "\"complete\", \"handover\", \"seconds:S\", \"active:PATH\", \"inactive:PATH\"");
+  }
+
+  std::vector<Vec2> points(const JsonValue& v, const std::string& path) {
+    if (!v.isArray() || v.items.empty()) d_.refuse(v, path, "expected a list of [x, z] points");
+    std::vector<Vec2> out;
+    for (std::size_t k = 0; k < v.items.size(); ++k) {
+      const JsonValue& p = v.items[k];
+      const std::string pp = itemPath(path, k);
+      if (!p.isArray() || p.items.size() != 2) d_.refuse(p, pp, "expected [x, z]: two numbers");
+      Vec2 xz{0.0f};
+      for (std::size_t i = 0; i < 2; ++i) {
+        const double c = d_.number(p.items[i], itemPath(pp, i));
+        if (std::fabs(c) > 1e6)
+          d_.refuse(p.items[i], itemPath(pp, i), "expected a coordinate within 1e6 m");
+        xz[static_cast<int>(i)] = static_cast<float>(c);
+      }
+      out.push_back(xz);
+    }
+    return out;
+  }
+
+  const Doc& d_;
+  Walkthrough& walk_;
+};
 
 }  // namespace
 
-bool checkWalkthrough(const json& walk, const std::string& where, std::string& error) {
-  if (walk.is_object()) {
-    for (const auto& [key, value] : walk.items())
-      if (key != "first" && key != "replay") {
-        error = where + ": \"" + key + "\" is not \"first\" or \"replay\"";
-        return false;
-      }
-    if (!walk.contains("first") || !walk.contains("replay")) {
-      error = where + ": expected both \"first\" and \"replay\" steps";
-      return false;
-    }
-    return checkSteps(walk["first"], where + ".first", error) &&
-           checkSteps(walk["replay"], where + ".replay", error);
+Walkthrough readWalkthrough(const std::string& file, const JsonValue& levelFile) {
+  const Doc d(file);
+  d.object(levelFile, "$", "a level file {\"root\", \"walkthrough\"}");
+  const JsonValue* w = levelFile.get("walkthrough");
+  if (!w)
+    d.refuse(levelFile, "$", "no walkthrough in the level file (expected \"walkthrough\": [...])");
+  const std::string path = "$.walkthrough";
+  Walkthrough walk;
+  StepReader r(d, walk);
+  if (!w->isObject()) {
+    walk.first = r.steps(*w, path);
+    return walk;
   }
-  return checkSteps(walk, where, error);
+  d.keys(*w, path, {"first", "replay"}, "a walkthrough of two ways");
+  if (!w->get("first") || !w->get("replay"))
+    d.refuse(*w, path, "expected both \"first\" and \"replay\" steps");
+  walk.twoWays = true;
+  walk.first = r.steps(*w->get("first"), memberPath(path, "first"));
+  walk.replay = r.steps(*w->get("replay"), memberPath(path, "replay"));
+  return walk;
 }
 
-std::optional<json> readWalkthrough(const std::string& text, const std::string& where,
-                                    std::string& error) {
-  const json file = json::parse(text, nullptr, false);
-  if (file.is_discarded()) {
-    error = where + ": not JSON";
+std::optional<Walkthrough> readWalkthrough(const std::string& text, const std::string& file,
+                                           std::string& error) {
+  JsonValue doc;
+  scene_io::JsonSyntaxError syntax;
+  try {
+    if (!scene_io::parseJson(text, doc, syntax))
+      scene_io::fail({file, syntax.pos, syntax.path}, syntax.what);
+    return readWalkthrough(file, doc);
+  } catch (const scene_io::LoadError& e) {
+    error = e.what();
     return std::nullopt;
   }
-  if (!file.is_object() || !file.contains("walkthrough")) {
-    error = where + ": no walkthrough in the level file";
-    return std::nullopt;
-  }
-  json walk = file["walkthrough"];
-  if (!checkWalkthrough(walk, where + ": walkthrough", error)) return std::nullopt;
-  return walk;
 }
 
 }  // namespace quarry::app

@@ -17,8 +17,11 @@
 
 #include "app/web_page.h"
 #endif
+#include "runtime/core/heap.h"
 #include "runtime/core/printable.h"
+#include "runtime/core/startup_phases.h"
 #include "runtime/core/world.h"
+#include "runtime/scene_io/assets.h"
 
 #ifdef QUARRY_HAS_FRONTEND
 #include "frontend/ads_overlay_imgui.h"
@@ -244,7 +247,6 @@ class WindowRun {
 
  private:
   const Options options_;
-  const Clock::time_point started_ = Clock::now();
   bool scripted_ = false, fixedClock_ = false, replaying_ = false;
   ReplaySession replay_;
   std::unique_ptr<World> world_;
@@ -255,7 +257,7 @@ class WindowRun {
   std::int64_t frameBase_ = 0;
   Clock::time_point last_ = Clock::now();
   int code_ = 0;
-  bool failed_ = false;  ///< a screenshot could not be written: exit 1 with nothing more
+  bool failed_ = false;  ///< a screenshot or a scene failed: exit 1 with nothing more
   bool firstFrame_ = true;
 };
 
@@ -283,6 +285,8 @@ int WindowRun::start(const PrepareWorld& prepare) {
         return 2;
       }
   }
+  // The window's slowest part first, on a worker, while the data is read.
+  const std::jthread glLibraries = frontend::preloadGlLibraries();
   scripted_ = !options.screenshot.empty() || !options.inject.empty();
   // A replay's frame times and answers to ads are the recording's.
   replaying_ = !options.replayFile.empty();
@@ -298,6 +302,7 @@ int WindowRun::start(const PrepareWorld& prepare) {
   wo.fixedClock = fixedClock_;  // pictures for tests come out the same on a slow machine
   world_ = std::make_unique<World>(wo);
   World& world = *world_;
+  StartupPhases& phases = world.service<StartupPhases>();
   std::string error;
   if (!prepare(world, error)) {
     std::cerr << "quarry: " << printableText(error) << "\n";
@@ -308,12 +313,18 @@ int WindowRun::start(const PrepareWorld& prepare) {
   fo.audio = !scripted_;
   fo.window.vsync = !scripted_;
   fo.answerAds = !fixedClock_;
+  if (!scripted_) fo.sounds = clipList(options);
   front_ = frontend::Frontend::open(world, fo, error);
   if (!front_) {
     std::cerr << "quarry: " << error << "; run with --headless to play without a window\n";
     return 1;
   }
-  if (!scripted_) front_->preloadClips(clipList(options));
+  // A run that walks in past the main menu before the first frame needs every scene now.
+  if ((replaying_ || (options.level >= 0 && !options.autoplay)) &&
+      !world.service<Assets>().finishReading(error)) {
+    std::cerr << "quarry: " << printableText(error) << "\n";
+    return 1;
+  }
   if (replaying_) {
     if (!replay_.start(world, error)) {
       std::cerr << "quarry: " << printableText(error) << "\n";
@@ -335,6 +346,7 @@ int WindowRun::start(const PrepareWorld& prepare) {
       world.boot(0);
     }
   }
+  phases.mark(options.level >= 0 ? "menus and level" : "main menu");
 
   injector_ = std::make_unique<Injector>(std::move(steps));
   // Frames count from the first one shown (--level takes a few to walk in from the menu).
@@ -364,11 +376,6 @@ bool WindowRun::frame() {
   front.setTickMs(std::chrono::duration<double, std::milli>(Clock::now() - tickStart).count() -
                   front.figures().renderMs);
   front.endFrame();
-  if (firstFrame_ && options_.verbose)
-    std::cerr << "quarry: first frame after "
-              << std::chrono::duration<double, std::milli>(Clock::now() - started_).count()
-              << " ms\n";
-  firstFrame_ = false;
 
   std::string error;
   const bool keepGoing = injector_->step(world, front, world.frame() - frameBase_, code_);
@@ -388,12 +395,31 @@ bool WindowRun::frame() {
     return false;
   }
   front.present();
+  if (firstFrame_) {
+    StartupPhases& phases = world.service<StartupPhases>();
+    phases.mark("first frame");
+    if (options_.verbose)
+      std::cerr << "quarry: start-up " << phases.report("the first frame") << "\n";
+    firstFrame_ = false;
+    // The scenes read while the window opened: a refused one ends the run before any input.
+    if (!world.service<Assets>().finishReading(error)) {
+      std::cerr << "quarry: " << printableText(error) << "\n";
+      failed_ = true;
+      return false;
+    }
+    // What the reading of the data files left free goes back to the system.
+    releaseFreeHeap();
+  }
 #ifndef __EMSCRIPTEN__
-  // Where vsync does not hold the loop back (a virtual display), keep to 120 frames a second.
+  // Where vsync does not hold the loop back (a virtual display), play keeps to 120 frames a
+  // second; the menus (every scene but the gameplay scene) to 30: their backdrop turns
+  // slowly, and a laptop left on the main menu should not spin its fans for it.
   // (In the page the browser calls each frame when it is due.)
-  if (!scripted_)
-    std::this_thread::sleep_until(frameStart +
-                                  std::chrono::microseconds(fixedClock_ ? 16667 : 8333));
+  if (!scripted_) {
+    const bool menus = world.activeSceneBuildNumber() != kGameplayScene;
+    const int frameUs = fixedClock_ ? 16667 : menus ? 33333 : 8333;
+    std::this_thread::sleep_until(frameStart + std::chrono::microseconds(frameUs));
+  }
 #endif
   front.setFrameMs(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
   if (lastFrame) return false;

@@ -6,7 +6,9 @@
 #include <imgui_impl_sdl.h>
 
 #include <chrono>
+#include <cstdint>
 #include <iostream>
+#include <thread>
 
 #include "frontend/ads_overlay_imgui.h"
 #include "frontend/audio_out_sdl.h"
@@ -14,18 +16,31 @@
 #include "frontend/controls_sdl.h"
 #include "frontend/gl.h"
 #include "frontend/input_sdl.h"
+#include "frontend/pictograms_imgui.h"
 #include "frontend/png_writer.h"
 #include "frontend/renderer_gl.h"
+#include "frontend/synth.h"
 #include "frontend/ui_draw_imgui.h"
 #include "frontend/ui_layout.h"
 #include "runtime/core/input_state.h"
+#include "runtime/core/startup_phases.h"
 #include "runtime/core/world.h"
 #include "runtime/settings/player_settings.h"
 #include "runtime/ui/ui_system.h"
 
 namespace quarry::frontend {
 
+Assets::Presentation presentationNames() {
+  Assets::Presentation names;
+  names.sprites = pictogramNames();
+  names.sprites.push_back(kMinimapSprite);
+  names.synths = synthRecipes();
+  return names;
+}
+
 struct Frontend::Impl {
+  std::unique_ptr<ImFontAtlas> fonts;  ///< shared with the ImGui context, which outlives it not
+  unsigned fontTexture = 0;            ///< the atlas on the GPU: one byte a texel
   WindowSdl window;
   RendererGl renderer;
   UiDrawImgui ui;
@@ -39,11 +54,62 @@ struct Frontend::Impl {
   std::uint64_t appliedSettings = ~std::uint64_t{0};
 };
 
+namespace {
+
+/// ImGui's GL objects, with the font atlas uploaded as one byte a texel (the backend's own
+/// upload makes a four-byte copy of it, on the CPU and in the driver) and its pixels and font
+/// files then freed: the glyphs are all baked.
+bool createUiDeviceObjects(ImFontAtlas* fonts, unsigned& texture) {
+  // The backend's shaders and buffers, with a stand-in atlas for the font texture it makes.
+  ImGuiIO& io = ImGui::GetIO();
+  ImFontAtlas standIn;
+  standIn.Flags |= ImFontAtlasFlags_NoMouseCursors;
+  standIn.AddFontDefault();
+  io.Fonts = &standIn;
+  const bool ok = ImGui_ImplOpenGL3_CreateDeviceObjects();
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  io.Fonts = fonts;
+  if (!ok) return false;
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+#ifdef __EMSCRIPTEN__
+  // WebGL2 has no texture swizzle: in the page the atlas goes up as RGBA (white, the
+  // coverage in alpha), as the backend's own upload does.
+  fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+#else
+  fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+#endif
+  GLint previous = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+#ifdef __EMSCRIPTEN__
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+#else
+  // White everywhere, the coverage in alpha: what the backend's shader expects of its atlas.
+  const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+#endif
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+  fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture)));
+  fonts->ClearTexData();
+  fonts->ClearInputData();
+  return glGetError() == GL_NO_ERROR;
+}
+
+}  // namespace
+
 Frontend::Frontend(World& world) : world_(world), impl_(std::make_unique<Impl>()) {}
 
 Frontend::~Frontend() {
   if (self_) *self_ = nullptr;  // the presentation stage outlives us inside the world
   world_.service<PlayerSettings>().displayName = nullptr;
+  if (impl_->fontTexture) glDeleteTextures(1, &impl_->fontTexture);
   if (impl_->imguiGl) ImGui_ImplOpenGL3_Shutdown();
   if (impl_->imguiSdl) ImGui_ImplSDL2_Shutdown();
   if (impl_->imgui) ImGui::DestroyContext();
@@ -57,23 +123,33 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
   }
   std::unique_ptr<Frontend> f(new Frontend(world));
   Impl& im = *f->impl_;
+  StartupPhases& phases = world.service<StartupPhases>();
+  // While the window and its context come up (the slowest part of the start), the sounds
+  // and the font atlas are made on workers.
+  im.audio.clips().makeInBackground(options.sounds);
+  im.fonts = std::make_unique<ImFontAtlas>();
+  std::string note;
+  std::jthread fonts([&im, &note] { im.ui.loadFonts(*im.fonts, note); });
   if (!im.window.open(options.window, error)) return nullptr;
+  phases.mark("window and context");
   if (!im.renderer.init(error)) return nullptr;
+  phases.mark("shaders");
+  fonts.join();
+  phases.mark("font atlas (the rest of it)");
 
   IMGUI_CHECKVERSION();
-  ImGui::CreateContext();
+  ImGui::CreateContext(im.fonts.get());
   im.imgui = true;
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing written beside the game
-  std::string note;
-  im.ui.loadFonts(note);
   if (!note.empty()) world.log().add(LogBuffer::Level::Warning, note);
   im.imguiSdl = ImGui_ImplSDL2_InitForOpenGL(im.window.sdl(), im.window.glContext());
   im.imguiGl = ImGui_ImplOpenGL3_Init(glslVersionLine());
-  if (!im.imguiSdl || !im.imguiGl) {
+  if (!im.imguiSdl || !im.imguiGl || !createUiDeviceObjects(im.fonts.get(), im.fontTexture)) {
     error = "cannot set up the UI drawing";
     return nullptr;
   }
+  phases.mark("UI drawing");
   im.input = std::make_unique<InputSdl>();
   // The keys and buttons the settings screen shows and rebinds.
   PlayerSettings& player = world.service<PlayerSettings>();
@@ -91,6 +167,7 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
   if (options.audio) {
     std::string audioNote;
     if (!im.audio.open(audioNote)) world.log().add(LogBuffer::Level::Debug, audioNote);
+    phases.mark("audio device");
   }
   f->figures_.renderer = im.window.glRenderer();
   UiSystem::current();  // pointers go through the UI system's queue
@@ -170,7 +247,7 @@ void Frontend::endFrame() {
   const SettingsValues& s = world_.service<PlayerSettings>().values();
   impl_->audio.update(world_.audio(), s.masterVolume, s.musicVolume);
   figures_.voices = static_cast<int>(impl_->audio.voicesPlaying());
-  const auto& unknown = impl_->audio.clips().unknownRecipes();
+  const auto unknown = impl_->audio.clips().unknownRecipes();
   for (; impl_->unknownReported < unknown.size(); ++impl_->unknownReported)
     world_.log().add(
         LogBuffer::Level::Warning,
@@ -202,10 +279,6 @@ void Frontend::render() {
   ++framesDrawn_;
   figures_.renderMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-void Frontend::preloadClips(const std::vector<AudioClip>& clips) {
-  for (const AudioClip& c : clips) impl_->audio.clips().samplesFor(c);
 }
 
 void Frontend::present() {

@@ -11,13 +11,17 @@
 #include "frontend/overlays_imgui.h"
 #include "frontend/renderer_gl.h"
 #include "frontend/window_sdl.h"
+#include "runtime/scene_io/assets.h"
 
 namespace quarry {
 class World;
-struct AudioClip;
 }  // namespace quarry
 
 namespace quarry::frontend {
+
+/// Every Image sprite the window draws (its pictograms and the minimap) and every sound
+/// recipe it makes clips from: what --check-scenes holds the scenes to.
+Assets::Presentation presentationNames();
 
 struct FrontendOptions {
   WindowOptions window;
@@ -25,6 +29,9 @@ struct FrontendOptions {
   bool debugOverlay = false;
   /// The player closes and skips the simulated full-screen ads (else they end by themselves).
   bool answerAds = false;
+  /// Sounds to synthesize on a worker thread from the start, rather than on the game thread
+  /// when each first sounds.
+  std::vector<AudioClip> sounds;
 };
 
 class Frontend {
@@ -47,8 +54,6 @@ class Frontend {
   std::vector<std::uint8_t> capture(int& width, int& height) const;
   /// The last drawn frame as a PNG file.
   bool saveScreenshot(const std::string& path, std::string& error);
-  /// Synthesizes these clips now (start-up) rather than when each first sounds.
-  void preloadClips(const std::vector<AudioClip>& clips);
   /// Pushes a synthetic left click at a canvas position through SDL's event queue.
   void injectClick(float canvasX, float canvasY, bool down);
   /// Pushes a key press or release (the key by its SDL scancode name) the same way.

@@ -16,6 +16,15 @@ void quad(ShapeGeometry& g, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n) {
   g.indices.insert(g.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
+/// A flat triangle, its normal facing away from `inside`.
+void facet(ShapeGeometry& g, Vec3 a, Vec3 b, Vec3 c, Vec3 inside) {
+  Vec3 n = glm::normalize(glm::cross(b - a, c - a));
+  if (glm::dot(n, (a + b + c) / 3.0f - inside) < 0) n = -n;
+  const auto base = static_cast<std::uint32_t>(g.vertices.size());
+  for (Vec3 p : {a, b, c}) g.vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z});
+  g.indices.insert(g.indices.end(), {base, base + 1, base + 2});
+}
+
 /// A flat disc at height y facing up (+1) or down (-1).
 void disc(ShapeGeometry& g, float y, float facing, int segments) {
   const auto centre = static_cast<std::uint32_t>(g.vertices.size());
@@ -96,6 +105,27 @@ ShapeGeometry makeCone(int segments) {
     g.indices.insert(g.indices.end(), {a, a + 1, a + 2});
   }
   disc(g, -0.5f, -1, segments);
+  return g;
+}
+
+ShapeGeometry makeGem(int segments) {
+  ShapeGeometry g;
+  const float tableY = 0.5f, girdleY = 0.16f, tableR = 0.3f;
+  auto ring = [&](float r, float y, float turn, int i) {
+    const float a = 2 * kPi * (static_cast<float>(i) + turn) / static_cast<float>(segments);
+    return Vec3{r * std::cos(a), y, r * std::sin(a)};
+  };
+  const Vec3 inside{0, 0, 0}, culet{0, -0.5f, 0}, tableCentre{0, tableY, 0};
+  for (int i = 0; i < segments; ++i) {
+    const Vec3 g0 = ring(0.5f, girdleY, 0, i), g1 = ring(0.5f, girdleY, 0, i + 1);
+    // The table's corners sit between the girdle's, so the crown is a ring of triangles
+    // pointing up and down in turn.
+    const Vec3 t0 = ring(tableR, tableY, 0.5f, i - 1), t1 = ring(tableR, tableY, 0.5f, i);
+    facet(g, tableCentre, t0, t1, Vec3{0, -1, 0});
+    facet(g, t0, g0, t1, inside);
+    facet(g, g0, g1, t1, inside);
+    facet(g, g0, g1, culet, inside);
+  }
   return g;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Unit geometry of the primitive shapes MeshRenderer names, centred on the origin and
-// fitting a 1 x 1 x 1 box (round shapes have their axis along y). Capsules are drawn
+// fitting a 1 x 1 x 1 box (round shapes and the gem have their axis along y). Capsules are drawn
 // as a cylinder and two spheres, placed per mesh so that their caps stay round.
 
 #include <cstdint>
@@ -25,6 +25,12 @@ ShapeGeometry makeSphere(int rings = 6, int segments = 10);
 ShapeGeometry makeCylinder(int segments = 12);
 ShapeGeometry makeCone(int segments = 10);
 ShapeGeometry makePlane();
+/// A cut gem: a flat table on top, a crown of facets down to the girdle, a pavilion of
+/// facets down to a point; every facet keeps its own normal, so that it catches the light.
+ShapeGeometry makeGem(int segments = 8);
+
+/// How many shapes MeshRenderer names (the largest Shape value + 1).
+constexpr int kShapeCount = 7;
 
 /// One piece to draw: a unit shape and its model matrix.
 struct ShapePart {

@@ -61,15 +61,70 @@ void Mixer::mix(float* out, int frames) {
   appliedListener_ = to;
 }
 
+ClipBank::~ClipBank() {
+  waitForBackground();
+}
+
+std::string ClipBank::keyOf(const AudioClip& clip) {
+  return clip.synth + "/" + std::to_string(clip.length);
+}
+
+void ClipBank::add(const std::string& key, const std::string& recipe, Samples samples, bool known) {
+  std::lock_guard lock(mutex_);
+  if (!known) unknown_.push_back(recipe);
+  clips_.emplace(key, std::move(samples));
+  making_.erase(key);
+}
+
+void ClipBank::makeInBackground(std::vector<AudioClip> clips) {
+  if (worker_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto it = clips.begin(); it != clips.end();)
+      if (clips_.count(keyOf(*it)) || !making_.insert(keyOf(*it)).second)
+        it = clips.erase(it);
+      else
+        ++it;
+  }
+  auto make = [this, clips = std::move(clips)] {
+    for (const AudioClip& c : clips) {
+      bool known = true;
+      auto s = std::make_shared<const std::vector<float>>(synthesize(c.synth, c.length, &known));
+      add(keyOf(c), c.synth, std::move(s), known);
+    }
+  };
+#ifdef __EMSCRIPTEN__
+  make();  // the web build has no threads: the clips are made now, before the first frame
+#else
+  worker_ = std::thread(std::move(make));
+#endif
+}
+
+void ClipBank::waitForBackground() {
+  if (worker_.joinable()) worker_.join();
+}
+
 Samples ClipBank::samplesFor(const AudioClip& clip) {
-  const std::string key = clip.synth + "/" + std::to_string(clip.length);
-  auto it = clips_.find(key);
-  if (it != clips_.end()) return it->second;
+  const std::string key = keyOf(clip);
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = clips_.find(key); it != clips_.end()) return it->second;
+    if (making_.count(key)) return nullptr;
+  }
   bool known = true;
   auto s = std::make_shared<const std::vector<float>>(synthesize(clip.synth, clip.length, &known));
-  if (!known) unknown_.push_back(clip.synth);
-  clips_.emplace(key, s);
+  add(key, clip.synth, s, known);
   return s;
+}
+
+std::size_t ClipBank::size() const {
+  std::lock_guard lock(mutex_);
+  return clips_.size();
+}
+
+std::vector<std::string> ClipBank::unknownRecipes() const {
+  std::lock_guard lock(mutex_);
+  return unknown_;
 }
 
 std::vector<MixVoice> ClipBank::voicesOf(const AudioState& audio, float musicVolume) {
@@ -77,9 +132,11 @@ std::vector<MixVoice> ClipBank::voicesOf(const AudioState& audio, float musicVol
   out.reserve(audio.voices().size());
   for (const auto& v : audio.voices()) {
     if (!v.clip) continue;
+    Samples samples = samplesFor(*v.clip);
+    if (!samples) continue;  // still being made: it joins at its place once it is
     const TimeUnits at = v.paused ? v.pausedAt : audio.now();
     const float volume = v.volume * (v.music ? std::clamp(musicVolume, 0.0f, 1.0f) : 1.0f);
-    out.push_back({v.id, samplesFor(*v.clip), toSeconds(at - v.start), volume, v.loop, v.paused});
+    out.push_back({v.id, std::move(samples), toSeconds(at - v.start), volume, v.loop, v.paused});
   }
   return out;
 }

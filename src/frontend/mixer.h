@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quarry {
@@ -47,20 +50,38 @@ class Mixer {
   float appliedListener_ = 1.0f;  // ramps towards listener_ to avoid clicks
 };
 
-/// The synthesized samples of each clip, made once per recipe and length.
+/// The synthesized samples of each clip, made once per recipe and length: on a worker thread
+/// for the clips handed to makeInBackground, else on first use.
 class ClipBank {
  public:
+  ClipBank() = default;
+  ~ClipBank();  ///< waits for the worker
+  ClipBank(const ClipBank&) = delete;
+  ClipBank& operator=(const ClipBank&) = delete;
+
+  /// Starts synthesizing `clips` on a worker thread (once; later calls are ignored). Until
+  /// a clip is made, samplesFor gives none for it: its voices join at their place once it is.
+  void makeInBackground(std::vector<AudioClip> clips);
+  /// Waits until the worker has made every clip it was given.
+  void waitForBackground();
+  /// The clip's samples; null while the worker is still making them.
   Samples samplesFor(const AudioClip& clip);
   /// The runtime's voices at `now` (unscaled), ready for the mixer; the music's voices
   /// at `musicVolume` (0..1) of their own volume.
   std::vector<MixVoice> voicesOf(const AudioState& audio, float musicVolume = 1.0f);
-  std::size_t size() const { return clips_.size(); }
-  /// Recipes that were asked for but unknown (each reported once).
-  const std::vector<std::string>& unknownRecipes() const { return unknown_; }
+  std::size_t size() const;
+  /// Recipes that were asked for but unknown (each reported once), so far.
+  std::vector<std::string> unknownRecipes() const;
 
  private:
+  static std::string keyOf(const AudioClip& clip);
+  void add(const std::string& key, const std::string& recipe, Samples samples, bool known);
+
+  mutable std::mutex mutex_;  ///< guards the three below against the worker
   std::map<std::string, Samples> clips_;
+  std::set<std::string> making_;  ///< keys the worker has yet to make
   std::vector<std::string> unknown_;
+  std::thread worker_;
 };
 
 }  // namespace quarry::frontend

@@ -19,11 +19,15 @@ namespace quarry::frontend {
 namespace {
 
 // The shaders are written in what GLSL 3.30 core and GLSL ES 3.00 have in common; their
-// version line (and ES's default precision) is the context's, put before each at compile time.
+// version line (and ES's default precision) is the context's, put before each at compile time
+// with SCREEN_LINEAR: noperspective where there is one; ES has none, and its perspective-
+// correct interpolation is the same where every corner's w is 1 (the sky's triangle).
 
 // Light is worked out per vertex: the faces are flat (a box's vertices share their face's
-// normal), and the software rasterizer pays for every instruction per pixel. Fog stays per
-// pixel: the ground and the roads are wide faces whose corners lie far away.
+// normal), and the software rasterizer pays for every instruction per pixel. So is the fog's
+// share, from the depth along the view: depth is affine over a face, so its interpolated value
+// is exact at every pixel (the ground and the roads are wide faces whose corners lie far
+// away), and each pixel only clamps and blends.
 const char* kMeshVertex = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 iModel;
@@ -34,8 +38,10 @@ layout(location = 9) in vec4 iColor;
 uniform mat4 uViewProj;
 uniform vec3 uLightDir;
 uniform vec3 uCamPos;
+uniform vec3 uCamForward;
+uniform vec2 uFog;
 out vec4 vColor;
-out vec3 vWorld;
+out float vFog;
 void main() {
   vec4 w = iModel * vec4(aPos, 1.0);
   vec3 n = normalize(mat3(iN0.xyz, iN1.xyz, iN2.xyz) * aNormal);
@@ -45,40 +51,41 @@ void main() {
   float sky = 0.5 + 0.5 * n.y;
   vec3 lit = iColor.rgb * (0.42 + 0.16 * sky + 0.5 * diffuse);
   vColor = vec4(mix(lit, iColor.rgb, iN0.w), iColor.a);
-  vWorld = w.xyz;
+  vFog = (dot(w.xyz - uCamPos, uCamForward) - uFog.x) / (uFog.y - uFog.x);
   gl_Position = uViewProj * w;
 }
 )";
 
 const char* kMeshFragment = R"(in vec4 vColor;
-in vec3 vWorld;
-uniform vec3 uCamPos;
+in float vFog;
 uniform vec3 uFogColor;
-uniform vec2 uFog;
 out vec4 fragColor;
 void main() {
-  float f = clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-  fragColor = vec4(mix(vColor.rgb, uFogColor, f * 0.9), vColor.a);
+  fragColor = vec4(mix(vColor.rgb, uFogColor, clamp(vFog, 0.0, 1.0) * 0.9), vColor.a);
 }
 )";
 
-const char* kSkyVertex = R"(out vec2 vNdc;
+// The sky's view rays are worked out at the three corners of its triangle: the two ends of a
+// ray, as homogeneous points, vary linearly across the screen, so each pixel only divides,
+// normalizes and blends (the software rasterizer pays for each instruction per pixel).
+const char* kSkyVertex = R"(uniform mat4 uInvViewProj;
+SCREEN_LINEAR out vec4 vNear;
+SCREEN_LINEAR out vec4 vFar;
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  vNdc = p;
+  vNear = uInvViewProj * vec4(p, -1.0, 1.0);
+  vFar = uInvViewProj * vec4(p, 1.0, 1.0);
   gl_Position = vec4(p, 0.999, 1.0);
 }
 )";
 
-const char* kSkyFragment = R"(in vec2 vNdc;
-uniform mat4 uInvViewProj;
+const char* kSkyFragment = R"(SCREEN_LINEAR in vec4 vNear;
+SCREEN_LINEAR in vec4 vFar;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 out vec4 fragColor;
 void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 dir = normalize(vFar.xyz / vFar.w - vNear.xyz / vNear.w);
   float t = clamp(dir.y * 2.2, 0.0, 1.0);
   fragColor = vec4(mix(uHorizon, uTop, sqrt(t)), 1.0);
 }
@@ -86,7 +93,10 @@ void main() {
 
 unsigned compile(GLenum kind, const char* src, std::string& error) {
   const GLuint s = glCreateShader(kind);
-  const std::string header = std::string(glslVersionLine()) + "\nprecision highp float;\n";
+  const std::string_view version = glslVersionLine();
+  const std::string header = std::string(version) +
+                             "\nprecision highp float;\n#define SCREEN_LINEAR" +
+                             (version.ends_with(" es") ? "\n" : " noperspective\n");
   const char* parts[] = {header.c_str(), src};
   glShaderSource(s, 2, parts, nullptr);
   glCompileShader(s);
@@ -204,9 +214,9 @@ bool RendererGl::init(std::string& error) {
   if (!skyProgram_) return false;
   glGenVertexArrays(1, &skyVao_);
 
-  const ShapeGeometry geometry[6] = {makeBox(),       makeSphere(), makeCylinder(),
-                                     ShapeGeometry{}, makeCone(),   makePlane()};
-  for (int s = 0; s < 6; ++s) {
+  const ShapeGeometry geometry[kShapeCount] = {
+      makeBox(), makeSphere(), makeCylinder(), ShapeGeometry{}, makeCone(), makePlane(), makeGem()};
+  for (int s = 0; s < kShapeCount; ++s) {
     if (geometry[s].indices.empty()) continue;  // capsules are drawn from other shapes
     ShapeMesh& m = shapes_[s];
     glGenVertexArrays(1, &m.vao);
@@ -270,9 +280,12 @@ void RendererGl::render(World& world, int width, int height) {
   const CameraView cam =
       activeCameraView(world, static_cast<float>(width) / static_cast<float>(height));
   const Mat4 viewProj = cam.projection * cam.view;
+  // The camera's forward direction in the world (the view's -z): fog and draw distance go
+  // by the depth along it.
+  const Vec3 forward = -glm::normalize(Vec3(glm::transpose(cam.view)[2]));
 
   // Collect the meshes into one bucket per shape and pass.
-  for (int s = 0; s < 6; ++s) {
+  for (int s = 0; s < kShapeCount; ++s) {
     opaque_[s].clear();
     translucent_[s].clear();
   }
@@ -295,7 +308,7 @@ void RendererGl::render(World& world, int width, int height) {
     const float radius = radiusOf(model);
     for (const auto& pl : planes)
       if (glm::dot(Vec3(pl), centre) + pl.w < -radius) return false;
-    return glm::length(centre - cam.position) - radius <= quality_.drawDistance;
+    return glm::dot(centre - cam.position, forward) - radius <= quality_.drawDistance;
   };
   // Pieces smaller than about two and a half pixels on screen are left out too: the
   // software rasterizer pays for each of their triangles as for a big one.
@@ -334,7 +347,8 @@ void RendererGl::render(World& world, int width, int height) {
     if (!any) continue;
     const Mat4 toWorld = o->transform().localToWorld();
     for (MeshRenderer* m : o->getComponents<MeshRenderer>()) {
-      if (!m->enabled()) continue;
+      // A shape number the renderer has no geometry for (a scene's typo) draws nothing.
+      if (!m->enabled() || static_cast<unsigned>(m->shape) >= kShapeCount) continue;
       if (m->detail > quality_.detail) {
         ++stats_.lessDetail;
         continue;
@@ -360,6 +374,7 @@ void RendererGl::render(World& world, int width, int height) {
       glm::normalize(Vec3{0.4f, 1.0f, -0.45f});  // from behind a camera that follows along +z
   glUniform3fv(glGetUniformLocation(meshProgram_, "uLightDir"), 1, glm::value_ptr(light));
   glUniform3fv(glGetUniformLocation(meshProgram_, "uCamPos"), 1, glm::value_ptr(cam.position));
+  glUniform3fv(glGetUniformLocation(meshProgram_, "uCamForward"), 1, glm::value_ptr(forward));
   glUniform3fv(glGetUniformLocation(meshProgram_, "uFogColor"), 1, glm::value_ptr(kSkyHorizon));
   // The fog thickens towards the draw distance, so that nothing pops in out of clear air.
   const float fogEnd = quality_.drawDistance;
@@ -367,7 +382,7 @@ void RendererGl::render(World& world, int width, int height) {
   glDepthMask(GL_TRUE);
   // Nearest first, so that the depth test spares the software rasterizer the pixels that
   // nearer meshes already cover (the terrain and the other wide pieces last of all).
-  for (int s = 0; s < 6; ++s) {
+  for (int s = 0; s < kShapeCount; ++s) {
     auto& items = opaque_[s];
     std::sort(items.begin(), items.end(),
               [](const Instance& a, const Instance& b) { return a.sortKey < b.sortKey; });
@@ -388,7 +403,7 @@ void RendererGl::render(World& world, int width, int height) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  for (int s = 0; s < 6; ++s) drawBucket(shapes_[s], translucent_[s]);
+  for (int s = 0; s < kShapeCount; ++s) drawBucket(shapes_[s], translucent_[s]);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glBindVertexArray(0);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/mesh_shapes.h"
 #include "platform/engine.h"
 #include "platform/settings.h"
 
@@ -31,8 +32,9 @@ CameraView activeCameraView(World& world, float aspect);
 /// What the quality preset changes: how far meshes are drawn (the fog closes in before
 /// that distance) and which scenery detail is drawn.
 struct RenderQuality {
-  float drawDistance = 2200.0f;  ///< metres from the camera to a mesh's bounding sphere
-  int detail = 2;                ///< MeshRenderers of a higher `detail` are left out
+  float drawDistance =
+      2200.0f;     ///< metres along the view from the camera to a mesh's bounding sphere
+  int detail = 2;  ///< MeshRenderers of a higher `detail` are left out
   static RenderQuality forPreset(settings::Quality preset);
 };
 
@@ -79,8 +81,8 @@ class RendererGl {
   void drawBucket(ShapeMesh& m, const std::vector<Instance>& items);
 
   unsigned meshProgram_ = 0, skyProgram_ = 0, skyVao_ = 0;
-  ShapeMesh shapes_[6];
-  std::vector<Instance> opaque_[6], translucent_[6];
+  ShapeMesh shapes_[kShapeCount];
+  std::vector<Instance> opaque_[kShapeCount], translucent_[kShapeCount];
   RenderStats stats_;
   RenderQuality quality_;
 };

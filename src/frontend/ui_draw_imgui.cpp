@@ -76,21 +76,22 @@ ImU32 hexColor(unsigned rgb, float alpha) {
                                    (rgb & 0xFF) / 255.0f, alpha));
 }
 
-void UiDrawImgui::loadFonts(std::string& note) {
-  ImGuiIO& io = ImGui::GetIO();
-  io.Fonts->AddFontDefault();  // the debug overlay's font
+void UiDrawImgui::loadFonts(ImFontAtlas& atlas, std::string& note) {
+  atlas.AddFontDefault();  // the debug overlay's font
   if (!std::filesystem::exists(kFontRegular) || !std::filesystem::exists(kFontBold)) {
     note = std::string("font ") + kFontRegular + " not found; using the built-in font";
-    return;
+  } else {
+    ImFontConfig cfg;
+    cfg.OversampleH = 2;
+    cfg.OversampleV = 1;
+    static const ImWchar ranges[] = {0x0020, 0x00FF, 0x2013, 0x2026,
+                                     0};  // Latin-1, dashes, ellipsis
+    regular_[0] = atlas.AddFontFromFileTTF(kFontRegular, kFontSmall, &cfg, ranges);
+    regular_[1] = atlas.AddFontFromFileTTF(kFontRegular, kFontLarge, &cfg, ranges);
+    bold_[0] = atlas.AddFontFromFileTTF(kFontBold, kFontSmall, &cfg, ranges);
+    bold_[1] = atlas.AddFontFromFileTTF(kFontBold, kFontLarge, &cfg, ranges);
   }
-  ImFontConfig cfg;
-  cfg.OversampleH = 2;
-  cfg.OversampleV = 1;
-  static const ImWchar ranges[] = {0x0020, 0x00FF, 0x2013, 0x2026, 0};  // Latin-1, dashes, ellipsis
-  regular_[0] = io.Fonts->AddFontFromFileTTF(kFontRegular, kFontSmall, &cfg, ranges);
-  regular_[1] = io.Fonts->AddFontFromFileTTF(kFontRegular, kFontLarge, &cfg, ranges);
-  bold_[0] = io.Fonts->AddFontFromFileTTF(kFontBold, kFontSmall, &cfg, ranges);
-  bold_[1] = io.Fonts->AddFontFromFileTTF(kFontBold, kFontLarge, &cfg, ranges);
+  atlas.Build();
 }
 
 ImFont* UiDrawImgui::font(bool bold, float pixels) const {
@@ -158,7 +159,7 @@ void UiDrawImgui::draw(World& world, ImDrawList& dl, ImVec2 displaySize) {
     const Slider* slider = o.getComponent<Slider>();
     const Text* text = o.getComponent<Text>();
     const Plot* plot = o.getComponent<Plot>();
-    if (image && image->sprite == "minimap") minimapDrawn_ = true;  // drawn here, or hidden
+    if (image && image->sprite == kMinimapSprite) minimapDrawn_ = true;  // drawn here, or hidden
     if (!(image && image->enabled()) && !(slider && slider->enabled()) &&
         !(text && text->enabled()) && !(plot && plot->enabled()))
       return;
@@ -206,7 +207,7 @@ void UiDrawImgui::draw(World& world, ImDrawList& dl, ImVec2 displaySize) {
             } else {
               dl.AddRectFilled(tl, br, c, radius);
             }
-          } else if (image->sprite == "minimap") {
+          } else if (image->sprite == kMinimapSprite) {
             // The HUD's map frame: its panel, and the map drawn inside it.
             dl.AddRectFilled(tl, br, c, radius);
             const float inset = std::max(2.0f, 6.0f * m.scale);

@@ -12,11 +12,14 @@
 
 namespace quarry::frontend {
 
+/// The sprite of the Image the minimap is drawn into (the other sprites are pictograms).
+inline constexpr const char* kMinimapSprite = "minimap";
+
 class UiDrawImgui {
  public:
-  /// Adds the DejaVu Sans fonts to ImGui's atlas (before the atlas is built); falls back
-  /// to ImGui's own font with a note when the files are missing.
-  void loadFonts(std::string& note);
+  /// Adds the DejaVu Sans fonts to `atlas` and builds it (any thread: it needs no ImGui
+  /// context); falls back to ImGui's own font with a note when the files are missing.
+  void loadFonts(ImFontAtlas& atlas, std::string& note);
   /// Draws every canvas into `dl` for a window of `displaySize` (logical pixels).
   void draw(World& world, ImDrawList& dl, ImVec2 displaySize);
   int widgetsDrawn() const { return widgets_; }

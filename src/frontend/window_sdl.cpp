@@ -1,8 +1,13 @@
 #include "frontend/window_sdl.h"
 
 #include <SDL.h>
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 #include <cstdlib>
+#include <filesystem>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -22,6 +27,33 @@ bool displayAvailable() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (w && *w);
+}
+
+std::jthread preloadGlLibraries() {
+#ifdef __EMSCRIPTEN__
+  return {};  // the page's WebGL2 has no driver libraries to load
+#else
+  return std::jthread([] {
+    // The handles are kept for the run: the window takes the same libraries.
+    if (!dlopen("libGL.so.1", RTLD_NOW | RTLD_GLOBAL)) return;
+    void* glx = dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_GLOBAL);
+    if (!glx) return;
+    // Mesa's drivers sit in dri/ beside its GLX library (or where LIBGL_DRIVERS_PATH says);
+    // the software one is loaded under X servers without a GPU, and on Mesa's single-file
+    // builds it shares its file with the hardware ones.
+    std::filesystem::path dir;
+    if (const char* env = std::getenv("LIBGL_DRIVERS_PATH"); env && *env) {
+      dir = std::string(env).substr(0, std::string(env).find(':'));
+    } else {
+      link_map* map = nullptr;
+      if (dlinfo(glx, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) return;
+      dir = std::filesystem::path(map->l_name).parent_path() / "dri";
+    }
+    std::error_code ec;
+    const auto driver = dir / "swrast_dri.so";
+    if (std::filesystem::exists(driver, ec)) dlopen(driver.c_str(), RTLD_NOW | RTLD_GLOBAL);
+  });
+#endif
 }
 
 WindowSdl::~WindowSdl() {

@@ -4,6 +4,7 @@
 // vsync, resizable, fullscreen on the desktop's resolution.
 
 #include <string>
+#include <thread>
 
 struct SDL_Window;
 
@@ -48,5 +49,11 @@ class WindowSdl {
 
 /// A display to open a window on exists (checked without opening one).
 bool displayAvailable();
+
+/// Starts loading the OpenGL libraries and the Mesa driver that opening the window will load
+/// (the bulk of its time: tens of megabytes to map and relocate) on a worker thread, so that
+/// the rest of the start-up runs meanwhile. Libraries that are not there are skipped; the
+/// window's own loading then finds them loaded. Join the thread before the end of the run.
+std::jthread preloadGlLibraries();
 
 }  // namespace quarry::frontend

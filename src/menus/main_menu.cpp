@@ -17,16 +17,12 @@ QUARRY_DESCRIBE(Main) {
 }
 
 namespace {
-// The ad services are optional on the menu: a missing service or a failure inside it
-// must never keep the menu from working, and is not worth a message.
+// The ad services are optional on the menu: a missing one never keeps the menu from
+// working and is not worth a message. (Their calls do not throw: a failure comes back as
+// an ad's failure event.)
 template <class Service, class Call>
-void tryAdCall(const Ref<Service>& service, Call call) {
-  Service* s = service.get();
-  if (!s) return;
-  try {
-    call(*s);
-  } catch (...) {
-  }
+void ifPresent(const Ref<Service>& service, Call call) {
+  if (Service* s = service.get()) call(*s);
 }
 }  // namespace
 
@@ -41,8 +37,8 @@ void Main::onStarted() {
     audio::setListenerVolume(prefs::getFloat(keys::kSound));
     prefs::setInt(keys::kFirstLaunch, 1);
   }
-  tryAdCall(AdsManager::instance, [](AdsManager& a) { a.ShowBanner(); });
-  tryAdCall(NativeAds::instance, [](NativeAds& n) { n.ShowNativeMain(); });
+  ifPresent(AdsManager::instance, [](AdsManager& a) { a.ShowBanner(); });
+  ifPresent(NativeAds::instance, [](NativeAds& n) { n.ShowNativeMain(); });
 }
 
 void Main::Play() {
@@ -50,7 +46,7 @@ void Main::Play() {
 }
 
 Sequence Main::dia_Play() {
-  tryAdCall(NativeAds::instance, [](NativeAds& n) { n.removeNative(); });
+  ifPresent(NativeAds::instance, [](NativeAds& n) { n.removeNative(); });
   co_await waitSeconds(0.1);
   scenes::load(scenes::activeBuildNumber() + 1);
 }

@@ -2,7 +2,8 @@
 // Ad network #1 as the game sees it (namespace ads1): banner views, interstitials, the
 // rewarded-video singleton and the ad-request builder. Events are raised on the game's
 // main loop, never inside the call that caused them; handlers bound to a component are
-// dropped once that component is destroyed.
+// dropped once that component is destroyed. No call throws: a failure (no fill, another
+// ad on screen) comes back as the ad's failure event.
 
 #include <cstdint>
 #include <functional>

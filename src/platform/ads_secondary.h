@@ -1,7 +1,8 @@
 #pragma once
 // Ad network #2 as the game sees it (namespace ads2): video ads on a default placement,
 // with a ready check and an optional result callback. The callback runs on the game's
-// main loop when the video ends, never inside show().
+// main loop when the video ends, never inside show(). No call throws: a failure is the
+// Failed result.
 
 #include <functional>
 #include <string>

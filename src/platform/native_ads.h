@@ -1,7 +1,8 @@
 #pragma once
 // The native-ad plugin as the game sees it (namespace nativeads): native ads placed
 // relative to a screen anchor, an interstitial, and four event handlers that receive an
-// event name and a message. Events are raised on the game's main loop.
+// event name and a message. Events are raised on the game's main loop. No call throws:
+// a failure is the handlers' failed-to-load event.
 
 #include <functional>
 #include <string>

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ads/ads_test_support.h"
+#include "ads/ads_fixture.h"
 #include "platform/os.h"
 #include "state/pref_keys.h"
 

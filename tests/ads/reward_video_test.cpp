@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ads/ads_fixture.h"
 #include "ads/ads_manager.h"
-#include "ads/ads_test_support.h"
 #include "ads/rewarded_video_secondary.h"
 #include "level/ui_handler.h"
 #include "state/pref_keys.h"

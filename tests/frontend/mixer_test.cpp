@@ -85,6 +85,19 @@ TEST(ClipBank, SynthesizesEachRecipeOnceAndReportsUnknownOnes) {
   EXPECT_EQ(bank.size(), 2u);
 }
 
+TEST(ClipBank, MakesTheClipsOfTheStartOnAWorkerOnceEach) {
+  ClipBank bank;
+  AudioClip song{"song", 2.0f, "menu_music"}, odd{"x", 0.2f, "nothing"};
+  bank.makeInBackground({song, odd, song});
+  bank.waitForBackground();
+  ASSERT_TRUE(bank.samplesFor(song));
+  EXPECT_EQ(bank.samplesFor(song)->size(), static_cast<std::size_t>(2 * kSampleRate));
+  EXPECT_EQ(*bank.samplesFor(song), synthesize("menu_music", 2.0f))
+      << "the same sound as made in place";
+  EXPECT_EQ(bank.unknownRecipes(), std::vector<std::string>{"nothing"});
+  EXPECT_EQ(bank.size(), 2u) << "each recipe and length once";
+}
+
 class MusicVolume : public test::WorldTest {};
 
 TEST_F(MusicVolume, OnlyTheMusicsVoicesFollowIt) {

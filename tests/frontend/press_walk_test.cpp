@@ -7,6 +7,9 @@
 // (ScreenCheck); then it presses each button of the panel to answer through the window's
 // pointer and checks what the press did. The main menu with its consent panel, the level
 // selection and the full-screen ads go the same way.
+//
+// Longer than most files: one walk, its table of states and the machinery that presses
+// through them share one fixture; the menus' walk and the HUD's are its two halves.
 
 #include <gtest/gtest.h>
 

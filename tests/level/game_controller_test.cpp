@@ -1,6 +1,8 @@
 // GameController: zone fills and their actions, the worker pick-up, the dumper's
 // unloading, hazard damage and its warnings, and what happens when a reference it
 // relies on is missing. Contacts come from inside the physics step, as in a real run.
+// Longer than most files: the vehicle chain is one component with many zones, each case
+// on the same small fixture; split by zone, the fixture would be shared by four files.
 
 #include <gtest/gtest.h>
 

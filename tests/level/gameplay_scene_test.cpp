@@ -5,13 +5,18 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <map>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "ads/ads_manager.h"
 #include "ads/primary_ads.h"
 #include "level/game_controller.h"
+#include "level/game_play.h"
 #include "level/ui_handler.h"
+#include "platform/minimap.h"
+#include "platform/vehicle.h"
 #include "runtime/core/input_state.h"
 #include "runtime/physics/physics_world.h"
 #include "runtime/scene_io/assets.h"
@@ -20,12 +25,16 @@
 #include "runtime/vehicle/mobile_driving_controls.h"
 #include "state/game_constants.h"
 #include "state/pref_keys.h"
+#include "support/game_world.h"
 #include "support/level_table.h"
+#include "support/scene_fixture.h"
 #include "support/world_fixture.h"
 #include "tasks/drilling.h"
 
 namespace quarry::test {
 namespace {
+
+using ::testing::ElementsAre;
 
 std::string assetsDir() {
   const char* other = std::getenv("QUARRY_TEST_ASSETS");
@@ -299,6 +308,67 @@ TEST_F(GameplayScene, TheHudButtonsReachUIHandler) {
   EXPECT_EQ(world.activeSceneName(), "LevelSelection");
   for (const auto& line : skipped()) ADD_FAILURE() << line;
 }
+
+struct LevelCase {
+  int level;
+  int completed;  ///< "Levels" in the preference store
+};
+
+/// The world as the game prepares it, on one level with some levels completed.
+class GameplaySceneFile : public SceneTest, public ::testing::WithParamInterface<LevelCase> {
+ protected:
+  void SetUp() override { prepareGame(world); }
+};
+
+TEST_P(GameplaySceneFile, BootsOnTheChosenLevelWithTheStructureGamePlayNeeds) {
+  const auto [level, completed] = GetParam();
+  world.prefs().setInt(keys::kLevels, completed);
+  GameConstants::CurrentLevel = level;
+  world.boot(2);
+  tick(10);
+  ASSERT_TRUE(GamePlay::manager);
+  ASSERT_EQ(GamePlay::manager->Levels.size(), gameLevels().size());
+  for (int k = 0; k < gameLevelCount(); ++k) {
+    SCOPED_TRACE(k);
+    SceneObject& root = at("/Level" + std::to_string(k));
+    EXPECT_EQ(GamePlay::manager->Levels[static_cast<std::size_t>(k)].get(), &root.transform());
+    EXPECT_EQ(root.activeSelf(), k == level);
+  }
+  // The minimap follows the level's first machine, a vehicle with its controller. On the
+  // first play the loader points it at the later plays' truck, which is not in play; the
+  // first-play section's map takes it over to its own truck.
+  const std::map<int, std::string> firstMachine = {
+      {0, completed == 0 ? "/Level0/FirstPlay/Truck" : "/Level0/Replay/Truck"},
+      {3, "/Level3/Excavator"},
+      {5, "/Level5/Dumper"},
+      {9, "/Level9/Section/Truck"},
+      {14, "/Level14/Excavator"}};
+  Transform* expected = &at(firstMachine.at(level)).transform();
+  EXPECT_EQ(Minimap::instance().playerTransform.get(), expected);
+  EXPECT_NE(expected->object().getComponent<GameController>(), nullptr);
+  EXPECT_NE(expected->object().getComponent<VehicleController>(), nullptr);
+  EXPECT_TRUE(at("/HUD/Objective").activeSelf());  // the HUD shows the mission first
+  for (const char* panel :
+       {"Complete", "Fail", "Pause", "RateUs", "TimeFail", "HealthFail", "DumperInst"}) {
+    SCOPED_TRACE(panel);
+    EXPECT_FALSE(at(std::string("/HUD/") + panel).activeSelf());
+  }
+  EXPECT_THAT((std::vector<std::string>{at("/HUD/Fail").transform().child(0).object().name(),
+                                        at("/HUD/Fail").transform().child(1).object().name(),
+                                        at("/HUD/Fail").transform().child(2).object().name()}),
+              ElementsAre("FinalPage", "SkipOffer", "NoVideo"));
+  EXPECT_NE(at("/HUD/Timer").getComponent<Text>(), nullptr);
+  EXPECT_EQ(at("/HUD/Objective/Statement").getComponent<Text>()->text().substr(0, 1),
+            GameConstants::MissionStatement[static_cast<std::size_t>(level)].substr(0, 1));
+  EXPECT_EQ(at("/HUD/HealthBar/Fill").getComponent<Image>()->fillMethod,
+            Image::FillMethod::Horizontal);
+  EXPECT_EQ(world.log().errorCount(), 0u);
+  EXPECT_EQ(at("/LevelCompleteSound").getComponent<AudioSource>()->clip->name, "complete");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, GameplaySceneFile,
+                         ::testing::Values(LevelCase{0, 0}, LevelCase{0, 3}, LevelCase{3, 0},
+                                           LevelCase{5, 7}, LevelCase{9, 10}, LevelCase{14, 14}));
 
 }  // namespace
 }  // namespace quarry::test

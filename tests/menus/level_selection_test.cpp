@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "menus/level_selection.h"
-#include "menus/menus_support.h"
+#include "menus/menus_fixture.h"
 #include "runtime/audio/audio_state.h"
 #include "state/game_constants.h"
 #include "state/pref_keys.h"

@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "menus/main_menu.h"
-#include "menus/menus_support.h"
+#include "menus/menus_fixture.h"
 #include "runtime/audio/audio_state.h"
 #include "runtime/prefs/prefs_store.h"
 #include "state/pref_keys.h"

@@ -6,14 +6,16 @@
 #include <gmock/gmock.h>
 
 #include "menus/main_menu.h"
-#include "menus/menus_support.h"
+#include "menus/menus_fixture.h"
 #include "runtime/ads/ads_simulated.h"
 #include "runtime/audio/audio_state.h"
 #include "runtime/physics/physics_world.h"
 #include "runtime/scene_io/assets.h"
 #include "state/game_constants.h"
 #include "state/pref_keys.h"
+#include "support/game_world.h"
 #include "support/level_table.h"
+#include "support/scene_fixture.h"
 #include "support/world_fixture.h"
 
 namespace quarry::test {
@@ -131,6 +133,45 @@ TEST_F(MenuScenes, TheSoundPairShowsWhichChoiceIsInEffect) {
   tick();
   EXPECT_EQ(on->color, lit);
   EXPECT_TRUE(onMark->enabled());
+}
+
+/// The world as the game prepares it (settings, ads, the UI) with its scenes.
+class MenuSceneFiles : public SceneTest {
+ protected:
+  void SetUp() override { prepareGame(world); }
+};
+
+TEST_F(MenuSceneFiles, TheMainMenuBootsAndRunsWithoutAWarning) {
+  world.boot(0);
+  tick(600);
+  EXPECT_EQ(at("/MenuCanvas/Title").getComponent<Text>()->text(), "QUARRY");
+  for (const char* b : {"Play", "Exit", "More", "Rate", "SoundOn", "SoundOff"}) {
+    SCOPED_TRACE(b);
+    SceneObject& o = at(std::string("/MenuCanvas/") + b);
+    EXPECT_NE(o.getComponent<Button>(), nullptr);
+    EXPECT_NE(o.getComponent<UIRect>(), nullptr);
+  }
+  EXPECT_EQ(at("/MenuCanvas/Play/Label").getComponent<Text>()->text(), "PLAY");
+  EXPECT_EQ(world.log().errorCount(), 0u);
+  EXPECT_EQ(world.log().warningCount(), 0u);
+}
+
+TEST_F(MenuSceneFiles, TheLevelSelectionHasATileALevelWithLocksAndAHiddenLoadingScreen) {
+  world.boot(1);
+  tick();
+  Transform& grid = at("/SelectionCanvas/Grid").transform();
+  ASSERT_EQ(grid.childCount(), gameLevelCount());
+  for (int k = 0; k < gameLevelCount(); ++k) {
+    SCOPED_TRACE(k);
+    SceneObject& tile = grid.child(k).object();
+    EXPECT_EQ(tile.name(), "Level" + std::to_string(k));
+    EXPECT_NE(tile.getComponent<Button>(), nullptr);
+    EXPECT_EQ(tile.transform().child(0).object().name(), "Lock");
+    EXPECT_EQ(tile.transform().findChild("Number")->object().getComponent<Text>()->text(),
+              std::to_string(k + 1));
+  }
+  EXPECT_FALSE(at("/SelectionCanvas/Loading").activeSelf());
+  EXPECT_NE(at("/SelectionCanvas/Back").getComponent<Button>(), nullptr);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gmock/gmock.h>
 
-#include "menus/menus_support.h"
+#include "menus/menus_fixture.h"
 #include "menus/privacy_policy.h"
 #include "state/pref_keys.h"
 #include "support/world_fixture.h"

@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "level/game_controller.h"
-#include "menus/menus_support.h"
+#include "menus/menus_fixture.h"
 #include "menus/scene_helpers.h"
 #include "platform/vehicle.h"
 #include "runtime/audio/audio_state.h"

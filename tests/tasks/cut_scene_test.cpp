@@ -8,7 +8,7 @@
 
 #include "support/world_fixture.h"
 #include "tasks/cut_scene.h"
-#include "tasks/tasks_support.h"
+#include "tasks/tasks_fixture.h"
 
 namespace quarry::test {
 namespace {

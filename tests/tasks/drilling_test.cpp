@@ -14,7 +14,7 @@
 #include "state/game_constants.h"
 #include "support/physics_fixture.h"
 #include "tasks/drilling.h"
-#include "tasks/tasks_support.h"
+#include "tasks/tasks_fixture.h"
 
 namespace quarry::test {
 namespace {

@@ -12,7 +12,7 @@
 #include "state/game_constants.h"
 #include "support/physics_fixture.h"
 #include "tasks/loading.h"
-#include "tasks/tasks_support.h"
+#include "tasks/tasks_fixture.h"
 
 namespace quarry::test {
 namespace {

@@ -5,7 +5,7 @@
 #include "level/ui_handler.h"
 #include "support/world_fixture.h"
 #include "tasks/task_outcome.h"
-#include "tasks/tasks_support.h"
+#include "tasks/tasks_fixture.h"
 
 namespace quarry::test {
 namespace {

@@ -3,19 +3,13 @@
 
 target_link_options(quarry_tests PRIVATE ${QUARRY_WEB_NODE_LINK})
 
-# The whole suite in one node process (one process a test would load the module a thousand
-# times). Left out: the tests that start processes (the executable, forked savers; a page
-# has none), named here.
-set(QUARRY_WEB_NO_PROCESSES
-    CommandLine.TheExecutableAnswersAsCommandLineProgramsDo
-    CommandLine.WhatNeedsTheWindowIsRefusedHeadless
-    CommandLine.LevelNumbersAreThoseOfTheLevelTable
-    CommandLine.AdsChooseTheSimulatedNetworksAndABadOneIsRefused
-    CommandLine.TheCampaignIsPlayedThroughWithNoAdEverFilled
-    Walkthrough.CheckScenesReportsABrokenOne
+# The whole suite, in WebAssembly under node. Its tests that start the executable start the
+# node one. Left out: the xdg-open backend's (not in this build) and the two that fork
+# processes of their own (a page has no fork; in node it fails), named here.
+set(QUARRY_WEB_FORKS
     PrefsFile.TempFilesOfEndedProcessesAreRemovedAtStartOthersStay
     PrefsFile.ThirtySaversKilledMidSaveLeaveOnlyTheFileAndItsBackup)
-list(JOIN QUARRY_WEB_NO_PROCESSES ":" QUARRY_WEB_EXCLUDED)
+list(JOIN QUARRY_WEB_FORKS ":" QUARRY_WEB_EXCLUDED)
 # In four shards side by side (GoogleTest's own sharding). Every WebAssembly process has the
 # same process id, which names the tests' scratch files: each shard has a temp folder of its own.
 foreach(shard RANGE 3)

@@ -158,7 +158,8 @@ def canvas(name, children, sort=0, comps=()):
 
 def mesh(shape, size, color, offset=None, emissive=None, detail=None):
     """detail: 1 left out at the low quality preset, 2 drawn at the high preset only."""
-    shapes = {"box": 0, "sphere": 1, "cylinder": 2, "capsule": 3, "cone": 4, "plane": 5}
+    shapes = {"box": 0, "sphere": 1, "cylinder": 2, "capsule": 3, "cone": 4, "plane": 5,
+              "gem": 6}
     return comp("MeshRenderer", shape=shapes[shape], size=list(size), color=color,
                 offset=list(offset) if offset else None, emissive=emissive,
                 detail=detail or None)

@@ -49,6 +49,22 @@ def ui_handler():
     )
 
 
+# What covers the view: the full-screen fade, the panels the player must answer, and the
+# scripted pictures of levels 7 (the cut scene) and 9 (the information picture).
+ANSWER_PANELS = [H + "/" + p for p in ("Objective", "Complete", "Fail", "Pause", "RateUs",
+                                       "TimeFail", "HealthFail", "Settings/Panel")]
+CUT_SCENE = "/Level7/CutScene"
+INFO_PICTURE = "/Level9/Section/InfoCanvas/Info"
+
+
+def covered_by(widget, covers):
+    """The widget steps aside (not drawn, not pressed) while any of `covers` is shown."""
+    for c in widget["components"]:
+        if c["type"] == "UIRect":
+            c["coveredBy"] = list(covers)
+    return widget
+
+
 def u(op, arg=None):
     return call(H, "UIHandler." + op, arg)
 
@@ -81,22 +97,28 @@ def arm_slider(name, title, pos, slot, part):
 
 
 def machine_panel(name, children, height=380):
-    return ui(name, anchor=(1, 0), pos=(-20, 20), size=(300, height), pivot=(1, 0), active=False,
-              comps=[image("#1F2A36B0", radius=20)], children=children)
+    return covered_by(ui(name, anchor=(1, 0), pos=(-20, 20), size=(300, height), pivot=(1, 0),
+                         active=False, comps=[image("#1F2A36B0", radius=20)], children=children),
+                      [CUT_SCENE])
 
 
 def hud():
     C = []
     # The top row sits below the banner strip the main menu leaves on screen.
-    C.append(label("Timer", "", anchor=(0.5, 1), pos=(0, -125), size=(260, 70), font=56, bold=True))
+    # The cut scene is a picture of its own: the countdown (stopped), the health, the
+    # driving and machine controls and the view button step aside while it plays.
+    C.append(covered_by(label("Timer", "", anchor=(0.5, 1), pos=(0, -125), size=(260, 70), font=56,
+                              bold=True), [CUT_SCENE]))
     C.append(ui("HealthBar", anchor=(0, 1), pos=(30, -100), size=(300, 30), pivot=(0, 1),
                 comps=[image("#00000080", radius=8)], children=[
                     ui("Fill", stretch=True, comps=[image(SUCCESS, fill="h", radius=8)]),
                     label("Title", "HEALTH", pos=(0, 0), size=(300, 30), font=18, bold=True)]))
+    covered_by(C[-1], [CUT_SCENE])
     C.append(ui("Scheme", anchor=(0, 1), pos=(30, -140), size=(120, 40), pivot=(0, 1), children=[
         ui("Touch", pos=(-30, 0), size=(40, 40), comps=[image(ACCENT, sprite="arrow_left")]),
         ui("Wheel", pos=(30, 0), size=(40, 40), comps=[image(ACCENT, sprite="wheel")]),
     ]))
+    covered_by(C[-1], [CUT_SCENE])
     C.append(button("PauseButton", None,
                     on_click=[u("OnPause"), call("/PrimaryAds", "PrimaryAds.LevelCompleteOrPauseAdsCall")],
                     anchor=(1, 1), pos=(-200, -100), size=(72, 72), sprite="pause",
@@ -104,13 +126,14 @@ def hud():
     # The minimap under the pause button; it steps aside for fades, panels and cut scenes.
     C.append(ui("Minimap", anchor=(1, 1), pos=(-20, -120), size=(180, 180), pivot=(1, 1), comps=[
         image("#1F2A36E6", sprite="minimap", radius=14, raycast=False),
-        comp("MinimapFrame", coveredBy=[H + "/" + p for p in (
-            "Fade", "Objective", "Complete", "Fail", "Pause", "RateUs", "TimeFail", "HealthFail",
-            "Settings/Panel")] + ["/Level7/CutScene", "/Level9/Section/InfoCanvas/Info"])]))
+        comp("MinimapFrame", coveredBy=[H + "/Fade"] + ANSWER_PANELS + [CUT_SCENE, INFO_PICTURE])]))
     # The camera view: follow, work, orbit (also the C key).
     C.append(button("ViewButton", "VIEW", on_click=[call(H + "/ViewButton", "CameraSwitch.NextView")],
                     anchor=(1, 1), pos=(-300, -108), size=(96, 56), font=20, color="#3A4756",
                     text_color=WHITE, extra_comps=[comp("CameraSwitch")]))
+    # It steps aside for the panels (it would half cover their top edge) and while a
+    # scripted camera has the picture (the first play's fly-over, the cut scene).
+    covered_by(C[-1], ANSWER_PANELS + [CUT_SCENE, "/Level0/FirstPlay/Overview"])
     # The progress bars of zones, holes and cuts start empty: each fills in its own time.
     C.append(ui("ZoneFill", anchor=(0.5, 0), pos=(0, 200), size=(420, 26), active=False,
                 comps=[image(SUCCESS, fill="h", radius=10, fill_amount=0)]))
@@ -149,6 +172,7 @@ def hud():
         button("Accelerate", None, anchor=(1, 0), pos=(-430, 40), size=(110, 160), sprite="pedal",
                color="#FFFFFFB0"),
     ])]))
+    covered_by(C[-1], [CUT_SCENE])
     # Machine panels on the right.
     C.append(machine_panel("Excav", [
         ui("Arms", stretch=True, children=[

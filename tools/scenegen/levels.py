@@ -3,7 +3,11 @@ walkthrough the autopilot plays it by. Which levels there are, their countdowns,
 statements, files and tiles is the level table's (assets/levels.json); BUILDERS gives the
 builder of each.
 
-Walkthrough steps (read by src/app/autopilot):
+Longer than the other files of the generator: one section a level ("# --- Level N"),
+kept together because the levels share their helpers (routes, zones, machines,
+walkthrough steps) and read best side by side.
+
+Walkthrough steps (read into typed steps by src/app/walkthrough, checked by --check-scenes):
   {"do": "ok"}                               press the objective panel's OK
   {"do": "wait", "seconds": S}
   {"do": "drive", "path": [[x, z], ...], "speed": V, "until": COND, "timeout": S}
@@ -85,11 +89,11 @@ def look_rotation(eye, at):
     return (round(math.degrees(math.atan2(-dy, flat)), 2), round(math.degrees(math.atan2(dx, dz)), 2), 0)
 
 
-def intro_flight(name, shots, seconds):
+def intro_flight(name, shots, seconds, fov=55):
     """A camera flying through (eye, look-at) shots over `seconds` of game time, and the
     shots themselves (beside it: they must not move with it)."""
     return [obj(name, pos=shots[0][0], rot=look_rotation(*shots[0]), comps=[
-        comp("Camera", fieldOfView=55, priority=10),
+        comp("Camera", fieldOfView=fov, priority=10),
         comp("CameraFlight", shots=["../%sShots/Shot%d" % (name, i) for i in range(len(shots))],
              duration=seconds)]),
         obj(name + "Shots", children=[obj("Shot%d" % i, pos=e, rot=look_rotation(e, a))
@@ -384,36 +388,98 @@ def level6():
 L7_ROUTE = [(-400, 140), (-400, 290)]
 
 
+CUT_SHOTS = [((-394.4, 4.6, 301.0), (-399.0, 2.2, 312.0)),
+             ((-395.6, 3.8, 303.4), (-399.8, 1.7, 312.0))]
+
+
 def level7():
     drive_part = obj("Drive", children=[
         vehicle_at(MACHINE["dumper"], "Dumper", -400, 140, 0, override=gc(isLastVehicle=True)),
         camera_for("Dumper"),
         zone("PlantDoor", "CS", -400, 292, size=10),
     ])
-    materials = obj("Materials", pos=(-400, 1, 312), children=[
-        obj("Coal%d" % i, pos=(i * 1.6 - 2.4, 0, 0), scale=(600, 600, 600),
-            comps=[mesh("sphere", (1.1 / 600, 0.95 / 600, 1.1 / 600), COAL)]) for i in range(4)])
-    diamonds = obj("Diamonds", pos=(-400, 1, 312), children=[
-        obj("Diamond%d" % i, pos=(i * 1.6 - 2.4, 0.5, 0), scale=(0, 0, 0),
-            comps=[mesh("cone", (0.02, 0.03, 0.02), DIAMOND, emissive=True),
-                   comp("Rotation", x=0, y=3, z=0)]) for i in range(4)])
+    # The diamond plant in front of the factory hall: a furnace, a steel table before its
+    # mouth with four coal lumps on its back row and, in front of each lump, the place its
+    # diamonds grow; the packed boxes come on a pallet beside the table.
+    table_top = 0.9
+    xs = [-403.3 + 2.2 * i for i in range(4)]
+    materials = obj("Materials", pos=(-400, table_top, 312.6), children=[
+        # Each lump starts at scale 600 and loses 2 a frame for the 300 frames of the
+        # shrinking: it ends at nothing. Its meshes are sized for that scale.
+        obj("Coal%d" % i, pos=(x + 400, 0.45, 0), rot=(0, 37 * i, 0), scale=(600, 600, 600),
+            comps=[mesh("sphere", (1.2 / 600, 0.9 / 600, 1.1 / 600), COAL)], children=[
+            obj("Chunk", pos=(0.35 / 600, 0.15 / 600, -0.2 / 600), rot=(20, 30, 10),
+                comps=[mesh("box", (0.6 / 600, 0.5 / 600, 0.55 / 600), "#2A2A2A")]),
+            obj("Chunk2", pos=(-0.4 / 600, -0.1 / 600, 0.25 / 600), rot=(-15, 60, 25),
+                comps=[mesh("box", (0.45 / 600, 0.4 / 600, 0.5 / 600), "#171717")])])
+        for i, x in enumerate(xs)])
+
+    def gems(k):
+        # Grown to scale 50: a large stone standing on its point, two small ones beside it.
+        u = 1 / 50
+        return [obj("Gem", pos=(0, 0.85 * u, 0),
+                    comps=[mesh("gem", (1.05 * u, 0.9 * u, 1.05 * u), DIAMOND)]),
+                obj("Gem2", pos=(0.5 * u, 0.2 * u, -0.25 * u), rot=(180, 20 * k, 25),
+                    comps=[mesh("gem", (0.36 * u, 0.32 * u, 0.36 * u), "#8FEFFA")]),
+                obj("Gem3", pos=(-0.45 * u, 0.18 * u, 0.2 * u), rot=(180, 45 + 10 * k, -20),
+                    comps=[mesh("gem", (0.3 * u, 0.27 * u, 0.3 * u), "#BFF6FC")])]
+    diamonds = obj("Diamonds", pos=(-400, table_top, 311.2), children=[
+        obj("Diamond%d" % i, pos=(x + 400, 0, 0), scale=(0, 0, 0),
+            comps=[comp("Rotation", x=0, y=1, z=0)], children=gems(i)) for i, x in enumerate(xs)])
+    furnace = obj("Furnace", pos=(-400, 0, 317.2),
+                  children=machines.parts([
+        ("Body", "box", (9, 5.2, 4.4), (0, 2.6, 0), "#7A4A36"),
+        ("Band", "box", (9.2, 0.5, 4.6), (0, 5.3, 0), "#4E3328"),
+        ("Hood", "box", (5, 1.2, 3), (0, 6.1, 0), "#5B4A3A"),
+        ("Stack", "cylinder", (1.2, 5, 1.2), (2.5, 8.5, 0.6), "#6E6E6E"),
+        ("Mouth", "box", (3.6, 2.0, 0.12), (0, 1.9, -2.22), "#1A0E08"),
+        ("Lintel", "box", (4.2, 0.35, 0.3), (0, 3.05, -2.3), "#3A2A20"),
+        ("Gauge", "cylinder", (0.7, 0.08, 0.7), (-3.2, 3.6, -2.22), "#E6E6E6", {"rot": (90, 0, 0)}),
+    ]))
+    table = obj("Table", pos=(-400, 0, 311.9), children=machines.parts([
+        ("Top", "box", (9.4, 0.14, 3.0), (0, table_top - 0.07, 0), "#8A9097"),
+        ("Rim", "box", (9.5, 0.1, 0.12), (0, table_top + 0.02, -1.5), ACCENT),
+        ("LegL", "box", (0.2, table_top - 0.14, 2.6), (4.4, (table_top - 0.14) / 2, 0), "#4A4F55"),
+        ("LegR", "box", (0.2, table_top - 0.14, 2.6), (-4.4, (table_top - 0.14) / 2, 0), "#4A4F55"),
+    ]))
+    # The blast: fire bursting from the furnace mouth and the stack while it is on.
+    blast = obj("Blast", active=False, pos=(-400, 0, 314.6), children=[
+        obj("Fire", pos=(0, 1.9, 0), comps=[mesh("sphere", (3.4, 2.0, 1.2), "#FF7A1A", emissive=True),
+                                            comp("Rotation", x=0, y=0, z=7)]),
+        obj("Core", pos=(0, 1.8, -0.3), comps=[mesh("sphere", (2.0, 1.2, 0.8), "#FFD23F", emissive=True)]),
+        obj("Glow", pos=(0, 2.2, -1.2), comps=[mesh("sphere", (7, 4.5, 3), "#FF8A2A55", emissive=True)]),
+    ] + [obj("Flame%d" % k, pos=(dx, 1.0 + dy, -0.2), rot=(-35, 0, tilt), comps=[
+        mesh("cone", (0.7, 1.8, 0.7), "#FFB020" if k % 2 else "#FF6A10", emissive=True),
+        comp("Rotation", x=0, y=11 + 3 * k, z=0)]) for k, (dx, dy, tilt) in enumerate(
+            [(-1.2, 0.4, 25), (0, 1.0, 0), (1.2, 0.5, -25)])] + [
+        obj("StackFire", pos=(2.5, 11.6, 3.2), comps=[mesh("cone", (1.1, 2.4, 1.1), "#FF8A1A", emissive=True),
+                                                      comp("Rotation", x=0, y=9, z=0)])])
+    # The emission: the raw material glows and light streams up from every lump while it
+    # turns into diamond; a soft cyan haze over the table.
+    emission = obj("Emission", active=False, pos=(-400, table_top, 311.9), children=[
+        obj("Haze", pos=(0, 0.9, 0), comps=[mesh("sphere", (10.5, 2.6, 3.6), "#5FE3F538", emissive=True)]),
+    ] + [obj("Beam%d" % i, pos=(x + 400, 2.0, 0.7), comps=[
+        mesh("cylinder", (0.5, 4.0, 0.5), "#AFF4FF70", emissive=True)]) for i, x in enumerate(xs)] + [
+        obj("Ring%d" % i, pos=(x + 400, 0.03, 0.0), comps=[
+            mesh("cylinder", (1.7, 0.04, 2.6), "#5FE3F560", emissive=True)]) for i, x in enumerate(xs)])
+    # Packed: boxes with the diamond mark on a pallet beside the table.
+    boxes = obj("Boxes", active=False, pos=(-406.6, 0, 310.4), rot=(0, -25, 0), children=[
+        machines.part("Pallet", "box", (2.6, 0.18, 1.9), (0, 0.09, 0), "#9C7A4C")] + [
+        obj("Box%d" % i, pos=((i % 3) * 0.82 - 0.82, 0.58 + (i // 3) * 0.8, (i // 3) * 0.1),
+            comps=[mesh("box", (0.78, 0.78, 0.78), "#B07A3C")], children=[
+            obj("Mark", pos=(0, 0.05, -0.4), comps=[mesh("gem", (0.3, 0.3, 0.06), DIAMOND)]),
+            obj("Tape", pos=(0, 0.395, 0), comps=[mesh("box", (0.8, 0.02, 0.16), "#D9C7A0")])])
+        for i in range(6)])
     cut = obj("CutScene", active=False, children=[
         obj("Director", comps=[comp(
             "CutScene", fade="/HUD/Fade", p_blast="../Blast", p_emission="../Emission",
             materials=["../Materials/Coal%d" % i for i in range(4)],
             diamonds=["../Diamonds/Diamond%d" % i for i in range(4)],
             diamondBoxes="../Boxes")]),
-        obj("CutCamera", pos=(-392, 5, 300), rot=(15, -35, 0),
-            comps=[comp("Camera", fieldOfView=50, priority=10)]),
-        prop_box("Furnace", -400, 318, (10, 6, 4), "#5B4A3A"),
-        obj("Blast", active=False, pos=(-400, 2, 314), comps=[
-            mesh("sphere", (4, 3, 3), "#FF7A1A", emissive=True), comp("Rotation", x=0, y=5, z=2)]),
-        obj("Emission", active=False, pos=(-400, 1.5, 312), comps=[
-            mesh("sphere", (7, 2, 3), "#5FE3F5", emissive=True)]),
-        materials, diamonds,
-        obj("Boxes", active=False, pos=(-396, 0.4, 306), children=[
-            prop_box("Box%d" % i, (i % 3) * 0.9, (i // 3) * 0.9, (0.8, 0.8, 0.8), "#B07A3C",
-                     collide=False) for i in range(6)]),
+        # A slow push in over the whole scene, from the furnace and its table to the table
+        # and the boxes beside it.
+        *intro_flight("CutCamera", CUT_SHOTS, 37, fov=50),
+        furnace, table, blast, emission, materials, diamonds, boxes,
     ])
     return level_file(7, [drive_part, cut], [OK, drive([(-400, 290)], "complete", speed=10,
                                                        timeout=80)])

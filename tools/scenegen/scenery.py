@@ -4,7 +4,10 @@ mountain, the factory, the city market, trees, rocks, lamps, road markings and t
 Every piece is checked against the levels' roads, the autopilot's routes, the AI traffic
 loops and the level objects before it is placed: nothing stands within CLEAR m of a route
 (flat road markings aside), and a piece only gets a collider when all of it is at least
-SOLID_CLEAR m away, so scenery can never block a level."""
+SOLID_CLEAR m away, so scenery can never block a level.
+
+Longer than the other files of the generator: one function a place of the world, all on
+the one Scenery that keeps them clear of the routes and of each other."""
 
 import math
 import random

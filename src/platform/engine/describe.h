@@ -1,7 +1,8 @@
 #pragma once
 // Component descriptions: each component type says once what it is called, which of
 // its fields a scene sets (by name) and which operations a scene may call (by name).
-// Scene files, button bindings, delayed calls by name and error messages all use it.
+// Scene files, button bindings (fields of kind Calls), delayed calls by name and error
+// messages all use it.
 //
 //   // in the class:      QUARRY_COMPONENT(UIHandler)
 //   // in the .cpp:       QUARRY_DESCRIBE(UIHandler) {
@@ -24,6 +25,7 @@ namespace quarry {
 
 class Component;
 class SceneObject;
+class Event;
 struct Template;
 struct AudioClip;
 struct AnimatorController;
@@ -42,13 +44,21 @@ enum class FieldKind : std::uint8_t {
   Template,    ///< const Template*
   Clip,        ///< const AudioClip*
   Controller,  ///< const AnimatorController*
+  Calls,       ///< Event: the calls a scene binds to it (a button's onClick)
 };
+
+/// One call a scene binds to an event: the handler and what it calls ("UIHandler.OK").
+struct BoundCall {
+  std::function<void()> run;
+  std::string calls;
+};
+using BoundCalls = std::vector<BoundCall>;
 
 /// A value parsed from a scene file, already resolved: references point at live objects.
 struct FieldValue {
   using Array = std::vector<FieldValue>;
   std::variant<bool, long long, double, std::string, Vec2, Vec3, Color, SceneObject*,
-               const Template*, const AudioClip*, const AnimatorController*, Array>
+               const Template*, const AudioClip*, const AnimatorController*, Array, BoundCalls>
       v;
 };
 
@@ -154,6 +164,8 @@ constexpr FieldKind kindOf() {
     return FieldKind::Clip;
   else if constexpr (std::is_same_v<M, const AnimatorController*>)
     return FieldKind::Controller;
+  else if constexpr (std::is_same_v<M, Event>)
+    return FieldKind::Calls;
   else if constexpr (IsRef<M>::value) {
     using T = typename IsRef<M>::Target;
     if constexpr (std::is_same_v<T, SceneObject>)

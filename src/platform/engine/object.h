@@ -272,7 +272,11 @@ M convertField(const FieldValue& fv) {
     return std::get<const AudioClip*>(fv.v);
   else if constexpr (std::is_same_v<M, const AnimatorController*>)
     return std::get<const AnimatorController*>(fv.v);
-  else {
+  else if constexpr (std::is_same_v<M, Event>) {
+    M event;  // the scene's calls replace whatever was bound before
+    for (const BoundCall& c : std::get<BoundCalls>(fv.v)) event.add(c.run, c.calls);
+    return event;
+  } else {
     using T = typename IsRef<M>::Target;
     SceneObject* o = std::get<SceneObject*>(fv.v);
     if (!o) return M{};

@@ -12,7 +12,8 @@ namespace quarry {
 class MeshRenderer : public Component {
   QUARRY_COMPONENT(MeshRenderer)
  public:
-  enum class Shape { Box = 0, Sphere = 1, Cylinder = 2, Capsule = 3, Cone = 4, Plane = 5 };
+  /// Gem: a cut diamond (a table, a crown and a pavilion of flat facets).
+  enum class Shape { Box = 0, Sphere = 1, Cylinder = 2, Capsule = 3, Cone = 4, Plane = 5, Gem = 6 };
   Shape shape = Shape::Box;
   Vec3 size{1.0f};    ///< extents along x, y, z (diameter for round shapes)
   Vec3 offset{0.0f};  ///< local offset from the object's origin

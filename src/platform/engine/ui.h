@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/object.h"
@@ -13,17 +14,32 @@ namespace quarry {
 /// A list of handlers called in order; a handler may change the list while it runs.
 class Event {
  public:
-  void add(std::function<void()> handler) { handlers_.push_back(std::move(handler)); }
+  /// `calls` names what the handler does: "Type.Operation" for a binding of a scene file,
+  /// "" for a handler added in code. Tools find a control by it (a button that calls
+  /// "UIHandler.OK"), never by its place in the tree.
+  void add(std::function<void()> handler, std::string calls = {}) {
+    handlers_.push_back({std::move(handler), std::move(calls)});
+  }
   void invoke() const {
     const auto copy = handlers_;
-    for (const auto& h : copy) h();
+    for (const auto& h : copy) h.run();
+  }
+  /// Some handler was bound as `calls` ("UIHandler.OK").
+  bool calls(std::string_view what) const {
+    for (const auto& h : handlers_)
+      if (h.calls == what) return true;
+    return false;
   }
   bool empty() const { return handlers_.empty(); }
   std::size_t size() const { return handlers_.size(); }
   void clear() { handlers_.clear(); }
 
  private:
-  std::vector<std::function<void()>> handlers_;
+  struct Handler {
+    std::function<void()> run;
+    std::string calls;
+  };
+  std::vector<Handler> handlers_;
 };
 
 /// A canvas root: its subtree is laid out on the reference canvas and drawn over the 3D view.
@@ -53,6 +69,13 @@ class UIRect : public Component {
   /// Nothing from here down catches a press: a press passes to what lies beneath (a
   /// panel that only informs).
   bool pressThrough = false;
+  /// While any of these is shown, this widget steps aside: neither it nor anything under it
+  /// is drawn or pressed (the driving controls during a cut scene, a button that a panel
+  /// would half cover). Its own active flag is left alone.
+  std::vector<Ref<SceneObject>> coveredBy;
+
+  /// One of `coveredBy` is shown now.
+  bool covered() const;
 };
 
 class Image : public Component {

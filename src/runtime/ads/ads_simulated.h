@@ -18,6 +18,11 @@
 // Who answers a full-screen ad: by default it ends by itself (headless runs and the
 // autopilot); set `autoOutcome` / `interstitialSeconds` to nullopt and call finishVideo()
 // or closeInterstitial() instead (tests, the window's overlay).
+//
+// This header is what tests and the window use. The shared service is ads_simulated.cpp;
+// each network's binding has a file of its own (ads_primary_simulated.cpp,
+// ads_secondary_simulated.cpp, native_ads_simulated.cpp), and their own state and the
+// service's side for them are in ads_networks.h.
 
 #include <cstdint>
 #include <deque>
@@ -132,8 +137,8 @@ struct FullScreen {
   std::uint64_t adId = 0;    ///< network #1's interstitial or rewarded object, else 0
   double startedAt = 0.0;    ///< unscaled seconds
   std::uint64_t showId = 0;  ///< this showing's number
-  /// Network #2: the result callback waiting for the end (may be empty).
-  std::function<void(ads2::ShowResult)> callback;
+  /// What its network does when it ends (records it, raises its events); its binding sets it.
+  std::function<void(VideoOutcome)> ended;
 };
 const char* toString(FullScreen::Kind k);
 
@@ -153,10 +158,14 @@ class SimulatedAds {
   NetworkConfig& config(Network n) { return configs_[static_cast<int>(n)]; }
   /// Sets the fill and restarts its random source from the seed.
   void setFill(Network n, Fill f);
+  /// Draws a fill for network `n` by its configuration (what its next load finds).
+  bool drawFill(Network n);
   /// The same answer settings on all three networks (tests, the window).
   void setAutoAnswers(std::optional<VideoOutcome> video, std::optional<double> interstitialSeconds);
 
   // --- Answers to what is on screen ------------------------------------------------
+  /// The failure message of a show refused while another full-screen ad is on screen.
+  static constexpr const char* kScreenTaken = "Another full-screen ad is on screen";
   /// What is on screen, oldest first; the last one is on top.
   const std::vector<FullScreen>& fullScreen() const { return fullScreen_; }
   bool videoShowing() const;
@@ -173,6 +182,8 @@ class SimulatedAds {
   const std::vector<BannerState>& banners() const { return banners_; }
   const BannerState* banner(std::uint64_t id) const;
   const std::vector<NativeState>& natives() const { return natives_; }
+  /// The run's unscaled seconds, the clock of FullScreen::startedAt and of the records.
+  double nowSeconds() const;
 
   // --- Records for tests -------------------------------------------------------
   /// Calls and requests kept by default: the newest, oldest dropped first.
@@ -188,10 +199,10 @@ class SimulatedAds {
   void clearRecords();
 
   /// Network #1's rewarded video has loaded and not been shown.
-  bool rewardedVideoLoaded() const { return rewardedLoaded; }
+  bool rewardedVideoLoaded() const;
   /// Network #2's default placement is ready.
-  bool secondaryPlacementReady() const { return secondaryReady; }
-  const std::string& secondaryGame() const { return secondaryGameId; }
+  bool secondaryPlacementReady() const;
+  const std::string& secondaryGame() const;
   /// Network #1's interstitial `id` has loaded and not been shown.
   bool interstitialLoaded(std::uint64_t id) const;
 
@@ -208,57 +219,9 @@ class SimulatedAds {
   /// Shows waiting for the consent answer.
   std::size_t heldShows() const { return held_.size(); }
 
-  // --- For the platform bindings (ads_simulated.cpp) -----------------------------
-  /// The failure message of a show refused while another full-screen ad is on screen.
-  static constexpr const char* kScreenTaken = "Another full-screen ad is on screen";
-  enum class ShowGate : std::uint8_t { Go, Held, Refused };
-  /// Whether the show `call` of ad `adId` may go up now: Held (recorded; `again` runs once
-  /// the consent panel is answered), Refused while another full-screen ad is up (recorded,
-  /// with a debug line; the caller raises the ad's failure event), or Go.
-  ShowGate gateShow(Network n, const std::string& call, std::uint64_t adId,
-                    std::function<void()> again);
-  std::uint64_t nextId() { return ++lastId_; }
-  void record(Network n, std::string call, std::uint64_t adId, std::string detail);
-  /// Draws a fill for network `n` by its configuration.
-  bool drawFill(Network n);
-  /// Runs `f` in the first pass at or after `delaySeconds` of unscaled time from now.
-  void after(double delaySeconds, std::function<void()> f);
-  /// Queues an event for the next pass.
-  void post(std::function<void()> event) { events_.push_back(std::move(event)); }
-  double nowSeconds() const;
-
-  BannerState* bannerState(std::uint64_t id);
-  std::vector<BannerState>& bannerStates() { return banners_; }
-  std::vector<NativeState>& nativeStates() { return natives_; }
-  std::vector<FullScreen>& fullScreenStates() { return fullScreen_; }
-  void addRequest(RequestRecord r);
-
-  struct InterstitialState {
-    std::uint64_t id = 0;
-    std::string adUnitId;
-    bool loading = false, loaded = false, destroyed = false;
-    std::uint64_t loadTicket = 0;
-  };
-  InterstitialState* interstitialState(std::uint64_t id);
-  std::vector<InterstitialState>& interstitialStates() { return interstitials_; }
-
-  /// Live handles by id (registered by their constructors, removed by destructors).
-  std::vector<std::pair<std::uint64_t, ads1::AdObject*>>& handles() { return handles_; }
-  ads1::AdObject* handle(std::uint64_t id) const;
-
-  // Network #1's rewarded video and network #2's default placement.
-  ads1::RewardedVideoAd& rewardedVideo();
-  bool rewardedLoading = false;
-  bool rewardedLoaded = false;
-  std::uint64_t rewardedTicket = 0;
-  std::string secondaryGameId;
-  bool secondaryInitialised = false;
-  bool secondaryLoading = false;
-  bool secondaryReady = false;
-  bool nativeInterstitialLoading = false;
-  bool nativeInterstitialLoaded = false;
-  nativeads::Plugin& plugin() { return plugin_; }
-  std::uint64_t nativeInterstitialTicket = 0;
+  /// The networks' own state and the service's side for their bindings: private to the
+  /// simulation (ads_networks.h).
+  struct Networks;
 
  private:
   struct Timer {
@@ -266,11 +229,22 @@ class SimulatedAds {
     std::uint64_t order = 0;
     std::function<void()> run;
   };
+  enum class ShowGate : std::uint8_t { Go, Held, Refused };
+
+  // The service's side for the bindings, reached through Networks.
+  std::uint64_t nextId() { return ++lastId_; }
+  void record(Network n, std::string call, std::uint64_t adId, std::string detail);
+  void addRequest(RequestRecord r);
+  void after(double delaySeconds, std::function<void()> f);
+  void post(std::function<void()> event) { events_.push_back(std::move(event)); }
+  ShowGate gateShow(Network n, const std::string& call, std::uint64_t adId,
+                    std::function<void()> again);
+  std::uint64_t putUp(Network n, FullScreen f, bool video);
+  void trimRecords();
 
   World* world_ = nullptr;
   NetworkConfig configs_[3];
   std::mt19937 fillRandom_[3];
-  void trimRecords();
 
   std::deque<CallRecord> calls_;
   std::deque<RequestRecord> requests_;
@@ -280,14 +254,11 @@ class SimulatedAds {
   std::vector<BannerState> banners_;
   std::vector<NativeState> natives_;
   std::vector<FullScreen> fullScreen_;
-  std::vector<InterstitialState> interstitials_;
-  std::vector<std::pair<std::uint64_t, ads1::AdObject*>> handles_;
   std::vector<Timer> timers_;
   std::uint64_t timerOrder_ = 0;
   std::vector<std::function<void()>> events_;
-  std::unique_ptr<ads1::RewardedVideoAd> rewarded_;
-  nativeads::Plugin plugin_;
   std::uint64_t lastId_ = 0;
+  std::unique_ptr<Networks> networks_;
 };
 
 }  // namespace adsim

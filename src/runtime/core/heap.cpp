@@ -33,4 +33,11 @@ std::size_t heapInUseBytes() {
 #endif
 }
 
+void releaseFreeHeap() {
+  // (A WebAssembly module's memory only grows: the web build has nothing to give back.)
+#if !defined(QUARRY_ASAN) && !defined(__EMSCRIPTEN__)
+  malloc_trim(0);
+#endif
+}
+
 }  // namespace quarry

@@ -10,4 +10,8 @@ namespace quarry {
 /// AddressSanitizer, the sanitizer allocator's).
 std::size_t heapInUseBytes();
 
+/// Hands the free pages of every heap arena back to the system: after a burst of short-lived
+/// allocations (the start-up's reading of the data files), so that they do not stay resident.
+void releaseFreeHeap();
+
 }  // namespace quarry

@@ -1,3 +1,8 @@
+// The world's own part: the object table (creation, construction, finding, destroys),
+// scenes and their loads, services, and the tick that runs every stage in order. The
+// passes over components: world_passes.cpp; activation: world_activation.cpp; contact
+// delivery: world_contacts.cpp; sequences and delayed calls: scheduler.cpp.
+
 #include "runtime/core/world.h"
 
 #include <algorithm>
@@ -18,31 +23,6 @@ namespace {
 World* gCurrent = nullptr;
 }
 
-struct World::SeqEntry {
-  Handle owner;
-  SceneObject* ownerObject = nullptr;
-  std::coroutine_handle<Sequence::promise_type> handle;
-  std::uint64_t id = 0;
-  std::string name;
-  bool alive = true;
-  bool running = false;
-  WaitRequest wait;
-  std::uint64_t waitSeq = 0;
-  std::int64_t waitFrame = 0;
-  TimeUnits waitT = 0;
-  TimeUnits waitU = 0;
-  std::int64_t waitStep = 0;
-};
-
-struct World::CallEntry {
-  Handle owner;
-  const OperationDesc* op = nullptr;
-  TimeUnits due = 0;
-  TimeUnits period = 0;
-  std::uint64_t order = 0;
-  bool alive = true;
-};
-
 World::World() : World(Options{}) {}
 
 World::World(Options options) : options_(options), random_(options.randomSeed) {
@@ -53,16 +33,14 @@ World::World(Options options) : options_(options), random_(options.randomSeed) {
   prefs_ = std::make_unique<PrefsStore>(std::make_unique<MemoryPrefsBackend>());
   audio_ = std::make_unique<AudioState>();
   for (const char* t : {"Untagged", "Player", "MainCamera", "EditorOnly"}) tags_.insert(t);
+  clocks_.physicsStep = options_.physicsStep;
   // Every run starts from the game statics' initial values.
   StaticResets::instance().runAll();
 }
 
 World::~World() {
   // Sequences first: their frames may refer to components.
-  for (auto& e : sequences_)
-    if (e->handle) e->handle.destroy();
-  sequences_.clear();
-  calls_.clear();
+  scheduler_.clear();
   std::vector<SceneObject*> roots;
   for (auto& [cn, o] : objects_)
     if (!o->transform_.parent_) roots.push_back(o.get());
@@ -90,7 +68,7 @@ void World::boot(int buildNumber) {
              "boot: no scene with build number " + std::to_string(buildNumber));
     return;
   }
-  phase_ = Phase::Boot;
+  stage_ = Stage::Boot;
   activeScene_ = buildNumber;
   loadScene(buildNumber);
 }
@@ -122,13 +100,13 @@ void World::sceneLoadFlush() {
   if (pendingLoad_ < 0) return;
   const int n = pendingLoad_;
   pendingLoad_ = -1;
-  phase_ = Phase::Load;
+  stage_ = Stage::Load;
   destroyFlush();
   std::vector<SceneObject*> doomed;
   for (auto& [cn, o] : objects_)
     if (!o->transform_.parent_ && !o->survivor_) doomed.push_back(o.get());
   for (auto* o : doomed) destroyNow(*o);
-  compactSequences();
+  scheduler_.compact();
   activeScene_ = n;
   loadScene(n);
 }
@@ -250,7 +228,7 @@ void World::markSurvivor(SceneObject& root) {
 
 void World::destroy(SceneObject& o, float delaySeconds) {
   if (delaySeconds > 0.0f) {
-    timedDestroys_.push_back({o.handle_, T_ + toUnits(delaySeconds)});
+    timedDestroys_.push_back({o.handle_, clocks_.gameTime + toUnits(delaySeconds)});
     return;
   }
   if (o.pendingDestroy_) return;
@@ -270,132 +248,6 @@ void World::markPending(SceneObject& o) {
   for (Transform* ch : o.transform_.children_) markPending(*ch->object_);
 }
 
-// --- Activation ------------------------------------------------------------------
-
-template <class F>
-void World::callHook(Component& c, const char* hook, F&& f) {
-  if (hookLogging_)
-    hookEvents_.push_back({hook, c.object_->creationNumber_, c.attachIndex_, frame_, phase_});
-  f();
-}
-
-void World::createComponent(Component& c) {
-  c.created_ = true;
-  // Eligible from the moment its object is active: queued before any nested activation.
-  if (c.enabled_ && c.object_->activeInHierarchy_) queueStart(c);
-  callHook(c, "created", [&] { c.onCreated(); });
-  if (c.enabled_ && c.object_->activeInHierarchy_) becameEligible(c);
-}
-
-void World::becameEligible(Component& c) {
-  if (c.eligible_) return;
-  c.eligible_ = true;
-  changed();
-  callHook(c, "enabled", [&] { c.onEnabled(); });
-  queueStart(c);
-}
-
-void World::becameIneligible(Component& c) {
-  if (!c.eligible_) return;
-  c.eligible_ = false;
-  changed();
-  callHook(c, "disabled", [&] { c.onDisabled(); });
-}
-
-void World::queueStart(Component& c) {
-  if (c.started_ || c.queuedForStart_) return;
-  c.queuedForStart_ = true;
-  startQueue_.push_back(c.handle_);
-}
-
-void World::setActive(SceneObject& o, bool on) {
-  if (on) o.shownNumber_ = ++showCalls_;
-  if (o.activeSelf_ == on) return;
-  o.activeSelf_ = on;
-  if (o.building_) return;
-  const Transform* p = o.transform_.parent_;
-  const bool now = on && (!p || p->object_->activeInHierarchy_);
-  if (now == o.activeInHierarchy_) return;
-  if (now)
-    activateSubtree(o);
-  else
-    deactivateSubtree(o);
-}
-
-void World::activateSubtree(SceneObject& root) {
-  std::vector<Handle> nodes;
-  std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
-    o.activeInHierarchy_ = true;
-    nodes.push_back(o.handle_);
-    for (Transform* c : o.transform_.children_)
-      if (c->object_->activeSelf_ && !c->object_->building_) collect(*c->object_);
-  };
-  collect(root);
-  for (Handle h : nodes) {
-    auto* o = static_cast<SceneObject*>(handles::resolve(h));
-    if (!o) continue;
-    for (std::size_t i = 0; i < o->components_.size(); ++i) {
-      if (!o->activeInHierarchy_) break;  // a hook switched it off again
-      Component& c = *o->components_[i];
-      if (!c.created_)
-        createComponent(c);
-      else if (c.enabled_)
-        becameEligible(c);
-    }
-  }
-}
-
-void World::deactivateSubtree(SceneObject& root) {
-  std::vector<SceneObject*> nodes;
-  std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
-    o.activeInHierarchy_ = false;
-    nodes.push_back(&o);
-    for (Transform* c : o.transform_.children_)
-      if (c->object_->activeInHierarchy_) collect(*c->object_);
-  };
-  collect(root);
-  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-    SceneObject& o = **it;
-    for (auto c = o.components_.rbegin(); c != o.components_.rend(); ++c) becameIneligible(**c);
-  }
-  std::unordered_set<const SceneObject*> set(nodes.begin(), nodes.end());
-  for (auto& e : sequences_)
-    if (e->alive && set.count(e->ownerObject)) stopEntry(*e);
-}
-
-void World::setEnabled(Component& c, bool on) {
-  if (c.enabled_ == on) return;
-  c.enabled_ = on;
-  if (!c.object_->activeInHierarchy_ || !c.created_) return;
-  if (on)
-    becameEligible(c);
-  else
-    becameIneligible(c);
-}
-
-Component& World::attach(SceneObject& o, std::unique_ptr<Component> owned) {
-  Component& c = *owned;
-  c.object_ = &o;
-  c.attachIndex_ = static_cast<int>(o.components_.size());
-  c.handle_ = handles::acquire(&c);
-  o.components_.push_back(std::move(owned));
-  if (physics_) physics_->componentAdded(c);
-  if (auto* a = dynamic_cast<Animator*>(&c)) animators_.push_back(a->handle());
-  if (!o.building_ && o.activeInHierarchy_) createComponent(c);
-  return c;
-}
-
-void World::reparented(SceneObject& o) {
-  if (o.building_) return;
-  const Transform* p = o.transform_.parent_;
-  const bool now = o.activeSelf_ && (!p || p->object_->activeInHierarchy_);
-  if (now == o.activeInHierarchy_) return;
-  if (now)
-    activateSubtree(o);
-  else
-    deactivateSubtree(o);
-}
-
 // --- Destroy -----------------------------------------------------------------------
 
 void World::destroyNow(SceneObject& root) {
@@ -405,17 +257,12 @@ void World::destroyNow(SceneObject& root) {
     post.push_back(&o);
   };
   collect(root);
-  phase_ = phase_ == Phase::Load ? Phase::Load : Phase::Destroy;
+  stage_ = stage_ == Stage::Load ? Stage::Load : Stage::Destroy;
   for (SceneObject* o : post)
     for (auto c = o->components_.rbegin(); c != o->components_.rend(); ++c) becameIneligible(**c);
-  std::unordered_set<const SceneObject*> set(post.begin(), post.end());
-  for (auto& e : sequences_)
-    if (e->alive && set.count(e->ownerObject)) stopEntry(*e);
-  for (auto& call : calls_)
-    if (call->alive) {
-      auto* c = static_cast<Component*>(handles::resolve(call->owner));
-      if (c && set.count(c->object_)) call->alive = false;
-    }
+  const std::unordered_set<const SceneObject*> set(post.begin(), post.end());
+  scheduler_.stopOwnedBy(set);
+  scheduler_.cancelOwnedBy(set);
   if (physics_)
     for (SceneObject* o : post)
       for (auto& c : o->components_) physics_->componentRemoved(*c);
@@ -442,10 +289,8 @@ void World::destroyNow(SceneObject& root) {
 void World::destroyComponentNow(Component& c) {
   SceneObject& o = *c.object_;
   becameIneligible(c);
-  for (auto& e : sequences_)
-    if (e->alive && e->owner == c.handle_) stopEntry(*e);
-  for (auto& call : calls_)
-    if (call->owner == c.handle_) call->alive = false;
+  scheduler_.stopAll(c.handle_);
+  scheduler_.cancel(c.handle_, {});
   if (physics_) physics_->componentRemoved(c);
   if (c.created_) callHook(c, "destroyed", [&] { c.onDestroyed(); });
   handles::release(c.handle_);
@@ -455,7 +300,7 @@ void World::destroyComponentNow(Component& c) {
 }
 
 void World::destroyFlush() {
-  const Phase saved = phase_;
+  const Stage saved = stage_;
   while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
     auto objs = std::move(destroyQueue_);
     destroyQueue_.clear();
@@ -466,13 +311,11 @@ void World::destroyFlush() {
     for (Handle h : comps)
       if (auto* c = static_cast<Component*>(handles::resolve(h))) destroyComponentNow(*c);
   }
-  phase_ = saved;
-  calls_.erase(
-      std::remove_if(calls_.begin(), calls_.end(), [](const auto& c) { return !c->alive; }),
-      calls_.end());
+  stage_ = saved;
+  scheduler_.dropDeadCalls();
 }
 
-// --- Sequences -------------------------------------------------------------------
+// --- Sequences and delayed calls ---------------------------------------------------------
 
 SequenceId World::startSequence(Component& owner, Sequence s, std::string_view name) {
   if (!owner.object_->activeInHierarchy_) {
@@ -480,106 +323,24 @@ SequenceId World::startSequence(Component& owner, Sequence s, std::string_view n
              "timed sequence refused: \"" + owner.object_->name_ + "\" is inactive");
     return {};
   }
-  auto entry = std::make_unique<SeqEntry>();
-  entry->owner = owner.handle_;
-  entry->ownerObject = owner.object_;
-  entry->handle = s.release();
-  entry->id = nextSequenceId_++;
-  entry->name = std::string(name);
-  SeqEntry& e = *entry;
-  sequences_.push_back(std::move(entry));
-  resumeSequence(e);
-  return {e.id};
-}
-
-void World::stopEntry(SeqEntry& e) {
-  e.alive = false;
-  // A running sequence is freed when it next suspends (resumeSequence sees it dead).
-  if (!e.running && e.handle) {
-    e.handle.destroy();
-    e.handle = {};
-  }
-}
-
-void World::resumeSequence(SeqEntry& e) {
-  e.running = true;
-  e.handle.resume();
-  e.running = false;
-  if (!e.alive || e.handle.done()) {
-    e.alive = false;
-    e.handle.destroy();
-    e.handle = {};
-    return;
-  }
-  finishWait(e);
-}
-
-void World::finishWait(SeqEntry& e) {
-  e.wait = e.handle.promise().wait;
-  e.waitSeq = ++waitCounter_;
-  e.waitFrame = frame_;
-  e.waitT = T_;
-  e.waitU = U_;
-  e.waitStep = F_ / options_.physicsStep;
+  return scheduler_.start(owner.handle_, owner.object_, std::move(s), name);
 }
 
 void World::stopSequence(Component& owner, std::string_view name) {
-  for (auto& e : sequences_)
-    if (e->alive && e->owner == owner.handle_ && e->name == name) {
-      stopEntry(*e);
-      return;
-    }
+  scheduler_.stop(owner.handle_, name);
 }
 
 void World::stopSequence(Component& owner, SequenceId id) {
-  for (auto& e : sequences_)
-    if (e->alive && e->owner == owner.handle_ && e->id == id.value) stopEntry(*e);
+  scheduler_.stop(owner.handle_, id);
 }
 
 void World::stopAllSequences(Component& owner) {
-  for (auto& e : sequences_)
-    if (e->alive && e->owner == owner.handle_) stopEntry(*e);
+  scheduler_.stopAll(owner.handle_);
 }
 
 int World::liveSequenceCount() const {
-  int n = 0;
-  for (const auto& e : sequences_) n += e->alive ? 1 : 0;
-  return n;
+  return scheduler_.liveSequences();
 }
-
-void World::compactSequences() {
-  sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(),
-                                  [](const auto& e) { return !e->alive && !e->running; }),
-                   sequences_.end());
-}
-
-void World::sequencePass() {
-  phase_ = Phase::Sequences;
-  std::vector<SeqEntry*> due;
-  for (auto& e : sequences_) {
-    if (!e->alive || e->running || e->waitFrame >= frame_) continue;
-    switch (e->wait.kind) {
-      case WaitKind::NextFrame:
-        due.push_back(e.get());
-        break;
-      case WaitKind::Scaled:
-        if (T_ >= e->waitT + e->wait.duration) due.push_back(e.get());
-        break;
-      case WaitKind::Unscaled:
-        if (U_ >= e->waitU + e->wait.duration) due.push_back(e.get());
-        break;
-      case WaitKind::PhysicsStep:
-        break;
-    }
-  }
-  std::sort(due.begin(), due.end(),
-            [](const SeqEntry* a, const SeqEntry* b) { return a->waitSeq < b->waitSeq; });
-  for (SeqEntry* e : due)
-    if (e->alive && !e->running) resumeSequence(*e);
-  compactSequences();
-}
-
-// --- Delayed calls -----------------------------------------------------------------
 
 void World::callLater(Component& owner, std::string_view op, float seconds, float repeat) {
   const OperationDesc* desc = owner.componentType().operation(op);
@@ -592,57 +353,23 @@ void World::callLater(Component& owner, std::string_view op, float seconds, floa
   if (repeat < 0.0f)
     log_.add(LogBuffer::Level::Warning,
              "delayed call \"" + std::string(op) + "\": negative repeat period; not repeating");
-  auto e = std::make_unique<CallEntry>();
-  e->owner = owner.handle_;
-  e->op = desc;
-  e->due = T_ + toUnits(std::max(0.0f, seconds));
-  e->period = repeat > 0.0f ? toUnits(repeat) : 0;
-  e->order = ++callCounter_;
-  calls_.push_back(std::move(e));
+  scheduler_.callLater(owner.handle_, owner.object_, *desc, toUnits(std::max(0.0f, seconds)),
+                       repeat > 0.0f ? toUnits(repeat) : 0);
 }
 
 void World::cancelCalls(Component& owner, std::string_view op) {
-  for (auto& c : calls_)
-    if (c->alive && c->owner == owner.handle_ && (op.empty() || c->op->name == op))
-      c->alive = false;
+  scheduler_.cancel(owner.handle_, op);
 }
 
 bool World::isCallPending(const Component& owner, std::string_view op) const {
-  for (const auto& c : calls_)
-    if (c->alive && c->owner == owner.handle_ && (op.empty() || c->op->name == op)) return true;
-  return false;
+  return scheduler_.pending(owner.handle_, op);
 }
 
-void World::delayedCallPass() {
-  phase_ = Phase::DelayedCalls;
-  std::vector<CallEntry*> due;
-  for (auto& c : calls_)
-    if (c->alive && c->due <= T_) due.push_back(c.get());
-  std::sort(due.begin(), due.end(), [](const CallEntry* a, const CallEntry* b) {
-    return a->due != b->due ? a->due < b->due : a->order < b->order;
-  });
-  for (CallEntry* c : due) {
-    if (!c->alive) continue;
-    auto* comp = static_cast<Component*>(handles::resolve(c->owner));
-    if (!comp) {
-      c->alive = false;
-      continue;
-    }
-    if (c->period > 0) {
-      while (c->due <= T_) c->due += c->period;
-    } else {
-      c->alive = false;
-    }
-    const OperationDesc* op = c->op;
-    op->call(*comp, {});
-  }
-  calls_.erase(
-      std::remove_if(calls_.begin(), calls_.end(), [](const auto& c) { return !c->alive; }),
-      calls_.end());
+void World::timedDestroyPass() {
   // Timed destroys that fell due become ordinary pending destroys.
   std::vector<TimedDestroy> keep;
   for (const auto& td : timedDestroys_) {
-    if (td.due <= T_) {
+    if (td.due <= clocks_.gameTime) {
       if (auto* o = static_cast<SceneObject*>(handles::resolve(td.object))) destroy(*o);
     } else {
       keep.push_back(td);
@@ -651,7 +378,7 @@ void World::delayedCallPass() {
   timedDestroys_ = std::move(keep);
 }
 
-// --- The tick ------------------------------------------------------------------------
+// --- Services and the tick -------------------------------------------------------------
 
 void World::setTimeScale(float s) {
   if (!(s >= 0.0f)) {
@@ -662,7 +389,7 @@ void World::setTimeScale(float s) {
 }
 
 float World::deltaTime() const {
-  return static_cast<float>(toSeconds(inPhysics_ ? options_.physicsStep : d_));
+  return static_cast<float>(toSeconds(inPhysics_ ? options_.physicsStep : clocks_.frameDelta));
 }
 
 float World::randomRange(float min, float max) {
@@ -682,165 +409,6 @@ void World::setPhysics(std::unique_ptr<PhysicsBackend> p) {
     for (auto& c : o->components_) physics_->componentAdded(*c);
 }
 
-const std::vector<Component*>& World::snapshot() {
-  if (snapshotOf_ != eligibility_) {
-    snapshot_.clear();
-    for (SceneObject* o : order()) {
-      if (!o->activeInHierarchy_) continue;
-      for (const auto& c : o->components_)
-        if (c->started_ && c->eligible_) snapshot_.push_back(c.get());
-    }
-    snapshotOf_ = eligibility_;
-  }
-  return snapshot_;
-}
-
-void World::startFlush() {
-  std::vector<Handle> keep;
-  for (std::size_t i = 0; i < startQueue_.size(); ++i) {
-    const Handle h = startQueue_[i];
-    auto* c = static_cast<Component*>(handles::resolve(h));
-    if (!c || c->started_) continue;
-    if (c->pendingDestroy_) {
-      c->queuedForStart_ = false;
-      continue;
-    }
-    if (!c->enabled_ || !c->object_->activeInHierarchy_) {
-      keep.push_back(h);
-      continue;
-    }
-    c->started_ = true;
-    c->queuedForStart_ = false;
-    changed();
-    callHook(*c, "started", [&] { c->onStarted(); });
-  }
-  startQueue_ = std::move(keep);
-}
-
-void World::animationPass(bool physicsMode, float dt) {
-  bool stale = false;
-  for (std::size_t i = 0; i < animators_.size(); ++i) {
-    auto* a = static_cast<Animator*>(static_cast<Component*>(handles::resolve(animators_[i])));
-    if (!a) {
-      stale = true;
-      continue;
-    }
-    if (!a->isActiveAndEnabled()) continue;
-    const bool isPhysics = a->updateMode == Animator::UpdateMode::Physics;
-    if (isPhysics != physicsMode) continue;
-    float step = dt;
-    if (!physicsMode && a->updateMode == Animator::UpdateMode::Unscaled) step = unscaledDeltaTime();
-    a->evaluate(step);
-  }
-  if (stale)
-    animators_.erase(std::remove_if(animators_.begin(), animators_.end(),
-                                    [](Handle h) { return handles::resolve(h) == nullptr; }),
-                     animators_.end());
-}
-
-void World::physicsLoop() {
-  std::vector<ContactEvent> events;
-  while (F_ + options_.physicsStep <= T_) {
-    startFlush();
-    F_ += options_.physicsStep;
-    inPhysics_ = true;
-    phase_ = Phase::Physics;
-    for (Component* c : snapshot())
-      if (c->eligible_) callHook(*c, "physics", [&] { c->onPhysicsStep(); });
-    animationPass(true, static_cast<float>(toSeconds(options_.physicsStep)));
-    if (physics_) {
-      events.clear();
-      physics_->step(static_cast<float>(toSeconds(options_.physicsStep)), events);
-      deliverContacts(std::move(events));
-      events = {};
-    }
-    // Sequences waiting for a physics step resume now.
-    const std::int64_t stepNow = F_ / options_.physicsStep;
-    std::vector<SeqEntry*> due;
-    for (auto& e : sequences_)
-      if (e->alive && !e->running && e->wait.kind == WaitKind::PhysicsStep && e->waitStep < stepNow)
-        due.push_back(e.get());
-    std::sort(due.begin(), due.end(),
-              [](const SeqEntry* a, const SeqEntry* b) { return a->waitSeq < b->waitSeq; });
-    for (SeqEntry* e : due)
-      if (e->alive && !e->running) resumeSequence(*e);
-    inPhysics_ = false;
-    ++stepsLastTick_;
-  }
-}
-
-void World::deliverContacts(std::vector<ContactEvent> events) {
-  struct Delivery {
-    int kind;
-    std::uint64_t receiver;
-    std::uint64_t other;
-    std::size_t order;
-    SceneObject* object;
-    Collider* otherCollider;
-    Collision collision;
-  };
-  std::vector<Delivery> list;
-  std::size_t order = 0;
-  auto add = [&](const ContactEvent& e, Collider* self, Collider* other, Vec3 normal) {
-    Collision col{other, e.point, normal, e.relativeSpeed};
-    SceneObject* own = &self->object();
-    list.push_back({static_cast<int>(e.kind), own->creationNumber_, other->object().creationNumber_,
-                    order++, own, other, col});
-    // The solid colliders of a compound body speak for the body; a trigger on a child (a
-    // sensor, a tool's working volume) is no part of it and is heard on its own object only,
-    // so a machine in a zone counts once however many sensors it carries.
-    if (Rigidbody* rb = self->attachedRigidbody(); rb && &rb->object() != own && !self->isTrigger())
-      list.push_back({static_cast<int>(e.kind), rb->object().creationNumber_,
-                      other->object().creationNumber_, order++, &rb->object(), other, col});
-  };
-  for (const auto& e : events) {
-    add(e, e.a, e.b, e.normal);
-    add(e, e.b, e.a, -e.normal);
-  }
-  std::sort(list.begin(), list.end(), [](const Delivery& x, const Delivery& y) {
-    if (x.kind != y.kind) return x.kind < y.kind;
-    if (x.receiver != y.receiver) return x.receiver < y.receiver;
-    if (x.other != y.other) return x.other < y.other;
-    return x.order < y.order;
-  });
-  const Phase saved = phase_;
-  phase_ = Phase::Contacts;
-  for (auto& d : list) {
-    if (!d.object->activeInHierarchy_) continue;
-    for (std::size_t i = 0; i < d.object->components_.size(); ++i) {
-      if (!d.object->activeInHierarchy_) break;
-      Component& c = *d.object->components_[i];
-      switch (static_cast<ContactEvent::Kind>(d.kind)) {
-        case ContactEvent::Kind::Enter:
-          callHook(c, "triggerEnter", [&] { c.onTriggerEnter(*d.otherCollider); });
-          break;
-        case ContactEvent::Kind::Stay:
-          callHook(c, "triggerStay", [&] { c.onTriggerStay(*d.otherCollider); });
-          break;
-        case ContactEvent::Kind::Leave:
-          callHook(c, "triggerLeave", [&] { c.onTriggerLeave(*d.otherCollider); });
-          break;
-        case ContactEvent::Kind::CollisionBegin:
-          callHook(c, "collisionBegin", [&] { c.onCollisionBegin(d.collision); });
-          break;
-      }
-    }
-  }
-  phase_ = saved;
-}
-
-void World::frameStep() {
-  phase_ = Phase::Frame;
-  for (Component* c : snapshot())
-    if (c->eligible_) callHook(*c, "frame", [&] { c->onFrame(); });
-}
-
-void World::lateStep() {
-  phase_ = Phase::Late;
-  for (Component* c : snapshot())
-    if (c->eligible_) callHook(*c, "late", [&] { c->onLateFrame(); });
-}
-
 void World::tick(int n) {
   for (int i = 0; i < n; ++i) runTick(options_.fixedFrame);
 }
@@ -849,51 +417,76 @@ void World::tickWith(TimeUnits rawDelta) {
   runTick(std::max<TimeUnits>(0, rawDelta));
 }
 
-void World::runTick(TimeUnits raw) {
-  // What the player gives this tick: a recorder notes it, a replay replaces it.
-  if (inputTap_) inputTap_->beginTick(raw, service<InputState>());
-  // T0: clocks. The time scale is sampled once, here.
+void World::advanceClocks(TimeUnits raw) {
   if (pendingStep_ > 0) {
     options_.physicsStep = pendingStep_;
     pendingStep_ = 0;
   }
-  u_ = raw;
-  U_ += raw;
+  clocks_.physicsStep = options_.physicsStep;
+  clocks_.unscaledDelta = raw;
+  clocks_.unscaledTime += raw;
+  // The time scale is sampled once, here.
   const TimeUnits capped = std::min(raw, options_.maxFrame);
-  d_ = static_cast<TimeUnits>(std::llround(static_cast<double>(capped) * timeScale_));
-  T_ += d_;
-  ++frame_;
+  clocks_.frameDelta =
+      static_cast<TimeUnits>(std::llround(static_cast<double>(capped) * timeScale_));
+  clocks_.gameTime += clocks_.frameDelta;
+  ++clocks_.frame;
   stepsLastTick_ = 0;
-  audio_->advance(U_);
+  audio_->advance(clocks_.unscaledTime);
+}
 
-  startFlush();  // T1
-  {              // T2; its wall time is for the window's debug overlay only
-    const auto started = std::chrono::steady_clock::now();
-    physicsLoop();
-    physicsSecondsLastTick_ =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  }
-  startFlush();           // T3
-  phase_ = Phase::Input;  // T4
+void World::inputStage() {
   // A stage may add stages (a service made on first use): call copies, by index.
   for (std::size_t i = 0; i < inputStages_.size(); ++i) {
     const std::function<void()> stage = inputStages_[i];
     stage();
   }
-  frameStep();                // T5
-  sequencePass();             // T6
-  delayedCallPass();          // T7
-  phase_ = Phase::Animation;  // T8
-  animationPass(false, static_cast<float>(toSeconds(d_)));
-  startFlush();    // T9
-  lateStep();      // T10
-  destroyFlush();  // T11
+}
+
+void World::endOfFrameStage() {
   prefs_->flush();
-  for (std::size_t i = 0; i < endStages_.size(); ++i) {  // T12
+  for (std::size_t i = 0; i < endStages_.size(); ++i) {
     const std::function<void()> stage = endStages_[i];
     stage();
   }
-  sceneLoadFlush();  // T13
+}
+
+void World::runTick(TimeUnits raw) {
+  // What the player gives this tick: a recorder notes it, a replay replaces it.
+  if (inputTap_) inputTap_->beginTick(raw, service<InputState>());
+  stage_ = Stage::Clocks;
+  advanceClocks(raw);
+  stage_ = Stage::StartFlush;
+  startFlush();
+  {
+    // Its wall time is for the window's debug overlay only.
+    const auto started = std::chrono::steady_clock::now();
+    physicsLoop();
+    physicsSecondsLastTick_ =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  }
+  stage_ = Stage::StartFlush;
+  startFlush();
+  stage_ = Stage::Input;
+  inputStage();
+  stage_ = Stage::Frame;
+  frameStep();
+  stage_ = Stage::Sequences;
+  scheduler_.resumeDue();
+  stage_ = Stage::DelayedCalls;
+  scheduler_.runDueCalls();
+  timedDestroyPass();
+  stage_ = Stage::Animation;
+  animationPass(false, static_cast<float>(toSeconds(clocks_.frameDelta)));
+  stage_ = Stage::StartFlush;
+  startFlush();
+  stage_ = Stage::Late;
+  lateStep();
+  stage_ = Stage::Destroy;
+  destroyFlush();
+  stage_ = Stage::EndOfFrame;
+  endOfFrameStage();
+  sceneLoadFlush();  // Stage::Load when a load is pending
 }
 
 }  // namespace quarry

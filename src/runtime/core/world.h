@@ -1,7 +1,9 @@
 #pragma once
-// The run's object world: the object table, scenes and build order, the clocks, the
-// start queue, timed sequences, delayed calls, destroys and scene loads, and the tick
-// that drives them in the documented order.
+// The run's object world: the object table, scenes and build order, the clocks, destroys
+// and scene loads, and the tick that drives every stage in the documented order
+// (engine-semantics.md, section 3). Its parts live in files of their own: activation and
+// the start queue (world_activation.cpp), the delivery of contact events to components
+// (world_contacts.cpp), and the timed sequences and delayed calls (scheduler.h).
 
 #include <coroutine>
 #include <cstdint>
@@ -16,6 +18,7 @@
 
 #include "platform/engine.h"
 #include "runtime/core/log_buffer.h"
+#include "runtime/core/scheduler.h"
 
 namespace quarry {
 
@@ -34,19 +37,23 @@ struct Template {
 /// Builds the objects of one scene (no hooks run yet).
 using SceneSource = std::function<void(World&)>;
 
-/// Where we are in the tick; the event log records it.
-enum class Phase : std::uint8_t {
-  Boot,
-  Physics,
-  Contacts,
-  Input,
-  Frame,
-  Sequences,
-  DelayedCalls,
-  Animation,
-  Late,
-  Destroy,
-  Load
+/// The stages of a tick, in their order (T0..T13 of the runtime contract), and where we
+/// are in it; the hook log records it.
+enum class Stage : std::uint8_t {
+  Boot,          ///< before the first tick: the boot scene being built
+  Clocks,        ///< T0: the clocks advance, the time scale is sampled
+  StartFlush,    ///< T1, T3, T9 and before each physics step: started hooks
+  Physics,       ///< T2: physics-step hooks, physics animation, the simulation
+  Contacts,      ///< T2: trigger and collision hooks of the step
+  Input,         ///< T4: pointer and UI dispatch, the ad networks' pass
+  Frame,         ///< T5: frame hooks
+  Sequences,     ///< T6: timed sequences
+  DelayedCalls,  ///< T7: delayed calls, then timed destroys that fell due
+  Animation,     ///< T8: animators in normal and unscaled modes
+  Late,          ///< T10: late hooks (cameras)
+  Destroy,       ///< T11: pending destroys
+  EndOfFrame,    ///< T12: presentation, the preference store
+  Load           ///< T13: a pending scene load
 };
 
 /// One recorded hook call (optional, for tests of exact orders).
@@ -55,7 +62,7 @@ struct HookEvent {
   std::uint64_t object = 0;  ///< creation number
   int component = 0;         ///< attachment index
   std::int64_t frame = 0;
-  Phase phase = Phase::Boot;
+  Stage stage = Stage::Boot;
 };
 
 struct ContactEvent {
@@ -124,14 +131,14 @@ class World {
   void tick(int n = 1);
   /// Runs one frame with a measured raw delta (the window's clock).
   void tickWith(TimeUnits rawDelta);
-  std::int64_t frame() const { return frame_; }
-  TimeUnits gameTime() const { return T_; }
-  TimeUnits fixedTime() const { return F_; }
-  TimeUnits unscaledTime() const { return U_; }
+  std::int64_t frame() const { return clocks_.frame; }
+  TimeUnits gameTime() const { return clocks_.gameTime; }
+  TimeUnits fixedTime() const { return clocks_.fixedTime; }
+  TimeUnits unscaledTime() const { return clocks_.unscaledTime; }
   int physicsStepsLastTick() const { return stepsLastTick_; }
   /// Wall-clock seconds the last tick spent in its physics loop (display only, never game logic).
   double physicsSecondsLastTick() const { return physicsSecondsLastTick_; }
-  Phase phase() const { return phase_; }
+  Stage stage() const { return stage_; }
   bool inPhysics() const { return inPhysics_; }
   TimeUnits physicsStepUnits() const { return options_.physicsStep; }
   void setPhysicsStep(TimeUnits h) { pendingStep_ = h; }
@@ -139,8 +146,8 @@ class World {
   float timeScale() const { return timeScale_; }
   void setTimeScale(float s);
   float deltaTime() const;
-  float unscaledDeltaTime() const { return static_cast<float>(toSeconds(u_)); }
-  double now() const { return toSeconds(inPhysics_ ? F_ : T_); }
+  float unscaledDeltaTime() const { return static_cast<float>(toSeconds(clocks_.unscaledDelta)); }
+  double now() const { return toSeconds(inPhysics_ ? clocks_.fixedTime : clocks_.gameTime); }
 
   // --- Sequences and delayed calls (used by Component) -------------------------
   SequenceId startSequence(Component& owner, Sequence s, std::string_view name);
@@ -174,7 +181,7 @@ class World {
   AudioState& audio() { return *audio_; }
   PhysicsBackend* physics() { return physics_.get(); }
   void setPhysics(std::unique_ptr<PhysicsBackend> p);
-  /// Work of T4 (pointer and UI dispatch); the UI system registers itself here.
+  /// Work of the input stage (pointer and UI dispatch); the UI system registers itself here.
   void addInputStage(std::function<void()> stage) { inputStages_.push_back(std::move(stage)); }
   /// Work at the end of every frame, after the destroy flush (presentation, prefs).
   void addEndOfFrameStage(std::function<void()> stage) { endStages_.push_back(std::move(stage)); }
@@ -206,8 +213,6 @@ class World {
     std::string name;
     SceneSource source;
   };
-  struct SeqEntry;
-  struct CallEntry;
   struct TimedDestroy {
     Handle object;
     TimeUnits due;
@@ -221,6 +226,9 @@ class World {
   };
 
   void runTick(TimeUnits rawDelta);
+  void advanceClocks(TimeUnits rawDelta);
+  void inputStage();
+  void endOfFrameStage();
   void startFlush();
   void physicsLoop();
   void frameStep();
@@ -238,16 +246,18 @@ class World {
   void becameIneligible(Component& c);
   void createComponent(Component& c);
   void queueStart(Component& c);
-  void stopSequencesOf(SceneObject& o);
   void destroyNow(SceneObject& o);
   void destroyComponentNow(Component& c);
   void markPending(SceneObject& o);
-  void stopEntry(SeqEntry& e);
-  void resumeSequence(SeqEntry& e);
-  void finishWait(SeqEntry& e);
-  void compactSequences();
+  void timedDestroyPass();
+  /// Calls a hook of `c` (`f`), noting it in the hook log when that is on.
   template <class F>
-  void callHook(Component& c, const char* hook, F&& f);
+  void callHook(Component& c, const char* hook, F&& f) {
+    if (hookLogging_)
+      hookEvents_.push_back(
+          {hook, c.object_->creationNumber_, c.attachIndex_, clocks_.frame, stage_});
+    f();
+  }
   /// Started and eligible components in creation order (cached until that set changes).
   const std::vector<Component*>& snapshot();
   /// Live objects in creation order (rebuilt after destroys).
@@ -277,19 +287,13 @@ class World {
   std::vector<Handle> componentDestroyQueue_;
   std::vector<TimedDestroy> timedDestroys_;
 
-  std::vector<std::unique_ptr<SeqEntry>> sequences_;
-  std::uint64_t nextSequenceId_ = 1;
-  std::uint64_t waitCounter_ = 0;
-  std::vector<std::unique_ptr<CallEntry>> calls_;
-  std::uint64_t callCounter_ = 0;
-
-  TimeUnits T_ = 0, F_ = 0, U_ = 0, d_ = 0, u_ = 0;
-  std::int64_t frame_ = 0;
+  Clocks clocks_;
+  Scheduler scheduler_{clocks_};
   int stepsLastTick_ = 0;
   double physicsSecondsLastTick_ = 0.0;
   float timeScale_ = 1.0f;
   TimeUnits pendingStep_ = 0;
-  Phase phase_ = Phase::Boot;
+  Stage stage_ = Stage::Boot;
   bool inPhysics_ = false;
   bool quit_ = false;
 

@@ -15,12 +15,38 @@ using scene_io::JsonValue;
 using scene_io::LoadError;
 using scene_io::Where;
 
+/// What the worker of registerScenesReadingLater hands back.
+struct Assets::LaterScenes {
+  struct Read {
+    std::unique_ptr<Assets> assets;
+    std::vector<std::shared_ptr<const scene_io::SceneBlueprint>> scenes;  ///< by build number
+    std::string error;
+  };
+  std::future<Read> pending;
+  Read read;
+  bool done = false;
+  /// The worker's result, waited for once (game thread only).
+  Read& get() {
+    if (!done) {
+      read = pending.get();
+      done = true;
+    }
+    return read;
+  }
+};
+
 Assets::Assets() {
   open({});
 }
-Assets::~Assets() = default;
+Assets::~Assets() {
+  if (later_ && !later_->done) later_->pending.wait();
+}
 
 void Assets::open(std::filesystem::path root) {
+  if (later_) {
+    std::string ignored;
+    finishReading(ignored);
+  }
   root_ = std::move(root);
   buildOrder_.clear();
   buildOrderRead_ = false;
@@ -111,19 +137,73 @@ const std::vector<Assets::LevelEntry>& Assets::loadLevelTable() {
   return levelTable_;
 }
 
+void Assets::announce(World& world) {
+  for (const auto& t : tags_) world.declareTag(t);
+  std::vector<LevelRow> rows;
+  for (const auto& l : levelTable_) rows.push_back({l.countdown, l.missionStatement});
+  LevelTableReceivers::instance().deliver(rows);
+}
+
 void Assets::registerScenes(World& world) {
-  const auto& levels = loadLevelTable();
+  loadLevelTable();
   const auto& order = loadBuildOrder();
   std::vector<std::shared_ptr<const scene_io::SceneBlueprint>> read;
   for (const auto& e : order) read.push_back(scene(e.file, &e.where));
-  for (const auto& t : tags_) world.declareTag(t);
-  std::vector<LevelRow> rows;
-  for (const auto& l : levels) rows.push_back({l.countdown, l.missionStatement});
-  LevelTableReceivers::instance().deliver(rows);
+  announce(world);
   for (std::size_t k = 0; k < order.size(); ++k) {
     auto bp = read[k];
     world.addScene(order[k].name, [bp](World& w) { Assets::build(w, *bp); });
   }
+}
+
+void Assets::registerScenesReadingLater(World& world) {
+  loadLevelTable();
+  const auto& order = loadBuildOrder();
+  if (order.empty()) return registerScenes(world);
+  auto first = scene(order[0].file, &order[0].where);
+  auto later = std::make_shared<LaterScenes>();
+#ifdef __EMSCRIPTEN__
+  // The web build has no threads: the later scenes are read when first asked for.
+  constexpr auto kReadLater = std::launch::deferred;
+#else
+  constexpr auto kReadLater = std::launch::async;
+#endif
+  later->pending = std::async(kReadLater, [root = root_, texts = texts_, order] {
+    LaterScenes::Read r;
+    r.assets = std::make_unique<Assets>();
+    r.assets->open(root);
+    r.assets->texts_ = texts;
+    r.scenes.resize(order.size());
+    try {
+      r.assets->loadBuildOrder();
+      for (std::size_t k = 1; k < order.size(); ++k)
+        r.scenes[k] = r.assets->scene(order[k].file, &order[k].where);
+    } catch (const LoadError& e) {
+      r.error = e.what();
+    }
+    return r;
+  });
+  later_ = later;
+  announce(world);
+  world.addScene(order[0].name, [first](World& w) { Assets::build(w, *first); });
+  for (std::size_t k = 1; k < order.size(); ++k) {
+    world.addScene(order[k].name, [later, k](World& w) {
+      const LaterScenes::Read& r = later->get();
+      // A refused file ends the run (finishReading); until then there is nothing to build.
+      if (!r.error.empty()) return w.log().add(LogBuffer::Level::Error, r.error);
+      Assets::build(w, *r.scenes[k]);
+    });
+  }
+}
+
+bool Assets::finishReading(std::string& error) {
+  if (!later_) return true;
+  LaterScenes::Read& r = later_->get();
+  later_.reset();
+  if (r.assets) adopted_.push_back(std::move(r.assets));
+  if (r.error.empty()) return true;
+  error = r.error;
+  return false;
 }
 
 std::shared_ptr<const scene_io::SceneBlueprint> Assets::scene(const std::string& file,
@@ -273,7 +353,39 @@ const AudioClip& Assets::clip(const std::string& name) {
 
 // [SECTION] Checking a whole folder
 
-Assets::CheckReport Assets::checkAll(const std::filesystem::path& dir) {
+namespace {
+
+bool listed(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
+
+/// Every Image sprite of the tree must be a pictogram the presentation draws.
+void checkSprites(const scene_io::ObjectBlueprint& o, const std::vector<std::string>& sprites,
+                  std::vector<std::string>& errors) {
+  const ComponentType& image = Image::staticType();
+  for (const auto& c : o.components) {
+    if (c.type != &image) continue;
+    for (const auto& f : c.fields) {
+      if (f.desc != image.field("sprite")) continue;
+      const auto& name = std::get<std::string>(f.value.value.v);
+      if (!name.empty() && !listed(sprites, name))
+        errors.push_back(scene_io::formatError(
+            f.value.where,
+            "no pictogram \"" + name + "\" to draw (the window draws " + joined(sprites) + ")"));
+    }
+  }
+  for (const auto& ch : o.children) checkSprites(*ch, sprites, errors);
+}
+
+}  // namespace
+
+Assets::CheckReport Assets::checkAll(const std::filesystem::path& dir, const Presentation& names) {
   CheckReport report;
   auto attempt = [&](auto&& f) {
     try {
@@ -301,7 +413,20 @@ Assets::CheckReport Assets::checkAll(const std::filesystem::path& dir) {
     fresh(a);
     if (std::filesystem::exists(dir / "audio.json", ec)) {
       ++report.clipLists;
-      attempt([&] { a.loadClips(); });
+      attempt([&] {
+        a.loadClips();
+        if (names.synths.empty()) return;
+        // Each clip is made from a recipe the presentation knows (else it beeps).
+        const JsonValue doc = a.readJson("audio.json", nullptr, "cannot read audio.json");
+        const JsonValue& clips = *doc.get("clips");
+        for (std::size_t k = 0; k < clips.items.size(); ++k)
+          if (const JsonValue* synth = clips.items[k].get("synth");
+              synth && !listed(names.synths, synth->string))
+            fail({"audio.json", synth->pos,
+                  scene_io::memberPath(scene_io::itemPath("$.clips", k), "synth")},
+                 "no sound recipe \"" + synth->string +
+                     "\" to make the clip from (the window has " + joined(names.synths) + ")");
+      });
     }
   }
   std::vector<std::filesystem::path> files;
@@ -324,9 +449,14 @@ Assets::CheckReport Assets::checkAll(const std::filesystem::path& dir) {
         if (doc.isObject() && doc.get("root")) {
           ++report.templates;
           a.templ(stem);
+          if (!names.sprites.empty())
+            checkSprites(*a.templateBlueprint(stem, {rel, {}, "$"}).root, names.sprites,
+                         report.errors);
         } else {
           ++report.scenes;
-          a.scene(rel);
+          const auto scene = a.scene(rel);
+          if (!names.sprites.empty())
+            for (const auto& root : scene->roots) checkSprites(*root, names.sprites, report.errors);
         }
       });
     }

@@ -7,6 +7,7 @@
 // controllers that components point at live as long as the run's objects.
 
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,6 +39,11 @@ class Assets {
     scene_io::Where where;      ///< of the entry in levels.json
     scene_io::Where fileWhere;  ///< of its `file`
   };
+  /// The names a presentation of the game knows: Image::sprite pictograms and the sound
+  /// recipes of audio clips ("synth"). An empty list is not checked (no window built).
+  struct Presentation {
+    std::vector<std::string> sprites, synths;
+  };
   /// What --check-scenes went through.
   struct CheckReport {
     std::vector<std::string> errors;  ///< one line each
@@ -61,6 +67,15 @@ class Assets {
   /// scenes to `world` in build order, declares the tags and hands the level table to the
   /// game (LevelTableReceivers). Nothing is added when any file is refused (LoadError).
   void registerScenes(World& world);
+  /// registerScenes for a window's start: the level table and the first scene of the build
+  /// order are read and checked now, the other scenes on a worker thread (with an Assets of
+  /// its own, so nothing here is shared with it) while the window opens. A scene still being
+  /// read when it is loaded is waited for. Call finishReading before anything else can load.
+  void registerScenesReadingLater(World& world);
+  /// Waits for the scenes that registerScenesReadingLater left to the worker: false with the
+  /// one-line message when one of them was refused (the run must end with it). True at once
+  /// when nothing is being read.
+  bool finishReading(std::string& error);
 
   /// A checked scene from a file of the assets folder, or from text standing in for it.
   /// `from`: where the file was named (for a missing file), if anywhere.
@@ -90,8 +105,8 @@ class Assets {
 
   /// Checks every scene, template, animator controller and audio list, and the level table
   /// (whose levels' files must exist), under `dir` (a separate read: this object's own
-  /// folder is unchanged).
-  static CheckReport checkAll(const std::filesystem::path& dir);
+  /// folder is unchanged); every sprite and sound recipe named must be one of `names`.
+  static CheckReport checkAll(const std::filesystem::path& dir, const Presentation& names = {});
 
   // --- Used by the reader ----------------------------------------------------------
   /// The unlinked blueprint of a template, for an instance at `where`; detects cycles.
@@ -102,6 +117,7 @@ class Assets {
   const AudioClip& clipFor(const std::string& name, const scene_io::Where& where);
 
  private:
+  struct LaterScenes;
   struct TemplateEntry {
     std::unique_ptr<scene_io::TemplateBlueprint> blueprint;
     std::unique_ptr<scene_io::ObjectBlueprint> linked;  ///< what Template::build makes
@@ -114,6 +130,8 @@ class Assets {
   scene_io::JsonValue readJson(const std::string& file, const scene_io::Where* from,
                                const std::string& missing);
   void loadClips();
+  /// Declares the tags in `world` and hands the level table to the game.
+  void announce(World& world);
   /// Links a read template on its own and gives its Template a build.
   void finishTemplate(TemplateEntry& e);
   /// Forgets what was read, keeping the assets alive: live components may point at them.
@@ -136,6 +154,10 @@ class Assets {
   std::vector<std::unique_ptr<TemplateEntry>> retiredTemplates_;
   std::vector<std::unique_ptr<AnimatorController>> retiredControllers_;
   std::vector<std::unique_ptr<AudioClip>> retiredClips_;
+  /// Scenes being read on the worker, and the Assets that read them (its templates, clips and
+  /// controllers live as long as this one: the scenes' objects point at them).
+  std::shared_ptr<LaterScenes> later_;
+  std::vector<std::unique_ptr<Assets>> adopted_;
 };
 
 }  // namespace quarry

@@ -103,7 +103,14 @@ SceneObject* findLive(World& world, const std::string& path) {
   return nullptr;
 }
 
+BoundCall bind(World& world, const BindingBlueprint& b, const Made& made);
+
 FieldValue valueOf(World& world, const ValueBlueprint& v, const FieldDesc* f, const Made& made) {
+  if (f && f->kind == FieldKind::Calls) {
+    BoundCalls calls;
+    for (const auto& b : v.calls) calls.push_back(bind(world, b, made));
+    return {std::move(calls)};
+  }
   if (v.isArray) {
     FieldValue::Array items;
     items.reserve(v.items.size());
@@ -134,7 +141,8 @@ Component* componentOfType(SceneObject& o, const ComponentType& type) {
   return nullptr;
 }
 
-void bind(World& world, Button& button, const BindingBlueprint& b, const Made& made) {
+/// The handler of one binding: the target's component of the type, looked up when it fires.
+BoundCall bind(World& world, const BindingBlueprint& b, const Made& made) {
   Ref<SceneObject> target(std::get<SceneObject*>(valueOf(world, b.target, nullptr, made).v));
   const ComponentType* type = b.type;
   const OperationDesc* op = b.op;
@@ -155,27 +163,13 @@ void bind(World& world, Button& button, const BindingBlueprint& b, const Made& m
     }
     op->call(*c, arg);
   };
-  switch (b.event) {
-    case BindingBlueprint::Event::Click:
-      button.onClick.add(handler);
-      break;
-    case BindingBlueprint::Event::Press:
-      button.onPress.add(handler);
-      break;
-    case BindingBlueprint::Event::Release:
-      button.onRelease.add(handler);
-      break;
-  }
+  return {handler, type->name + "." + op->name};
 }
 
 void finish(World& world, const Made& made) {
   for (const auto& part : made.parts) {
     for (const auto& f : part.blueprint->fields)
       f.desc->set(*part.component, valueOf(world, f.value, f.desc, made));
-    if (!part.blueprint->bindings.empty()) {
-      auto* button = dynamic_cast<Button*>(part.component);
-      for (const auto& b : part.blueprint->bindings) bind(world, *button, b, made);
-    }
   }
 }
 

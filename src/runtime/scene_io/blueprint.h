@@ -15,6 +15,7 @@
 namespace quarry::scene_io {
 
 struct ObjectBlueprint;
+struct BindingBlueprint;
 
 /// One field value as the file gave it. Plain values are final; references keep their
 /// path until linking finds the object they name.
@@ -28,6 +29,7 @@ struct ValueBlueprint {
   std::string path;                         ///< as written
   const ObjectBlueprint* target = nullptr;  ///< set by linking
   bool live = false;  ///< an absolute path inside a free-standing template: looked up when built
+  std::vector<BindingBlueprint> calls;  ///< a Calls field: the bindings, in file order
 };
 
 struct FieldBlueprint {
@@ -35,10 +37,8 @@ struct FieldBlueprint {
   ValueBlueprint value;
 };
 
-/// A button binding: call `op` of the `type` component on `target` with `arg`.
+/// A binding of a Calls field: call `op` of the `type` component on `target` with `arg`.
 struct BindingBlueprint {
-  enum class Event { Click, Press, Release };
-  Event event = Event::Click;
   ValueBlueprint target;  ///< an object reference
   const ComponentType* type = nullptr;
   const OperationDesc* op = nullptr;
@@ -50,7 +50,6 @@ struct ComponentBlueprint {
   const ComponentType* type = nullptr;
   Where where;
   std::vector<FieldBlueprint> fields;
-  std::vector<BindingBlueprint> bindings;
   /// Sets or replaces the value of one field.
   void setField(const FieldDesc* desc, ValueBlueprint v);
 };

@@ -40,6 +40,8 @@ const char* kindName(FieldKind k) {
       return "an audio clip name or null";
     case FieldKind::Controller:
       return "an animator controller name or null";
+    case FieldKind::Calls:
+      return "an array of calls {\"target\", \"call\", \"arg\"}";
   }
   return "?";
 }
@@ -107,34 +109,24 @@ struct Reader {
         out.value.v =
             v.isNull() ? nullptr : &assets.controllerFor(doc.nonEmpty(v, path), out.where);
         break;
+      case FieldKind::Calls:
+        out.calls = bindings(v, path);
+        break;
     }
     return out;
   }
 
-  static const char* bindingKey(BindingBlueprint::Event e) {
-    switch (e) {
-      case BindingBlueprint::Event::Click:
-        return "onClick";
-      case BindingBlueprint::Event::Press:
-        return "onPress";
-      case BindingBlueprint::Event::Release:
-        return "onRelease";
-    }
-    return "?";
-  }
-
-  void bindings(ComponentBlueprint& c, BindingBlueprint::Event event, const JsonValue& list,
-                const std::string& path) {
-    doc.array(list, path, "an array of bindings");
-    // An override's list replaces the template's list for that event.
-    std::erase_if(c.bindings, [event](const BindingBlueprint& b) { return b.event == event; });
+  /// The calls a Calls field binds (a button's onClick), each checked: target, type,
+  /// operation and argument.
+  std::vector<BindingBlueprint> bindings(const JsonValue& list, const std::string& path) {
+    doc.array(list, path, "an array of calls {\"target\", \"call\", \"arg\"}");
+    std::vector<BindingBlueprint> calls;
     for (std::size_t k = 0; k < list.items.size(); ++k) {
       const JsonValue& b = list.items[k];
       const std::string bp = itemPath(path, k);
       doc.object(b, bp, "a binding {\"target\", \"call\", \"arg\"}");
       doc.keys(b, bp, {"target", "call", "arg"}, "a binding");
       BindingBlueprint out;
-      out.event = event;
       out.where = doc.at(b, bp);
       const JsonValue& target = doc.need(b, "target", bp);
       out.target.where = doc.at(target, memberPath(bp, "target"));
@@ -173,30 +165,20 @@ struct Reader {
           out.arg = arg->string;
           break;
       }
-      c.bindings.push_back(std::move(out));
+      calls.push_back(std::move(out));
     }
+    return calls;
   }
 
-  /// The members of `obj` as fields (and bindings) of `c`; "type" is skipped.
+  /// The members of `obj` as fields of `c`; "type" is skipped.
   void fields(ComponentBlueprint& c, const JsonValue& obj, const std::string& path) {
     for (const auto& [m, v] : obj.members) {
       if (m.key == "type") continue;
       const std::string fp = memberPath(path, m.key);
-      if (c.type->name == "Button" && !c.type->field(m.key)) {
-        bool bound = false;
-        for (auto e : {BindingBlueprint::Event::Click, BindingBlueprint::Event::Press,
-                       BindingBlueprint::Event::Release})
-          if (m.key == bindingKey(e)) {
-            bindings(c, e, v, fp);
-            bound = true;
-          }
-        if (bound) continue;
-      }
       const FieldDesc* f = c.type->field(m.key);
       if (!f) {
         std::string list;
         for (const auto& d : c.type->fields) list += (list.empty() ? "" : ", ") + d.name;
-        if (c.type->name == "Button") list += ", onClick, onPress, onRelease";
         fail({doc.file(), m.keyPos, fp},
              "unknown field \"" + m.key + "\" of " + c.type->name +
                  (list.empty() ? " (it has no fields)" : " (fields: " + list + ")"));
@@ -397,6 +379,11 @@ void linkValue(ValueBlueprint& v, const ObjectBlueprint& holder, const FieldDesc
     for (auto& item : v.items) linkValue(item, holder, f, sceneRoots);
     return;
   }
+  for (auto& b : v.calls) {
+    linkValue(b.target, holder, nullptr, sceneRoots);
+    if (b.target.target && !b.target.target->has(b.type->name))
+      fail(b.target.where, "object at path \"" + b.target.path + "\" has no " + b.type->name);
+  }
   if (!v.isReference || v.isNull) return;
   v.live = false;
   v.target = resolve(v, holder, sceneRoots, v.live);
@@ -405,14 +392,8 @@ void linkValue(ValueBlueprint& v, const ObjectBlueprint& holder, const FieldDesc
 }
 
 void linkTree(ObjectBlueprint& o, const std::vector<std::unique_ptr<ObjectBlueprint>>* sceneRoots) {
-  for (auto& c : o.components) {
+  for (auto& c : o.components)
     for (auto& f : c.fields) linkValue(f.value, o, f.desc, sceneRoots);
-    for (auto& b : c.bindings) {
-      linkValue(b.target, o, nullptr, sceneRoots);
-      if (b.target.target && !b.target.target->has(b.type->name))
-        fail(b.target.where, "object at path \"" + b.target.path + "\" has no " + b.type->name);
-    }
-  }
   for (auto& ch : o.children) linkTree(*ch, sceneRoots);
 }
 

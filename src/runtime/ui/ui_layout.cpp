@@ -68,6 +68,7 @@ std::vector<SceneObject*> childrenInOrder(const SceneObject& o) {
     if (!c.activeInHierarchy() || isCanvas(c)) continue;
     Entry e{&c, 0, 0};
     if (const UIRect* r = c.getComponent<UIRect>()) {
+      if (r->covered()) continue;
       e.sortOrder = r->sortOrder;
       if (r->raiseWhenShown) e.shown = lastShown(c);
       ordered = ordered || e.sortOrder != 0 || r->raiseWhenShown;

@@ -1,4 +1,4 @@
-// The widgets' own rules: fill clamping, slider clamping and notification.
+// The widgets' own rules: a rect's cover, fill clamping, slider clamping and notification.
 
 #include <algorithm>
 #include <cmath>
@@ -6,6 +6,12 @@
 #include "platform/engine.h"
 
 namespace quarry {
+
+bool UIRect::covered() const {
+  for (const auto& c : coveredBy)
+    if (const SceneObject* o = c.get(); o && o->activeInHierarchy()) return true;
+  return false;
+}
 
 void Image::setFillAmount(float v) {
   fillAmount_ = std::clamp(v, 0.0f, 1.0f);
@@ -57,6 +63,7 @@ QUARRY_DESCRIBE(UIRect) {
   d.field("sortOrder", &UIRect::sortOrder);
   d.field("raiseWhenShown", &UIRect::raiseWhenShown);
   d.field("pressThrough", &UIRect::pressThrough);
+  d.field("coveredBy", &UIRect::coveredBy);
 }
 
 QUARRY_DESCRIBE(Plot) {
@@ -120,6 +127,9 @@ QUARRY_DESCRIBE(Slider) {
 
 QUARRY_DESCRIBE(Button) {
   d.field("interactable", &Button::interactable_);
+  d.field("onClick", &Button::onClick);
+  d.field("onPress", &Button::onPress);
+  d.field("onRelease", &Button::onRelease);
 }
 
 }  // namespace quarry

@@ -1,5 +1,6 @@
-// The game's own data files: build order, the three scenes (the gameplay scene on any
-// level), animator controllers, audio clips, and checking a whole folder.
+// Reading an assets folder: the build order, animator controllers, audio clips, and
+// checking a whole folder. (What the game's scenes hold is tested with the game:
+// tests/menus/menu_scenes_test.cpp, tests/level/gameplay_scene_test.cpp.)
 
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,7 @@
 
 #include <gmock/gmock.h>
 
+#include "app/check_scenes.h"
 #include "app/game_run.h"
 #include "level/game_controller.h"
 #include "level/game_play.h"
@@ -50,96 +52,6 @@ TEST_F(GameAssets, BuildOrderComesFromBuildJson) {
   EXPECT_TRUE(findAllWithTag("CS").empty());
   EXPECT_FALSE(logged("undeclared tag"));
 }
-
-TEST_F(GameAssets, MainMenuBootsAndRuns) {
-  world.boot(0);
-  tick(600);
-  EXPECT_EQ(at("/MenuCanvas/Title").getComponent<Text>()->text(), "QUARRY");
-  for (const char* b : {"Play", "Exit", "More", "Rate", "SoundOn", "SoundOff"}) {
-    SCOPED_TRACE(b);
-    SceneObject& o = at(std::string("/MenuCanvas/") + b);
-    EXPECT_NE(o.getComponent<Button>(), nullptr);
-    EXPECT_NE(o.getComponent<UIRect>(), nullptr);
-  }
-  EXPECT_EQ(at("/MenuCanvas/Play/Label").getComponent<Text>()->text(), "PLAY");
-  EXPECT_EQ(world.log().errorCount(), 0u);
-  EXPECT_EQ(world.log().warningCount(), 0u);
-}
-
-TEST_F(GameAssets, LevelSelectionHasFifteenTilesWithLocksAndAHiddenLoadingScreen) {
-  world.boot(1);
-  tick();
-  Transform& grid = at("/SelectionCanvas/Grid").transform();
-  ASSERT_EQ(grid.childCount(), 15);
-  for (int k = 0; k < 15; ++k) {
-    SCOPED_TRACE(k);
-    SceneObject& tile = grid.child(k).object();
-    EXPECT_EQ(tile.name(), "Level" + std::to_string(k));
-    EXPECT_NE(tile.getComponent<Button>(), nullptr);
-    EXPECT_EQ(tile.transform().child(0).object().name(), "Lock");
-    EXPECT_EQ(tile.transform().findChild("Number")->object().getComponent<Text>()->text(),
-              std::to_string(k + 1));
-  }
-  EXPECT_FALSE(at("/SelectionCanvas/Loading").activeSelf());
-  EXPECT_NE(at("/SelectionCanvas/Back").getComponent<Button>(), nullptr);
-}
-
-struct LevelCase {
-  int level;
-  int completed;  ///< "Levels" in the preference store
-};
-
-class GameplayScene : public GameAssets, public ::testing::WithParamInterface<LevelCase> {};
-
-TEST_P(GameplayScene, BootsOnTheChosenLevelWithTheStructureGamePlayNeeds) {
-  const auto [level, completed] = GetParam();
-  world.prefs().setInt(keys::kLevels, completed);
-  GameConstants::CurrentLevel = level;
-  world.boot(2);
-  tick(10);
-  ASSERT_TRUE(GamePlay::manager);
-  ASSERT_EQ(GamePlay::manager->Levels.size(), 15u);
-  for (int k = 0; k < 15; ++k) {
-    SCOPED_TRACE(k);
-    SceneObject& root = at("/Level" + std::to_string(k));
-    EXPECT_EQ(GamePlay::manager->Levels[static_cast<std::size_t>(k)].get(), &root.transform());
-    EXPECT_EQ(root.activeSelf(), k == level);
-  }
-  // The minimap follows the level's first machine, a vehicle with its controller. On the
-  // first play the loader points it at the later plays' truck, which is not in play; the
-  // first-play section's map takes it over to its own truck.
-  const std::map<int, std::string> firstMachine = {
-      {0, completed == 0 ? "/Level0/FirstPlay/Truck" : "/Level0/Replay/Truck"},
-      {3, "/Level3/Excavator"},
-      {5, "/Level5/Dumper"},
-      {9, "/Level9/Section/Truck"},
-      {14, "/Level14/Excavator"}};
-  Transform* expected = &at(firstMachine.at(level)).transform();
-  EXPECT_EQ(Minimap::instance().playerTransform.get(), expected);
-  EXPECT_NE(expected->object().getComponent<GameController>(), nullptr);
-  EXPECT_NE(expected->object().getComponent<VehicleController>(), nullptr);
-  EXPECT_TRUE(at("/HUD/Objective").activeSelf());  // the HUD shows the mission first
-  for (const char* panel :
-       {"Complete", "Fail", "Pause", "RateUs", "TimeFail", "HealthFail", "DumperInst"}) {
-    SCOPED_TRACE(panel);
-    EXPECT_FALSE(at(std::string("/HUD/") + panel).activeSelf());
-  }
-  EXPECT_THAT((std::vector<std::string>{at("/HUD/Fail").transform().child(0).object().name(),
-                                        at("/HUD/Fail").transform().child(1).object().name(),
-                                        at("/HUD/Fail").transform().child(2).object().name()}),
-              ElementsAre("FinalPage", "SkipOffer", "NoVideo"));
-  EXPECT_NE(at("/HUD/Timer").getComponent<Text>(), nullptr);
-  EXPECT_EQ(at("/HUD/Objective/Statement").getComponent<Text>()->text().substr(0, 1),
-            GameConstants::MissionStatement[static_cast<std::size_t>(level)].substr(0, 1));
-  EXPECT_EQ(at("/HUD/HealthBar/Fill").getComponent<Image>()->fillMethod,
-            Image::FillMethod::Horizontal);
-  EXPECT_EQ(world.log().errorCount(), 0u);
-  EXPECT_EQ(at("/LevelCompleteSound").getComponent<AudioSource>()->clip->name, "complete");
-}
-
-INSTANTIATE_TEST_SUITE_P(Levels, GameplayScene,
-                         ::testing::Values(LevelCase{0, 0}, LevelCase{0, 3}, LevelCase{3, 0},
-                                           LevelCase{5, 7}, LevelCase{9, 10}, LevelCase{14, 14}));
 
 TEST(GameAssetFiles, AnimatorControllerAndAudioClipsReadAsWritten) {
   World world;

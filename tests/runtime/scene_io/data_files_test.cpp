@@ -1,5 +1,6 @@
-// The level table (levels.json): read as written, handed to the game's statics, and
-// refused whole at the first wrong value with its file, line, column and JSON path.
+// The level table (levels.json): read as written, and refused whole at the first wrong
+// value with its file, line, column and JSON path. (The game's statics it fills:
+// tests/state/game_constants_test.cpp.)
 
 #include <filesystem>
 #include <fstream>
@@ -8,8 +9,6 @@
 
 #include "app/game_run.h"
 #include "runtime/scene_io/assets.h"
-#include "state/game_constants.h"
-#include "support/level_table.h"
 #include "support/marked_text.h"
 
 namespace quarry::test {
@@ -22,45 +21,21 @@ std::string levelAt(int k, const std::string& extra = "") {
          extra + "}";
 }
 
-TEST(LevelTable, TheGameTableReadsAsWrittenAndFillsTheStatics) {
-  World world;  // a fresh run: the statics' tables are empty until the table is read
-  EXPECT_TRUE(GameConstants::Timer.empty());
-  Assets& a = world.service<Assets>();
+TEST(LevelTable, TheGameTableReadsAsWritten) {
+  Assets a;
   a.open(QUARRY_SOURCE_DIR "/assets");
-  a.registerScenes(world);
   const auto& levels = a.loadLevelTable();
-  ASSERT_EQ(GameConstants::Timer.size(), levels.size());
-  ASSERT_EQ(GameConstants::MissionStatement.size(), levels.size());
-  for (const auto& l : levels) {
-    SCOPED_TRACE(l.level);
-    EXPECT_EQ(GameConstants::Timer[static_cast<std::size_t>(l.level)], l.countdown);
-    EXPECT_EQ(GameConstants::MissionStatement[static_cast<std::size_t>(l.level)],
-              l.missionStatement);
+  ASSERT_EQ(levels.size(), 15u);
+  for (const auto& l : levels)
     EXPECT_TRUE(
-        std::filesystem::exists(std::filesystem::path(QUARRY_SOURCE_DIR "/assets") / l.file));
-  }
+        std::filesystem::exists(std::filesystem::path(QUARRY_SOURCE_DIR "/assets") / l.file))
+        << l.file;
   EXPECT_EQ(levels.at(0).countdown, 240);
   EXPECT_EQ(levels.at(0).missionStatement, "Pick The Worker And Drop To The Mining Site.");
   EXPECT_EQ(levels.at(7).countdown, 90);
   EXPECT_EQ(levels.at(7).file, "scenes/levels/level07.json");
   EXPECT_EQ(levels.at(7).column, 2);
   EXPECT_EQ(levels.at(7).row, 1);
-}
-
-TEST(LevelTable, ASixteenthRowIsASixteenthLevelOfTheStatics) {
-  World world;
-  Assets& a = world.service<Assets>();
-  std::string rows;
-  for (int k = 0; k < 16; ++k) rows += (k ? ", " : "") + levelAt(k);
-  a.setFileText("levels.json", R"({"levels": [)" + rows + "]}");
-  const auto& levels = a.loadLevelTable();
-  ASSERT_EQ(levels.size(), 16u);
-  std::vector<LevelRow> table;
-  for (const auto& l : levels) table.push_back({l.countdown, l.missionStatement});
-  LevelTableReceivers::instance().deliver(table);
-  ASSERT_EQ(GameConstants::Timer.size(), 16u);
-  EXPECT_EQ(GameConstants::Timer[15], 115);
-  EXPECT_EQ(GameConstants::MissionStatement[15], "Mission 15");
 }
 
 struct BrokenTable {
@@ -128,9 +103,7 @@ TEST(LevelTable, EachMistakeIsRefusedAtItsPosition) {
       error = e.what();
     }
     EXPECT_EQ(error, m.at("levels.json", c.message));
-    // Refused whole: no scene, and the game's tables stay empty.
-    EXPECT_EQ(world.sceneCount(), 0);
-    EXPECT_TRUE(GameConstants::Timer.empty());
+    EXPECT_EQ(world.sceneCount(), 0) << "refused whole";
   }
 }
 

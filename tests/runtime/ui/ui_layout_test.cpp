@@ -190,5 +190,38 @@ TEST_F(UiLayout, APressThroughRectAndAllUnderItLetPressesPass) {
   EXPECT_EQ(ui::hitTest(world, {640, 360}), &picture);
 }
 
+TEST_F(UiLayout, ACoveredRectStepsAsideWhileItsCoverIsShownAndComesBackAfter) {
+  SceneObject& c = canvas();
+  // The driving pedals under a cut scene: the cover is any object, not a widget.
+  Counted& pedal = button("Pedal", c, {0, 0});
+  SceneObject& label = rect("Label", *pedal.object, {0, 0}, {50, 20});
+  SceneObject& cutScene = make("CutScene");
+  SceneObject& other = make("Other");
+  pedal.object->getComponent<UIRect>()->coveredBy = {Ref<SceneObject>(&cutScene),
+                                                     Ref<SceneObject>(&other)};
+  cutScene.setActive(false);
+  other.setActive(false);
+  auto listed = [&](const SceneObject& o) {
+    const auto order = ui::drawOrder(world);
+    return std::any_of(order.begin(), order.end(),
+                       [&](const ui::Element& e) { return e.object == &o; });
+  };
+  EXPECT_TRUE(listed(*pedal.object));
+  EXPECT_EQ(ui::hitTest(world, {640, 360}), pedal.object);
+  for (SceneObject* cover : {&cutScene, &other}) {
+    cover->setActive(true);
+    EXPECT_FALSE(listed(*pedal.object)) << cover->name();
+    EXPECT_FALSE(listed(label)) << "what lies under it steps aside too";
+    EXPECT_EQ(ui::hitTest(world, {640, 360}), nullptr);
+    EXPECT_TRUE(pedal.object->activeSelf()) << "its own flag is left alone";
+    cover->setActive(false);
+  }
+  EXPECT_TRUE(listed(*pedal.object));
+  // A cover that was destroyed covers nothing.
+  world.destroy(cutScene);
+  tick();
+  EXPECT_EQ(ui::hitTest(world, {640, 360}), pedal.object);
+}
+
 }  // namespace
 }  // namespace quarry::test

@@ -1,4 +1,4 @@
-#include "tasks/tasks_support.h"
+#include "tasks/tasks_fixture.h"
 
 #include <cstring>
 

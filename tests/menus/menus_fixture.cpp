@@ -1,4 +1,4 @@
-#include "menus/menus_support.h"
+#include "menus/menus_fixture.h"
 
 #include <gtest/gtest.h>
 

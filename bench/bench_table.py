@@ -1,0 +1,227 @@
+#!/usr/bin/env python3
+"""The figures of the game's performance, measured and printed as one table.
+
+Run by scripts/bench (which builds and provides a display); standard library only.
+Each figure is measured on the executable or the benchmark binary of one build folder:
+
+  start-up       launch -> first main-menu frame shown (window, warm caches), median of runs;
+                 the phases the game prints with --verbose
+  frames         every level while the autopilot plays it (quarry_bench FrontendLevelFrame)
+  campaign       the headless campaign: game time against wall time, 15 level outcomes
+  switch         the switch to the gameplay scene (quarry_bench SceneSwitch)
+  idle, memory   the window on the main menu for a few seconds: CPU of one core, peak RSS
+"""
+
+import argparse
+import json
+import os
+import re
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+PEERS = {
+    "startup": "0.31 s",
+    "fps": "40 fps",
+    "p99": "",
+    "campaign": "157 x",
+    "switch": "",
+    "idle": "0 %",
+    "idle_ad": "0 %",
+    "memory": "112 MiB",
+}
+
+
+def write_prefs(folder):
+    """A returning player's store: the privacy panel answered, the first launch behind."""
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "prefs.json"), "w") as f:
+        json.dump({"quarryPrefs": 1, "values": {"FT": {"int": 1}, "Sound": {"float": 1.0},
+                                                "POLICY": {"int": 1}, "secondary": {"int": 1}}}, f)
+    return os.path.join(folder, "prefs.json")
+
+
+def game_env(tmp):
+    env = dict(os.environ)
+    env["XDG_CACHE_HOME"] = os.path.join(tmp, "cache")
+    env["XDG_DATA_HOME"] = os.path.join(tmp, "data")
+    return env
+
+
+def startup(quarry, tmp, runs):
+    """Median wall time from the launch to the game's start-up line (printed once the first
+    frame is shown), after one warm-up run; and the phases of the median run."""
+    prefs = write_prefs(os.path.join(tmp, "startup"))
+    env = game_env(tmp)
+    times, phases = [], []
+    for i in range(runs + 1):
+        t0 = time.monotonic()
+        p = subprocess.Popen([quarry, "--prefs", prefs, "--ads", "fill=never", "--verbose",
+                              "--frames", "1"], stderr=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                             env=env, text=True)
+        seen, line_text = None, ""
+        for line in p.stderr:
+            if seen is None and ("start-up" in line or "first frame after" in line):
+                seen = time.monotonic() - t0
+                line_text = line.strip()
+        p.wait()
+        if seen is None:
+            raise RuntimeError("quarry printed no start-up line (exit %d)" % p.returncode)
+        if i > 0:
+            times.append(seen)
+            phases.append(line_text)
+    order = sorted(range(len(times)), key=lambda k: times[k])
+    mid = order[len(order) // 2]
+    return {"startup_s": times[mid], "startup_all_s": times, "startup_phases": phases[mid]}
+
+
+def proc_cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    hz = os.sysconf("SC_CLK_TCK")
+    return (int(fields[11]) + int(fields[12])) / hz  # utime, stime
+
+
+def proc_status(pid, key):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith(key + ":"):
+                return int(line.split()[1]) / 1024.0  # kB -> MiB
+    return 0.0
+
+
+def idle(quarry, tmp, ads, settle=3.0, window=5.0):
+    """The window on the main menu as a player leaves it: CPU over `window` seconds after
+    `settle`, in % of one core, and the process's peak resident memory."""
+    prefs = write_prefs(os.path.join(tmp, "idle-" + ads.replace("=", "-")))
+    cmd = [quarry, "--prefs", prefs] + (["--ads", ads] if ads else [])
+    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                         env=game_env(tmp))
+    try:
+        time.sleep(settle)
+        if p.poll() is not None:
+            raise RuntimeError("quarry ended on the main menu (exit %d)" % p.returncode)
+        c0, t0 = proc_cpu_seconds(p.pid), time.monotonic()
+        time.sleep(window)
+        c1, t1 = proc_cpu_seconds(p.pid), time.monotonic()
+        peak = proc_status(p.pid, "VmHWM")
+    finally:
+        p.send_signal(signal.SIGTERM)
+        try:
+            p.wait(10)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait()
+    return 100.0 * (c1 - c0) / (t1 - t0), peak
+
+
+def bench_json(binary, pattern, tmp):
+    out = os.path.join(tmp, "bench-%d.json" % abs(hash(pattern)))
+    r = subprocess.run([binary, "--benchmark_filter=" + pattern, "--benchmark_out=" + out,
+                        "--benchmark_out_format=json"], capture_output=True, text=True)
+    if r.returncode != 0:
+        raise RuntimeError("%s --benchmark_filter=%s failed:\n%s" % (binary, pattern, r.stderr[-2000:]))
+    with open(out) as f:
+        return json.load(f)["benchmarks"]
+
+
+def frames(binary, tmp, levels):
+    rows = {}
+    pattern = "BM_FrontendLevelFrame/(%s)$" % "|".join(str(n) for n in levels)
+    for b in bench_json(binary, pattern, tmp):
+        if b.get("error_occurred"):
+            raise RuntimeError(b["name"] + ": " + b.get("error_message", ""))
+        level = int(re.search(r"/(\d+)", b["name"]).group(1))
+        rows[level] = (b["median_ms"], b["p99_ms"])
+    return rows
+
+
+def campaign(binary, tmp):
+    b = bench_json(binary, "BM_HeadlessCampaign", tmp)[0]
+    outcomes = {int(k[5:-2]): v for k, v in b.items() if re.fullmatch(r"level\d+_s", k)}
+    return b["x_real_time"], int(b["completed"]), outcomes
+
+
+def switch(binary, tmp):
+    b = bench_json(binary, "BM_SceneSwitch", tmp)[0]
+    return b["first_ms"], b["restart_median_ms"], b["restart_max_ms"]
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawTextHelpFormatter)
+    ap.add_argument("--build", default="build", help="the build folder (default build)")
+    ap.add_argument("--only", default="startup,frames,campaign,switch,idle",
+                    help="comma-separated figures to measure")
+    ap.add_argument("--runs", type=int, default=5, help="start-up runs (default 5)")
+    ap.add_argument("--levels", default="0-14", help="levels of the frame figure (default 0-14)")
+    ap.add_argument("--json", help="also write the figures to this file")
+    args = ap.parse_args()
+    quarry = os.path.join(args.build, "src", "quarry")
+    binary = os.path.join(args.build, "bench", "quarry_bench")
+    first, _, last = args.levels.partition("-")
+    levels = list(range(int(first), int(last or first) + 1))
+    only = set(args.only.split(","))
+    fig = {}
+    load0 = os.getloadavg()[0]
+    with tempfile.TemporaryDirectory(prefix="quarry-bench-") as tmp:
+        if "startup" in only:
+            fig.update(startup(quarry, tmp, args.runs))
+        if "idle" in only:
+            fig["idle_pct"], fig["memory_mib"] = idle(quarry, tmp, "fill=never")
+            fig["idle_ad_pct"], fig["memory_ad_mib"] = idle(quarry, tmp, "")
+        if "campaign" in only:
+            fig["campaign_x"], fig["completed"], fig["outcomes"] = campaign(binary, tmp)
+        if "switch" in only:
+            fig["switch_first_ms"], fig["switch_median_ms"], fig["switch_max_ms"] = switch(binary, tmp)
+        if "frames" in only:
+            fig["frames"] = frames(binary, tmp, levels)
+    fig["load"] = (load0, os.getloadavg()[0])
+
+    rows = [("figure", "Quarry", "target", "best peer")]
+    if "startup_s" in fig:
+        rows.append(("launch -> first menu frame", "%.3f s" % fig["startup_s"], "<= 0.15 s", PEERS["startup"]))
+    if "frames" in fig:
+        worst = max(fig["frames"].items(), key=lambda kv: kv[1][0])
+        worst99 = max(fig["frames"].items(), key=lambda kv: kv[1][1])
+        rows.append(("frame rate, slowest level (median)", "%.0f fps (level %d)" % (1000.0 / worst[1][0], worst[0]),
+                     ">= 120 fps", PEERS["fps"]))
+        rows.append(("frame time p99, worst level", "%.1f ms (level %d)" % (worst99[1][1], worst99[0]),
+                     "<= 16.7 ms", ""))
+    if "campaign_x" in fig:
+        rows.append(("headless simulation", "%.0f x real time (%d / 15)" % (fig["campaign_x"], fig["completed"]),
+                     ">= 400 x", PEERS["campaign"]))
+    if "switch_max_ms" in fig:
+        rows.append(("scene switch to gameplay (first / median / max)",
+                     "%.1f / %.1f / %.1f ms" % (fig["switch_first_ms"], fig["switch_median_ms"], fig["switch_max_ms"]),
+                     "<= 20 ms", ""))
+    if "idle_pct" in fig:
+        rows.append(("CPU, idle main menu", "%.0f %% of a core" % fig["idle_pct"], "<= 25 %", PEERS["idle"]))
+        rows.append(("CPU, main menu with the launch interstitial", "%.0f %% of a core" % fig["idle_ad_pct"], "", PEERS["idle_ad"]))
+        rows.append(("peak memory at the main menu", "%.0f MiB (%.0f with the ad)" % (fig["memory_mib"], fig["memory_ad_mib"]),
+                     "<= 55 MiB", PEERS["memory"]))
+    widths = [max(len(r[i]) for r in rows) for i in range(4)]
+    line = lambda r: "| " + " | ".join(c.ljust(widths[i]) for i, c in enumerate(r)) + " |"
+    print(line(rows[0]))
+    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    for r in rows[1:]:
+        print(line(r))
+    if "frames" in fig:
+        print("\nper level, median / p99 ms: " + ", ".join(
+            "%d: %.1f / %.1f" % (lv, m, p) for lv, (m, p) in sorted(fig["frames"].items())))
+    if "outcomes" in fig:
+        print("campaign, game seconds per level (-1 not completed): " + ", ".join(
+            "%d: %.0f" % (lv, s) for lv, s in sorted(fig["outcomes"].items())))
+    if "startup_phases" in fig:
+        print("start-up runs (s): " + ", ".join("%.3f" % t for t in fig["startup_all_s"]))
+        print("start-up phases (median run): " + fig["startup_phases"])
+    print("load average %.1f -> %.1f on %d cores" % (fig["load"][0], fig["load"][1], os.cpu_count()))
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump(fig, f, indent=1)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,54 @@
+// The whole campaign headless, as `quarry --headless --autoplay` plays it: the autopilot
+// from the main menu through the fifteen levels on the fixed clock. Reports how many times
+// faster than real time the game runs (its unscaled clock against the wall clock) and the
+// outcome of every level (1 completed, 0 not), which a faster runtime must not change.
+//
+//   build/bench/quarry_bench --benchmark_filter=HeadlessCampaign
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include "app/autopilot.h"
+#include "app/game_run.h"
+#include "runtime/core/world.h"
+
+namespace quarry {
+namespace {
+
+void BM_HeadlessCampaign(benchmark::State& state) {
+  for (auto _ : state) {
+    World::Options wo;
+    wo.quietLog = true;
+    World world(wo);
+    app::Options options;
+    options.headless = true;
+    options.assetsDir = QUARRY_SOURCE_DIR "/assets";
+    std::string error;
+    if (!app::prepareWorld(world, options, error)) return state.SkipWithError(error.c_str());
+    app::Autopilot pilot(world, options.assetsDir, 0, -1);
+    const auto t0 = std::chrono::steady_clock::now();
+    world.boot(0);
+    for (long f = 0; f < 60L * 60 * 60 && !pilot.finished(); ++f) {
+      pilot.beforeFrame();
+      world.tick();
+    }
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double game = toSeconds(world.unscaledTime());
+    state.counters["game_s"] = game;
+    state.counters["wall_s"] = wall;
+    state.counters["x_real_time"] = game / wall;
+    int completed = 0;
+    for (const auto& r : pilot.results()) {
+      completed += r.completed ? 1 : 0;
+      state.counters["level" + std::to_string(r.level) + "_s"] = r.completed ? r.gameSeconds : -1;
+    }
+    state.counters["completed"] = completed;
+  }
+}
+BENCHMARK(BM_HeadlessCampaign)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace quarry

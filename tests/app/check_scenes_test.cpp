@@ -1,0 +1,131 @@
+// quarry --check-scenes on a copy of the game's data with one mistake in it: a
+// walkthrough that names an object that is not there (or not the widget the step
+// presses), a sprite the window cannot draw, a sound it cannot make. Each is one line
+// at its place; the shipped data passes.
+
+#include "app/check_scenes.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace quarry::app {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::StartsWith;
+
+class CheckScenesCopy : public ::testing::Test {
+ protected:
+  fs::path dir =
+      fs::temp_directory_path() / ("quarry_check_copy_" + std::to_string(::getpid()) + "_" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::copy(QUARRY_SOURCE_DIR "/assets", dir, fs::copy_options::recursive);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  /// Replaces the first `from` of `file` by `to`; returns "LINE:COL" of the change.
+  std::string change(const std::string& file, const std::string& from, const std::string& to) {
+    std::ifstream in(dir / file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    std::string text = s.str();
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    std::ofstream(dir / file, std::ios::binary | std::ios::trunc) << text;
+    int line = 1, column = 1;
+    for (std::size_t k = 0; k < at; ++k) {
+      if (text[k] == '\n')
+        ++line, column = 1;
+      else
+        ++column;
+    }
+    return std::to_string(line) + ":" + std::to_string(column);
+  }
+};
+
+TEST_F(CheckScenesCopy, TheShippedDataPasses) {
+  const SceneCheck c = checkAssets(QUARRY_SOURCE_DIR "/assets");
+  EXPECT_THAT(c.errors, ElementsAre());
+  EXPECT_THAT(c.summary, StartsWith("check-scenes: "));
+}
+
+TEST_F(CheckScenesCopy, AWalkthroughNamingWhatIsNotThereIsRefusedAtTheStep) {
+  struct Case {
+    const char* file;
+    const char* from;
+    const char* to;
+    const char* message;  ///< after "FILE:LINE:COL: "; the change points at the value
+    int shift;            ///< columns from the changed text to the value
+  };
+  const Case cases[] = {
+      {"scenes/levels/level04.json", "\"/HUD/RadLoader/Base\"", "\"/HUD/RadLoader/Bsae\"",
+       "$.walkthrough[1].slider: no object at path \"/HUD/RadLoader/Bsae\" in the gameplay scene",
+       0},
+      {"scenes/levels/level03.json", "\"active:RevealCam\"", "\"active:RevealCma\"",
+       "$.walkthrough[3].until: no object at path \"RevealCma\" in the level", 0},
+      {"scenes/levels/level13.json", "\"/HUD/Excav/Tools/BucketButton\"",
+       "\"/HUD/Excav/Arms/ExcavMain\"",
+       "$.walkthrough[1].button: object at path \"/HUD/Excav/Arms/ExcavMain\" has no Button", 0},
+      {"scenes/levels/level12.json", "\"do\": \"drive\"", "\"do\": \"drvie\"",
+       "$.walkthrough[1].do: unknown step \"drvie\" (expected one of: ok, wait, click, slider, "
+       "let_go, hold, drive)",
+       6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    SetUp();
+    const std::string pos = change(c.file, c.from, c.to);
+    const std::string line = pos.substr(0, pos.find(':'));
+    const int column = std::stoi(pos.substr(pos.find(':') + 1)) + c.shift;
+    const SceneCheck r = checkAssets(dir);
+    EXPECT_THAT(r.errors, ElementsAre(std::string(c.file) + ":" + line + ":" +
+                                      std::to_string(column) + ": " + c.message));
+  }
+}
+
+#ifdef QUARRY_HAS_FRONTEND
+TEST_F(CheckScenesCopy, SpritesAndSoundsAreThoseTheWindowHas) {
+  const std::string sprite = change("scenes/level_selection.json", "\"lock\"", "\"lokc\"");
+  const std::string sound = change("audio.json", "\"synth\": \"drill\"", "\"synth\": \"drlil\"");
+  const SceneCheck r = checkAssets(dir);
+  ASSERT_EQ(r.errors.size(), 2u) << ::testing::PrintToString(r.errors);
+  // The value stands 9 columns after the key's quote.
+  const int column = std::stoi(sound.substr(sound.find(':') + 1)) + 9;
+  EXPECT_THAT(r.errors[0], StartsWith("audio.json:" + sound.substr(0, sound.find(':')) + ":" +
+                                      std::to_string(column) +
+                                      ": $.clips[1].synth: no sound recipe \"drlil\" to make "
+                                      "the clip from (the window has "));
+  EXPECT_THAT(r.errors[1], StartsWith("scenes/level_selection.json:" + sprite + ": $.objects"));
+  EXPECT_THAT(r.errors[1], ::testing::HasSubstr(".sprite: no pictogram \"lokc\" to draw (the "
+                                                "window draws "));
+}
+#endif
+
+TEST_F(CheckScenesCopy, TheExecutableExitsOneAndPrintsEachLine) {
+  change("scenes/levels/level04.json", "\"/HUD/RadLoader/Base\"", "\"/HUD/RadLoader/Bsae\"");
+  const std::string err = (dir / "err.txt").string();
+  const std::string command =
+      std::string(QUARRY_BINARY) + " --check-scenes " + dir.string() + " 2>" + err + " >/dev/null";
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  std::ifstream in(err);
+  std::string first;
+  std::getline(in, first);
+  EXPECT_THAT(first, StartsWith("scenes/levels/level04.json:"));
+  EXPECT_THAT(first, ::testing::HasSubstr("no object at path \"/HUD/RadLoader/Bsae\""));
+}
+
+}  // namespace
+}  // namespace quarry::app
