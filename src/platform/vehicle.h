@@ -200,13 +200,26 @@ class WorkPoint : public Component {
   float radius = 1.5f;  ///< m: how much around the point to keep in the picture
 };
 
+/// Marks material a machine works on (a rock, a large stone, a pile, a truck's tub, a stone
+/// on the ground, a heap): the work view keeps the one the tool is about to work in the
+/// picture beside the tool.
+class WorkSite : public Component {
+  QUARRY_COMPONENT(WorkSite)
+ public:
+  float radius = 1.5f;  ///< m: how much around it to keep in the picture
+  float reach = 18.0f;  ///< m: from how far off the tool the work view turns to it
+
+  void onEnabled() override;
+};
+
 /// The camera that follows the vehicle in use, in the late step. Three views, switched by
 /// NextView (the HUD's view button, the C key):
 ///   - follow: glides to a point `distance` behind and `height` above its target and looks
 ///     at it; while one of `workPanels` is shown it rises and looks further ahead, so that
 ///     the machine's arm and tool stay in the picture;
-///   - work: beside and above the target's WorkPoint, looking at the tool and the material
-///     in front of it; chosen by itself when an arm panel comes up in the follow view;
+///   - work: beside and above the target's WorkPoint, framing the tool and the WorkSite it
+///     is about to work (or the way ahead of it, where none is in reach); chosen by itself
+///     when an arm panel comes up in the follow view;
 ///   - orbit: around the target at the player's yaw and pitch (mouse drag on the 3D view,
 ///     the gamepad's right stick while no arm panel is shown).
 /// The mouse wheel zooms every view. The camera never ends inside a solid collider: it is

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app/game_run.h"
+#include "support/level_table.h"
 
 namespace quarry::app {
 namespace {
@@ -129,9 +130,12 @@ TEST(CommandLine, LevelNumbersAreThoseOfTheLevelTable) {
   EXPECT_EQ(error, "--level: \"-1\" is not a level number (0 or more)");
 
   // The executable counts the levels of its data.
-  const ProcessRun beyond = runQuarry("--headless --level 15 --frames 1");
+  const int count = test::gameLevelCount();
+  const ProcessRun beyond =
+      runQuarry("--headless --level " + std::to_string(count) + " --frames 1");
   EXPECT_EQ(beyond.code, 2);
-  EXPECT_EQ(beyond.err, "quarry: --level: 15 is not a level number 0..14\n" + usage());
+  EXPECT_EQ(beyond.err, "quarry: --level: " + std::to_string(count) + " is not a level number 0.." +
+                            std::to_string(count - 1) + "\n" + usage());
 }
 
 TEST(CommandLine, AdsChooseTheSimulatedNetworksAndABadOneIsRefused) {
@@ -154,7 +158,9 @@ TEST(CommandLine, AdsChooseTheSimulatedNetworksAndABadOneIsRefused) {
 TEST(CommandLine, TheCampaignIsPlayedThroughWithNoAdEverFilled) {
   const ProcessRun r = runQuarry("--headless --autoplay --ads fill=never");
   EXPECT_EQ(r.code, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("autoplay: 15 of 15 levels completed"), std::string::npos) << r.out;
+  const std::string all = std::to_string(test::gameLevelCount());
+  EXPECT_NE(r.out.find("autoplay: " + all + " of " + all + " levels completed"), std::string::npos)
+      << r.out;
 }
 
 TEST(CommandLine, TheDataIsFoundBesideTheExecutable) {

@@ -12,6 +12,7 @@
 
 #include "app/command_line.h"
 #include "runtime/records/records_store.h"
+#include "support/level_table.h"
 
 namespace quarry::test {
 namespace {
@@ -42,7 +43,8 @@ TEST(RecordsTable, PrintsEveryLevelWithItsBestLastAndDate) {
   EXPECT_THAT(table, HasSubstr("level  best      last      runs  date (UTC)\n"));
   EXPECT_THAT(table, HasSubstr("    3  1:32.5    1:40.0       2  2025-03-05 07:08\n"));
   EXPECT_THAT(table, HasSubstr("    4  -         -            -  -\n"));
-  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 17) << "a line for each of 15 levels";
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), test::gameLevelCount() + 2)
+      << "a line for each level of the level table";
   fs::remove_all(dir);
 }
 

@@ -1,7 +1,8 @@
 // What the player sees while the autopilot plays the shipped levels: machines standing on
-// their wheels, a camera that never sinks into a collider and keeps the tool in the
-// picture while an arm panel is up, arm sliders that move the parts the way their labels
-// say, stones that stop a machine, and the cut scene's materials shrinking to nothing.
+// their wheels, a camera that never sinks into a collider and keeps the tool and the
+// material it works in the picture while an arm panel is up, arm sliders that move the
+// parts the way their labels say, stones that stop a machine, and the cut scene's
+// materials shrinking to nothing.
 
 #include <gmock/gmock.h>
 
@@ -18,6 +19,8 @@
 #include "runtime/physics/physics_world.h"
 #include "state/game_constants.h"
 #include "state/pref_keys.h"
+#include "tasks/drilling.h"
+#include "tasks/loading.h"
 
 namespace quarry::test {
 namespace {
@@ -84,24 +87,28 @@ class Presentation : public ::testing::Test {
     return best;
   }
 
-  /// Whether the point lies inside a solid collider.
-  bool insideSolid(Vec3 p) {
+  /// The solid collider the point lies inside, or nullptr.
+  const btCollisionObject* insideSolid(Vec3 p) {
     BulletPhysics* physics = BulletPhysics::of(world);
     btSphereShape probe(0.02f);
     btCollisionObject o;
     o.setCollisionShape(&probe);
     o.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
     struct Hit : btCollisionWorld::ContactResultCallback {
-      bool inside = false;
-      btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+      const btCollisionObject* probe = nullptr;
+      const btCollisionObject* inside = nullptr;
+      btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                                const btCollisionObjectWrapper* b, int, int) override {
-        const btCollisionObject* other = b->getCollisionObject();
+        // Either side of the pair may be the probe.
+        const btCollisionObject* other =
+            a->getCollisionObject() == probe ? b->getCollisionObject() : a->getCollisionObject();
         if (!(other->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) &&
             cp.getDistance() < -0.01f)
-          inside = true;
+          inside = other;
         return 0;
       }
     } hit;
+    hit.probe = &o;
     physics->dynamicsWorld().contactTest(&o, hit);
     return hit.inside;
   }
@@ -133,6 +140,26 @@ class Presentation : public ::testing::Test {
 
   bool armPanelShown() {
     return shown("/HUD/Excav") || shown("/HUD/RadLoader") || shown("/HUD/Damper");
+  }
+
+  /// The task material nearest to `p` within `range` m: a rock or road stone to drill, a
+  /// large stone to cut, a stone to lift or the truck bed it goes in, a coal pile or the
+  /// truck it is loaded into.
+  SceneObject* materialNear(Vec3 p, float range) {
+    SceneObject* best = nullptr;
+    float bestDistance = range;
+    for (SceneObject* o : world.objects()) {
+      if (!o->activeInHierarchy()) continue;
+      const bool material = o->getComponent<Stone>() || o->getComponent<BreakStone>() ||
+                            o->getComponent<StoneCollection>() || o->getComponent<RadMaterial>() ||
+                            o->getComponent<RadTruck>() || o->tag() == "Stone";
+      if (!material) continue;
+      if (const float d = glm::distance(o->transform().position(), p); d < bestDistance) {
+        best = o;
+        bestDistance = d;
+      }
+    }
+    return best;
   }
 };
 
@@ -210,8 +237,8 @@ TEST_F(Presentation, AnExcavatorDrivenAtARoadStoneStopsAgainstIt) {
   EXPECT_LT(front, 110.0f - 0.85f);  // and stopped at the stone's face
 }
 
-TEST_F(Presentation, EveryLevelKeepsItsMachinesOnTheGroundAndItsCameraClearAndOnTheTool) {
-  int samples = 0, toolSamples = 0, wheelChecks = 0;
+TEST_F(Presentation, EveryLevelKeepsItsMachinesOnTheGroundAndItsCameraClearAndOnTheWork) {
+  int samples = 0, toolSamples = 0, materialSamples = 0, wheelChecks = 0;
   float lastMaterialScale = 1e9f;  // level 7: the first raw material while it is shown
   std::int64_t levelFrames = 0;
   int lastLevel = -1;
@@ -235,9 +262,11 @@ TEST_F(Presentation, EveryLevelKeepsItsMachinesOnTheGroundAndItsCameraClearAndOn
     ++samples;
     Camera* cam = activeCamera();
     if (!cam) return fault("no camera");
-    if (const Vec3 p = cam->transform().position(); insideSolid(p))
-      fault("camera inside a collider at (" + std::to_string(p.x) + ", " + std::to_string(p.y) +
-            ", " + std::to_string(p.z) + ")");
+    if (const Vec3 p = cam->transform().position(); const btCollisionObject* in = insideSolid(p)) {
+      const SceneObject* o = BulletPhysics::of(world)->objectOf(in);
+      fault("camera inside \"" + (o ? o->name() : std::string("?")) + "\" at (" +
+            std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")");
+    }
     // A camera of its own (the reveal, the cut scene, the intro) shows its own picture.
     if (armPanelShown() && cam->priority <= 0) {
       if (GameController* gc = GameController::instance.get()) {
@@ -251,8 +280,14 @@ TEST_F(Presentation, EveryLevelKeepsItsMachinesOnTheGroundAndItsCameraClearAndOn
           look(*t);
           if (wp) {
             ++toolSamples;
-            if (!sphereInView(*cam, wp->transform().position(), 1.0f))
-              fault("the tool is out of the picture");
+            const Vec3 tool = wp->transform().position();
+            if (!sphereInView(*cam, tool, 1.0f)) fault("the tool is out of the picture");
+            // The material the tool is at or about to work is in the picture with it.
+            if (SceneObject* m = materialNear(tool, 12.0f)) {
+              ++materialSamples;
+              if (!sphereInView(*cam, m->transform().position(), 0.5f))
+                fault("\"" + m->name() + "\" beside the tool is out of the picture");
+            }
           }
           break;
         }
@@ -286,6 +321,7 @@ TEST_F(Presentation, EveryLevelKeepsItsMachinesOnTheGroundAndItsCameraClearAndOn
   EXPECT_LE(std::abs(lastMaterialScale), 4.0f);
   EXPECT_GT(samples, 1000);
   EXPECT_GT(toolSamples, 300);
+  EXPECT_GT(materialSamples, 120);
   EXPECT_GT(wheelChecks, 60);
 }
 

@@ -58,11 +58,17 @@ class LevelSelect : public WorldTest {
   Probe* loadingProbe = nullptr;
 };
 
+/// A count of levels written relative to the level table's: kAll is all of them.
+constexpr int kAll = 1'000'000;
+int levelsOf(int n) {
+  return n > kAll / 2 ? gameLevelCount() + (n - kAll) : n;
+}
+
 struct ProgressCase {
   const char* what;
   bool stored;
-  int levels;
-  int expectUnlocked;
+  int levels;          ///< stored in "Levels" (kAll - 1: one short of all)
+  int expectUnlocked;  ///< (kAll: every level's button)
 };
 
 void PrintTo(const ProgressCase& c, std::ostream* os) {
@@ -74,9 +80,9 @@ class LevelSelectProgress : public LevelSelect,
 
 TEST_P(LevelSelectProgress, ButtonsUpToTheStoredProgressAreUnlocked) {
   const ProgressCase& c = GetParam();
-  if (c.stored) world.prefs().setInt(keys::kLevels, c.levels);
+  if (c.stored) world.prefs().setInt(keys::kLevels, levelsOf(c.levels));
   bootSelection();
-  EXPECT_EQ(unlockedButtons(), c.expectUnlocked);
+  EXPECT_EQ(unlockedButtons(), levelsOf(c.expectUnlocked));
   EXPECT_FALSE(world.log().contains("LevelSelection", /*prefix=*/true));
 }
 
@@ -84,9 +90,9 @@ INSTANTIATE_TEST_SUITE_P(Progress, LevelSelectProgress,
                          ::testing::Values(ProgressCase{"Missing", false, 0, 1},
                                            ProgressCase{"Zero", true, 0, 1},
                                            ProgressCase{"Five", true, 5, 6},
-                                           ProgressCase{"Fourteen", true, 14, 15},
-                                           ProgressCase{"AllCompleted", true, 15, 15},
-                                           ProgressCase{"FarBeyond", true, 1000, 15},
+                                           ProgressCase{"AllButOne", true, kAll - 1, kAll},
+                                           ProgressCase{"AllCompleted", true, kAll, kAll},
+                                           ProgressCase{"FarBeyond", true, 1000, kAll},
                                            ProgressCase{"Negative", true, -1, 0}),
                          [](const auto& info) { return std::string(info.param.what); });
 

@@ -113,6 +113,11 @@ INTRO_SHOTS = [
 ]
 
 
+def work_site(radius):
+    """Material a machine works on: the work view keeps it in the picture beside the tool."""
+    return comp("WorkSite", radius=radius)
+
+
 def camera_for(vehicle_name):
     return follow_camera("Camera", "../" + vehicle_name)
 
@@ -253,6 +258,8 @@ def level3():
             box_collider((10, 5, 10), trigger=True),
             comp("Stone", stoneMaterial="../Coal", drillFill="/HUD/DrillBar", cam="../RevealCam",
                  imageobj="/HUD/RawCoalFound")], children=[
+            # What the work view turns to: the face, in front of the solid seam.
+            obj("Face", pos=(4.5, 0, 0), comps=[work_site(3)]),
             # The seam: solid, its face where the drill bit meets it, closed up to the roof.
             obj("Seam", pos=(2.1, 2.5, 0), comps=[box_collider((4, 8, 14)),
                                                  mesh("box", (4, 8, 14), COAL)]),
@@ -297,7 +304,8 @@ def coal_truck(i, x, z, head):
     return parked_dumper("CoalTruck%d" % i, x, z, head, children=[
         obj("Volume", pos=(0, 3.5, -0.8), comps=[
             box_collider((5.0, 4.0, 6.0), trigger=True),
-            comp("RadTruck", myMud="../Load", radMud="/Level4/Loader/LiftArm/Scoop/ScoopLoad")]),
+            comp("RadTruck", myMud="../Load", radMud="/Level4/Loader/LiftArm/Scoop/ScoopLoad"),
+            work_site(2.5)]),
         obj("Load", active=False, pos=(0, 2.1, -0.8), scale=(60, 60, 60),
             comps=[mesh("box", (0.017, 0.005, 0.03), COAL)]),
     ])
@@ -314,7 +322,7 @@ def level4():
     piles = [obj("Pile%d" % i, pos=(lx, 0.8, pile_z), scale=(120, 120, 120), comps=[
         box_collider((0.03, 0.02, 0.03), trigger=True),
         mesh("sphere", (0.035, 0.014, 0.03), COAL),
-        comp("RadMaterial", Mud="/Level4/Loader/LiftArm/Scoop/ScoopLoad")], children=[
+        comp("RadMaterial", Mud="/Level4/Loader/LiftArm/Scoop/ScoopLoad"), work_site(2)], children=[
         obj("Core", pos=(0, 0, -0.004), comps=[box_collider((0.016, 0.012, 0.01))])])
         for i, lx in enumerate(lanes)]
     trucks = [coal_truck(i, x + 14 * i, -200, 90) for i in range(4)]
@@ -372,7 +380,7 @@ def level6():
         camera_for("Dumper"),
         zone("Hopper", "DT", -400, 292, size=10),
         obj("Heap", pos=(-400, 0, 273), scale=(50, 50, 50),
-            comps=[mesh("cone", (0.03, 0.012, 0.03), COAL)]),
+            comps=[mesh("cone", (0.03, 0.012, 0.03), COAL), work_site(3)]),
         prop_box("Factory", -400, 330, (40, 14, 20), "#8D99A6"),
     ] + hazards_along("Barrel", (0, -650), (0, 150), 6, 1)
     return level_file(6, kids, [
@@ -546,7 +554,8 @@ def big_stone(i, z):
         obj("BigStone%d" % i, pos=(400, 1.5, z), comps=[
             box_collider((8, 4, 5), trigger=True),
             mesh("sphere", (6, 3.5, 4), "#7A746B"),
-            comp("BreakStone", StoneMeshes="../Pieces%d" % i, bladeFill="/HUD/BladeBar")], children=[
+            comp("BreakStone", StoneMeshes="../Pieces%d" % i, bladeFill="/HUD/BladeBar"),
+            work_site(3)], children=[
             obj("Core", comps=[box_collider((4.4, 3.0, 3.0))]),
             obj("Crack", pos=(0, 0.3, 1.95), rot=(0, 0, 70), comps=[mesh("box", (2.2, 0.12, 0.1), "#4E4942")])]),
         obj("Pieces%d" % i, active=False, pos=(400, 0.4, z), comps=[comp("Mics1")], children=[
@@ -579,7 +588,8 @@ def level11():
     stones = [obj("RoadStone%d" % i, pos=(x, 0.8, -150), comps=[
         box_collider((6, 4, 8), trigger=True),
         mesh("sphere", (2.4, 1.6, 2.2), "#7A746B"),
-        comp("Stone", stoneMaterial="./Dust", drillFill="/HUD/DrillBar", cam=None, imageobj=None)],
+        comp("Stone", stoneMaterial="./Dust", drillFill="/HUD/DrillBar", cam=None, imageobj=None),
+        work_site(1.5)],
         children=[obj("Core", comps=[box_collider((1.8, 1.4, 1.6))]),
                   obj("Dust", active=False, pos=(-1.5, -0.3, 0),
                       comps=[mesh("sphere", (0.004, 0.002, 0.004), "#A59C90")])])
@@ -650,14 +660,14 @@ def level13():
     stone_z = z0 + 22
     stones = [obj("GroundStone%d" % i, pos=(x, 0.3, stone_z), comps=[
         box_collider((0.9, 0.6, 0.9)), mesh("sphere", (0.9, 0.6, 0.9), "#7A746B"),
-        comp("StoneCollection")]) for i, x in enumerate(lanes)] + [
+        comp("StoneCollection"), work_site(0.8)]) for i, x in enumerate(lanes)] + [
         obj("GroundStone%d" % (3 + i), pos=(x0 + 12 + 3 * i, 0.3, z0 + 8), comps=[
             box_collider((0.9, 0.6, 0.9)), mesh("sphere", (0.9, 0.6, 0.9), "#7A746B"),
-            comp("StoneCollection")]) for i in range(2)]
+            comp("StoneCollection"), work_site(0.8)]) for i in range(2)]
     # Broadside: the tub's 12 m run along x across the three lanes, its side towards them.
     dumper = tipper("ParkedDumper", x0 - 2, z0 + 40, 90, children=[
         obj("BedVolume", tag="Stone", pos=(0, 3.2, 0), rot=(0, -90, 0),
-            comps=[box_collider((14, 3.5, 4), trigger=True)]),
+            comps=[box_collider((14, 3.5, 4), trigger=True), work_site(3)]),
         obj("Dropped", active=False, pos=(0, 2.45, 0), comps=[mesh("sphere", (3.0, 0.6, 1.8), "#7A746B")]),
     ])
     kids = [vehicle_at(MACHINE["excavator_bucket"], "Excavator", lanes[0], z0, 0,

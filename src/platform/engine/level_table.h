@@ -1,8 +1,8 @@
 #pragma once
 // The level table of the game's data (levels.json): a row a level, in level order. The
-// run reads it before it builds its first scene and hands it to each receiver the game
-// registered with QUARRY_LEVEL_TABLE, after the statics' resets; the game keeps what it
-// needs of it in its own statics.
+// run reads it before it builds its first scene and hands it to each receiver registered
+// with QUARRY_LEVEL_TABLE, after the statics' resets: the game keeps what it needs of it
+// in its own statics, the runtime's records store its count.
 
 #include <functional>
 #include <string>
@@ -17,7 +17,7 @@ struct LevelRow {
   std::string missionStatement;
 };
 
-/// The game's receivers of the level table.
+/// The receivers of the level table.
 class LevelTableReceivers {
  public:
   using Receiver = std::function<void(const std::vector<LevelRow>&)>;

@@ -18,7 +18,6 @@ using nlohmann::json;
 namespace {
 
 constexpr int kFormat = 1;
-constexpr int kLevels = 15;
 
 /// A float figure as the file keeps it: finite, not negative, within the float range.
 bool figure(const json& parent, const char* key, float& out, std::string& reason,
@@ -89,7 +88,7 @@ std::optional<records::LevelRecord> RecordsStore::get(int level) const {
 }
 
 bool RecordsStore::addRun(int level, const records::LevelRun& given, const std::string& date) {
-  if (level < 0 || level >= kLevels) {
+  if (level < 0 || level >= levelCount_) {
     log::error("records: no level " + std::to_string(level) + "; the run is not kept");
     return false;
   }
@@ -158,8 +157,8 @@ std::optional<RecordsStore::Levels> RecordsStore::decode(std::string_view text,
     const std::string where = "level \"" + key + "\"";
     int level = -1;
     if (key.empty() || key.size() > 2 || key.find_first_not_of("0123456789") != std::string::npos ||
-        (level = std::stoi(key)) >= kLevels || std::to_string(level) != key) {
-      reason = where + " is not a level 0 to 14";
+        (level = std::stoi(key)) >= kMaxLevels || std::to_string(level) != key) {
+      reason = where + " is not a level 0 to " + std::to_string(kMaxLevels - 1);
       return std::nullopt;
     }
     if (!entry.is_object() || !entry.contains("last") || !entry["last"].is_object()) {
@@ -215,5 +214,10 @@ bool addRun(int level, const LevelRun& run) {
 }
 
 }  // namespace records
+
+// The run's levels are those of its level table: a run of any other is not kept.
+QUARRY_LEVEL_TABLE(RecordsStore, rows) {
+  if (World::current()) RecordsStore::current().setLevelCount(static_cast<int>(rows.size()));
+}
 
 }  // namespace quarry

@@ -6,6 +6,7 @@
 //     "runs": 4, "last": {"seconds": 97.25, "countdownLeft": 82.75, "damage": 0.1,
 //     "cycles": 6, "secondsPerCycle": 9.5}, "lastDate": "2025-02-01 09:40"}}}
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -21,8 +22,10 @@ namespace quarry {
 class RecordsStore {
  public:
   using Levels = std::map<int, records::LevelRecord>;
-  /// Larger than any records file the game writes (15 levels of a few figures).
+  /// Larger than any records file the game writes (a hundred levels of a few figures).
   static constexpr std::size_t kMaxFileBytes = 256 * 1024;
+  /// Level numbers a records file may hold: two digits.
+  static constexpr int kMaxLevels = 100;
 
   /// The running world's store (made, in memory, on first use).
   static RecordsStore& current();
@@ -33,6 +36,9 @@ class RecordsStore {
   void useInMemory(Levels levels);
 
   std::optional<records::LevelRecord> get(int level) const;
+  /// The levels of the run's level table (set when the run reads it): a run of another
+  /// level is not kept. A file's records of other levels are kept as they are.
+  void setLevelCount(int count) { levelCount_ = std::clamp(count, 0, kMaxLevels); }
   /// As records::addRun; `date` is the run's "YYYY-MM-DD HH:MM". Saves at once when open.
   bool addRun(int level, const records::LevelRun& run, const std::string& date);
   const Levels& levels() const { return levels_; }
@@ -45,6 +51,7 @@ class RecordsStore {
 
  private:
   Levels levels_;
+  int levelCount_ = kMaxLevels;
   std::unique_ptr<DurableFile> file_;
 };
 

@@ -1,5 +1,6 @@
 // The vehicle package's components and its shared settings object: the driving
-// controller (input choice and the damage routine), the AI driver and the follow camera.
+// controller (input choice and the damage routine), the AI driver, the work sites and the
+// follow camera.
 
 #include <algorithm>
 #include <cmath>
@@ -196,6 +197,53 @@ QUARRY_DESCRIBE(AIDrivingController) {
   d.field("arriveRadius", &AIDrivingController::arriveRadius);
 }
 
+// --- WorkSite ------------------------------------------------------------------------
+
+namespace {
+/// Every work site of the run, in the order they were enabled.
+struct WorkSites {
+  std::vector<Ref<WorkSite>> all;
+};
+}  // namespace
+
+void WorkSite::onEnabled() {
+  auto& all = object().world().service<WorkSites>().all;
+  std::erase_if(all, [](const Ref<WorkSite>& r) { return !r; });
+  if (std::find(all.begin(), all.end(), Ref<WorkSite>(this)) == all.end()) all.emplace_back(this);
+}
+
+namespace {
+/// The site the tool at `tool` on a machine going along `ahead` (flat) turns to: the
+/// nearest within its reach, those ahead of the tool before those beside or behind it.
+const WorkSite* nearestSite(World& world, Vec3 tool, Vec3 ahead) {
+  const WorkSite* best = nullptr;
+  float bestCost = 0.0f;
+  for (const auto& r : world.service<WorkSites>().all) {
+    const WorkSite* s = r.get();
+    if (!s || !s->isActiveAndEnabled()) continue;
+    const Vec3 to = s->transform().position() - tool;
+    const float d = glm::length(to);
+    if (d > s->reach) continue;
+    // Ahead counts as it is, beside twice, behind three times: the stone the machine
+    // drives at before the one it has passed.
+    Vec3 f = to;
+    f.y = 0.0f;
+    const float cosine = glm::length(f) > 0.5f ? glm::dot(glm::normalize(f), ahead) : 1.0f;
+    const float cost = d * (2.0f - cosine);
+    if (!best || cost < bestCost) {
+      best = s;
+      bestCost = cost;
+    }
+  }
+  return best;
+}
+}  // namespace
+
+QUARRY_DESCRIBE(WorkSite) {
+  d.field("radius", &WorkSite::radius);
+  d.field("reach", &WorkSite::reach);
+}
+
 // --- FollowCamera ------------------------------------------------------------------
 
 namespace {
@@ -265,12 +313,25 @@ Vec3 FollowCamera::wanted(const Transform& t, Vec3& look) const {
   switch (view_) {
     case View::Work:
       if (wp) {
-        // Beside the tool on the boom's side, a little behind and above it, looking at the
-        // tool and the material just in front of it.
+        // Beside the tool on the boom's side, a little behind and above it, looking between
+        // the tool and the material it is about to work; with none in reach, at the way
+        // ahead of the tool. A site coming into reach draws the picture over gradually.
         const Vec3 tool = wp->transform().position();
-        const float d = (6.0f + wp->radius * 1.5f) * zoom_;
-        look = tool + ahead * 1.2f - up * 0.2f;
-        return tool + right * (0.85f * d) - ahead * (0.3f * d) + up * (0.5f * d);
+        Vec3 focus = tool + ahead * 2.5f;
+        float spread = 2.0f;
+        // The material it is about to work lies the way it goes: backing away from a
+        // truck it has just filled, that is the stone behind it.
+        const auto* drive = t.object().getComponent<VehicleController>();
+        const Vec3 going = drive && drive->speed() < -0.5f ? -ahead : ahead;
+        if (const WorkSite* site = nearestSite(object().world(), tool, going)) {
+          const Vec3 at = site->transform().position();
+          const float w = std::clamp((site->reach - glm::distance(tool, at)) / 6.0f, 0.0f, 1.0f);
+          focus = glm::mix(focus, glm::mix(tool, at, 0.5f), w);
+          spread = glm::mix(spread, 0.5f * glm::distance(tool, at) + site->radius, w);
+        }
+        const float d = (6.0f + wp->radius * 1.5f + spread) * zoom_;
+        look = focus - up * 0.2f;
+        return focus + right * (0.6f * d) - ahead * (0.55f * d) + up * (0.5f * d);
       }
       break;
     case View::Orbit: {
@@ -301,15 +362,29 @@ Vec3 FollowCamera::castFrom(Vec3 from, Vec3 to) const {
   const btCollisionObject* own = nullptr;
   if (const SceneObject* t = target())
     if (const auto* rb = t->getComponent<Rigidbody>()) own = physics->bodyInWorld(*rb);
-  BulletPhysics::RayHit hit;
   const Vec3 dir = to - from;
   const float len = glm::length(dir);
   if (len < 1e-3f) return to;
   // Cast a little past the camera, so that it also keeps its clearance in front of a wall.
+  // The machine's own parts (its hull, its tool, the stone its bucket carries) never stop
+  // it: the ray goes on past them.
   const Vec3 unit = dir / len;
-  if (!physics->rayTest(from, to + unit * clearance, hit, own)) return to;
-  const float keep = std::max(0.0f, hit.fraction * (len + clearance) - clearance);
-  return from + unit * std::min(keep, len);
+  const Vec3 end = to + unit * clearance;
+  const SceneObject* machine = target();
+  Vec3 start = from;
+  const btCollisionObject* ignore = own;
+  for (int tries = 0; tries < 4; ++tries) {
+    BulletPhysics::RayHit hit;
+    if (!physics->rayTest(start, end, hit, ignore)) return to;
+    const SceneObject* o = physics->objectOf(hit.object);
+    if (!(machine && o && o->transform().isUnder(machine->transform()))) {
+      const float keep = std::max(0.0f, glm::dot(hit.point - from, unit) - clearance);
+      return from + unit * std::min(keep, len);
+    }
+    start = hit.point + unit * 0.02f;
+    ignore = hit.object;
+  }
+  return to;
 }
 
 void FollowCamera::onLateFrame() {
@@ -346,9 +421,16 @@ void FollowCamera::onLateFrame() {
   }
   placed_ = true;
   look_ = look;
-  pos = castFrom(look, pos);
-  me.setPosition(pos);
-  me.setRotation(lookAlong(look - pos));
+  const Vec3 clear = castFrom(look, pos);
+  // Where a wall or a roof keeps the camera nearer than it wants to be, the wide picture
+  // no longer fits: it turns from the point it frames towards the tool, which it must keep.
+  Vec3 eye = look;
+  if (const WorkPoint* wp = workPointOf(*t); wp && (view_ == View::Work || framingWork())) {
+    if (const float want = glm::distance(pos, look); want > 1e-3f)
+      eye = glm::mix(wp->transform().position(), look, glm::distance(clear, look) / want);
+  }
+  me.setPosition(clear);
+  me.setRotation(lookAlong(eye - clear));
 }
 
 void CameraSwitch::NextView() {

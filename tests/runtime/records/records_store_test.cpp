@@ -64,8 +64,11 @@ TEST_F(Records, BestIsTheFastestRunAndLastTheNewest) {
   EXPECT_TRUE(records::addRun(3, run(80.5f, 6)));
   EXPECT_EQ(records::get(3)->bestSeconds, 80.5f);
   EXPECT_FALSE(records::get(4).has_value()) << "other levels are untouched";
-  EXPECT_FALSE(store.addRun(15, run(10.0f), "x")) << "no level 15";
-  EXPECT_FALSE(records::get(15).has_value());
+  const int beyond = gameLevelCount();  // one past the level table's last level
+  EXPECT_FALSE(store.addRun(beyond, run(10.0f), "x")) << "no such level in the level table";
+  EXPECT_FALSE(records::get(beyond).has_value());
+  store.setLevelCount(beyond + 1);  // a table with one more level
+  EXPECT_TRUE(store.addRun(beyond, run(10.0f), "x"));
   records::LevelRun odd = run(50.0f);
   odd.countdownLeft = -2.0f;  // a countdown run past zero
   store.addRun(4, odd, "d");
@@ -133,8 +136,8 @@ TEST(RecordsFormat, RefusesWhatTheGameNeverWrites) {
       {"[]", "not a records file"},
       {R"({"quarryRecords": 2, "levels": {}})", "unknown records file format 2"},
       {R"({"quarryRecords": 1, "levels": []})", "\"levels\" is not an object"},
-      {R"({"quarryRecords": 1, "levels": {"15": 0}})", "level \"15\" is not a level 0 to 14"},
-      {R"({"quarryRecords": 1, "levels": {"03": 0}})", "level \"03\" is not a level 0 to 14"},
+      {R"({"quarryRecords": 1, "levels": {"100": 0}})", "level \"100\" is not a level 0 to 99"},
+      {R"({"quarryRecords": 1, "levels": {"03": 0}})", "level \"03\" is not a level 0 to 99"},
       {R"({"quarryRecords": 1, "levels": {"3": {"best": 1}}})", "level \"3\" is not {"},
       {R"({"quarryRecords": 1, "levels": {"3": {"best": -1, "last": {}}}})",
        "level \"3\"'s \"best\" is not a figure 0 or more"},

@@ -17,6 +17,7 @@
 #include "runtime/scene_io/assets.h"
 #include "state/game_constants.h"
 #include "state/pref_keys.h"
+#include "support/level_table.h"
 #include "support/scene_fixture.h"
 
 namespace quarry::test {
@@ -120,7 +121,8 @@ TEST_F(CheckScenes, TheGameAssetsPass) {
   const Assets::CheckReport r = Assets::checkAll(kAssets);
   EXPECT_THAT(r.errors, ::testing::IsEmpty());
   EXPECT_EQ(r.scenes, 3);
-  EXPECT_EQ(r.templates, 27);   // 15 levels, 10 machines, the debris puff, the settings screen
+  // The levels, 10 machines, the debris puff, the settings screen.
+  EXPECT_EQ(r.templates, gameLevelCount() + 12);
   EXPECT_EQ(r.controllers, 9);  // 7 arm parts, the bucket's own stick and claw
   EXPECT_EQ(r.clipLists, 1);
 }

@@ -25,7 +25,7 @@ TEST(LevelTable, TheGameTableReadsAsWritten) {
   Assets a;
   a.open(QUARRY_SOURCE_DIR "/assets");
   const auto& levels = a.loadLevelTable();
-  ASSERT_EQ(levels.size(), 15u);
+  ASSERT_GE(levels.size(), 15u);  // the campaign's, and any level added after them
   for (const auto& l : levels)
     EXPECT_TRUE(
         std::filesystem::exists(std::filesystem::path(QUARRY_SOURCE_DIR "/assets") / l.file))

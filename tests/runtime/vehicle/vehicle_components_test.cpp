@@ -295,6 +295,43 @@ TEST_F(Vehicle, TheCameraViewsCycleAndADragOnTheViewOrbitsAndTheWheelZooms) {
   EXPECT_LT(glm::distance(cam.transform().position(), t.transform().position()), before - 2.0f);
 }
 
+TEST_F(Vehicle, TheWorkViewFramesTheToolWithTheSiteItIsAboutToWork) {
+  auto& t = truck({0.0f, 1.0f, 0.0f});
+  auto& tool = make("Tool", &t);
+  tool.transform().setLocalPosition({0.0f, 1.0f, 6.0f});
+  tool.addComponent<WorkPoint>();
+  auto site = [&](const char* name, Vec3 at) -> SceneObject& {
+    auto& o = make(name);
+    o.transform().setPosition(at);
+    o.addComponent<WorkSite>();
+    return o;
+  };
+  // Ahead of the tool, beside and behind it, and one out of reach ahead.
+  auto& ahead = site("Ahead", {0.0f, 0.5f, 16.0f});
+  auto& behind = site("Behind", {4.0f, 0.5f, 1.0f});
+  site("Far", {0.0f, 0.5f, 40.0f});
+  auto& cam = make("Camera");
+  cam.addComponent<Camera>();
+  auto& follow = cam.addComponent<FollowCamera>();
+  follow.setTarget(&t);
+  follow.setView(FollowCamera::View::Work);
+  auto lookZ = [&] {
+    tick(frames(4.0));
+    return follow.lookPoint().z;
+  };
+  const float toolZ = tool.transform().position().z;
+  // The site ahead wins over the nearer one it has passed: the picture reaches out to it.
+  EXPECT_NEAR(lookZ(), 0.5f * (toolZ + 16.0f), 0.5f);
+  // Worked (gone), the site behind is the next: the picture turns back between them.
+  ahead.setActive(false);
+  EXPECT_LT(lookZ(), toolZ);
+  // None in reach: the way ahead of the tool.
+  behind.setActive(false);
+  const float wayAhead = lookZ();
+  EXPECT_GT(wayAhead, toolZ);
+  EXPECT_LT(wayAhead, toolZ + 5.0f);
+}
+
 TEST_F(Vehicle, AControllerWithoutABodyLogsAndDoesNothing) {
   auto& o = make("NoBody");
   o.addComponent<VehicleController>();
