@@ -144,6 +144,8 @@ void Autopilot::releaseAll() {
 }
 
 void Autopilot::beforeFrame() {
+  // A full-screen ad holds the game: wait for it to end (the networks answer by themselves).
+  if (world_.held()) return;
   auto& in = world_.service<InputState>();
   in.throttle = in.steering = in.brake = 0.0f;
   if (waitFrames_ > 0) {

@@ -74,6 +74,12 @@ void AudioOutSdl::update(const AudioState& audio, float masterVolume, float musi
   SDL_UnlockAudioDevice(device_);
 }
 
+void AudioOutSdl::setPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
 void AudioOutSdl::callback(void* self, std::uint8_t* stream, int bytes) {
   auto* out = static_cast<AudioOutSdl*>(self);
   out->mixer_.mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float)));

@@ -25,6 +25,8 @@ class AudioOutSdl {
   /// Hands the runtime's voices of this frame to the mixer (game thread, after the tick):
   /// all at `masterVolume` of the listener volume, the music at `musicVolume` too.
   void update(const AudioState& audio, float masterVolume = 1.0f, float musicVolume = 1.0f);
+  /// Holds the sound where it is (the game is held behind a full-screen ad) or lets it go on.
+  void setPaused(bool paused);
   bool active() const { return device_ != 0; }
   std::size_t voicesPlaying() const { return lastVoices_; }
   ClipBank& clips() { return bank_; }
@@ -36,6 +38,7 @@ class AudioOutSdl {
   Mixer mixer_;
   ClipBank bank_;
   std::size_t lastVoices_ = 0;
+  bool paused_ = false;
 };
 
 }  // namespace quarry::frontend

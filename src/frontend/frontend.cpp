@@ -245,6 +245,7 @@ void Frontend::endFrame() {
   input.zoomSteps = 0.0f;
   input.focusLost = false;
   const SettingsValues& s = world_.service<PlayerSettings>().values();
+  impl_->audio.setPaused(world_.held());  // the game's sound stands still with it
   impl_->audio.update(world_.audio(), s.masterVolume, s.musicVolume);
   figures_.voices = static_cast<int>(impl_->audio.voicesPlaying());
   const auto unknown = impl_->audio.clips().unknownRecipes();

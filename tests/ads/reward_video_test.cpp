@@ -74,6 +74,8 @@ TEST_F(RewardVideoTest, NetworkOneIsPreferredAndAWatchedVideoGrantsOnce) {
   EXPECT_FALSE(granted());  // the reward arrives later, with the event
   EXPECT_TRUE(logged("Rewarded video of ad network #1 loaded"));
   tick(frames(1.0));
+  EXPECT_FALSE(granted()) << "the game is held behind the video";
+  tick();  // the frame after it ends
   EXPECT_TRUE(granted());
   EXPECT_FALSE(RewardVideo::giveReward);
   EXPECT_EQ(shownOn(Network::Primary), 1u);
@@ -142,7 +144,7 @@ TEST_P(RewardVideoSecondaryNetworkTest, NetworkTwoPlaysWhenNetworkOneHasNothing)
   EXPECT_TRUE(logged("Rewarded video of ad network #2 loaded"));
   EXPECT_EQ(shownOn(Network::Secondary), 1u);
   EXPECT_TRUE(RewardVideo::giveReward);
-  tick(frames(1.0));
+  tick(frames(1.0) + 1);  // the video, then the frame the game hears of it
   EXPECT_EQ(granted(), c.grants);
   EXPECT_TRUE(logged(c.line));
   // Network #2's answer leaves giveReward as ShowAd set it.
@@ -209,7 +211,7 @@ TEST_F(RewardVideoTest, WithoutAnAdsManagerShowAdStillFinishes) {
   video->ShowAd();
   EXPECT_TRUE(logged("RewardVideo.ShowAd: no AdsManager; ad network #2 is not initialised again"));
   EXPECT_EQ(ads.count(Network::Primary, "RewardedVideoAd.loadAd"), 2u);  // started, then ShowAd
-  tick(frames(1.0));
+  tick(frames(1.0) + 1);  // the video, then the frame the game hears of it
   EXPECT_TRUE(granted());
 }
 
@@ -245,7 +247,7 @@ TEST_F(RewardedVideoSecondaryTest, ShowsNetworkTwoAndGrantsNothing) {
   UIHandler::isTimeFail = true;
   secondary->ShowRewardedAd();
   EXPECT_TRUE(ads.videoShowing());
-  tick(frames(1.0));
+  tick(frames(1.0) + 1);  // the video, then the frame the game hears of it
   EXPECT_TRUE(logged("The ad was successfully shown."));
   EXPECT_TRUE(UIHandler::isTimeFail);  // no reward from this component
   settle();

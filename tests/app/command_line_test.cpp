@@ -14,6 +14,7 @@
 
 #include "app/game_run.h"
 #include "support/level_table.h"
+#include "support/scratch_dir.h"
 
 namespace quarry::app {
 namespace {
@@ -45,13 +46,12 @@ struct ProcessRun {
 
 ProcessRun runQuarry(const std::string& args) {
   // One folder a test: CTest runs the tests of this file side by side.
-  const fs::path dir =
-      fs::path(::testing::TempDir()) /
-      ("quarry_cli_" +
-       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-  fs::create_directories(dir);
-  const std::string cmd = std::string(QUARRY_BINARY) + " " + args + " >" + (dir / "out").string() +
-                          " 2>" + (dir / "err").string();
+  const test::ScratchDir scratch(
+      "quarry_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  const fs::path& dir = scratch.path();
+  // Its preference file there too, never the player's (which other runs may be saving).
+  const std::string cmd = "XDG_DATA_HOME=" + dir.string() + " " + std::string(QUARRY_BINARY) + " " +
+                          args + " >" + (dir / "out").string() + " 2>" + (dir / "err").string();
   ProcessRun r;
   const int status = std::system(cmd.c_str());
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -164,8 +164,8 @@ TEST(CommandLine, TheCampaignIsPlayedThroughWithNoAdEverFilled) {
 }
 
 TEST(CommandLine, TheDataIsFoundBesideTheExecutable) {
-  const fs::path root = fs::path(::testing::TempDir()) / "quarry_data_lookup";
-  fs::remove_all(root);
+  const test::ScratchDir scratch("quarry_data_lookup");
+  const fs::path& root = scratch.path();
   auto dataAt = [](const fs::path& dir) {
     fs::create_directories(dir);
     std::ofstream(dir / "build.json") << "{}";

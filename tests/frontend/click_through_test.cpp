@@ -16,6 +16,7 @@
 #include "runtime/prefs/prefs_file.h"
 #include "runtime/settings/player_settings.h"
 #include "support/png_reader.h"
+#include "support/scratch_dir.h"
 
 namespace quarry {
 namespace {
@@ -68,9 +69,8 @@ int runInjected(const fs::path& dir, const fs::path& script, std::string& log) {
 
 TEST(FrontendClickThrough, ConsentPlayLevelZeroGivesThreeDifferentScreens) {
   if (!frontend::displayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run)";
-  const fs::path dir = fs::path(::testing::TempDir()) / "quarry_click_through";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const test::ScratchDir scratch("quarry_click_through");
+  const fs::path& dir = scratch.path();
   const std::string tile = tileFor(0);
   ASSERT_FALSE(tile.empty()) << "no tile loads level 0";
   const fs::path script = dir / "script.txt";
@@ -127,9 +127,8 @@ TEST(FrontendClickThrough, ConsentPlayLevelZeroGivesThreeDifferentScreens) {
 
 TEST(FrontendClickThrough, TheSettingsScreenRemapsAKeyAndSavesTheSettings) {
   if (!frontend::displayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run)";
-  const fs::path dir = fs::path(::testing::TempDir()) / "quarry_settings_through";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const test::ScratchDir scratch("quarry_settings_through");
+  const fs::path& dir = scratch.path();
   const fs::path script = dir / "script.txt";
   // Row 5 is "Pause / resume": K becomes its key; C keeps its job, Escape ends the wait.
   // A click lands when its release does, two frames on: the keys wait for it.

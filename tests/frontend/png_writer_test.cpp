@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "support/png_reader.h"
+#include "support/scratch_dir.h"
 
 namespace quarry::frontend {
 namespace {
@@ -52,7 +53,8 @@ TEST(PngWriter, RefusesBadImagesAndUnwritablePaths) {
   EXPECT_NE(error.find("no image"), std::string::npos);
   EXPECT_FALSE(writePng("/nonexistent-dir/x.png", 1, 1, {1, 2, 3}, error));
   EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);
-  const std::string path = ::testing::TempDir() + "quarry_png_test.png";
+  const test::ScratchDir scratch("quarry_png_test");
+  const std::string path = (scratch.path() / "one.png").string();
   ASSERT_TRUE(writePng(path, 1, 1, {10, 20, 30}, error)) << error;
   std::ifstream f(path, std::ios::binary);
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});

@@ -329,13 +329,9 @@ class HudWalk : public Walk, public ::testing::WithParamInterface<int> {
         {"SkipOffer/Watch",
          [this](const Before& b) {
            // The skip ring has under 4.7 s left when the offer shows (it drains from the
-           // accident on), less than the window's 5 s video: a shorter video pays here.
-           ASSERT_TRUE(screen->adUp()) << "WATCH put up no video";
-           for (Network n : {Network::Primary, Network::Secondary})
-             ads().config(n).videoSeconds = 2.0;
+           // accident on), less than the window's 5 s video: it pays because the game,
+           // its ring too, stands still behind the video.
            watchToTheEnd(kWindowSizes[2]);
-           for (Network n : {Network::Primary, Network::Secondary})
-             ads().config(n).videoSeconds = frontend::AdsOverlay::kVideoSeconds;
            leftFor(kLevelSelection, "the level selection");
            EXPECT_EQ(prefs::getInt(keys::kLevels), b.levels + 1);
          }},

@@ -201,7 +201,8 @@ TEST_F(VehicleChain, TwoAccidentsBeforeTheWaitEndsReportFailureTwice) {
   const auto sounds = soundsStarted();
   tick(frames(2.0) - 20);
   EXPECT_FALSE(hud.fail->activeSelf());
-  tick(frames(0.5));
+  // The first report's interstitial holds the game; the second report comes after it.
+  tickGame(frames(0.5));
   // Level 2 with "Levels" 2: both reports open the skip offer, each with its ad and sound.
   EXPECT_TRUE(hud.fail->activeSelf());
   EXPECT_EQ(hud.failPage(), 1);

@@ -165,12 +165,12 @@ TEST_F(GameplayScene, OnePressOfAShownRestartRestartsTheLevel) {
     click("Objective/OK");
     tick(frames(1.0));
     c.reach();
-    tick();
+    tickGame();  // an outcome's interstitial holds the game first
     SceneObject& restart = hud(c.restart);
     ASSERT_TRUE(restart.activeInHierarchy());
     const Ref<UIHandler> before = UIHandler::manager;
     ui::click(restart);
-    tick(2);
+    tickGame(2);
     EXPECT_FALSE(before) << "the level was not loaded again";
     ASSERT_TRUE(UIHandler::manager);
     EXPECT_TRUE(hud("Objective").activeInHierarchy());
@@ -304,7 +304,7 @@ TEST_F(GameplayScene, TheHudButtonsReachUIHandler) {
   EXPECT_TRUE(hud("Complete").activeSelf());
   EXPECT_EQ(world.prefs().getInt(keys::kLevels), 4);
   click("Complete/Next");
-  tick();
+  tickGame();  // after Func_Complete's interstitial, the frame that loads the selection
   EXPECT_EQ(world.activeSceneName(), "LevelSelection");
   for (const auto& line : skipped()) ADD_FAILURE() << line;
 }

@@ -188,7 +188,7 @@ TEST_F(HudOffers, AVideoOnTheSkipOfferUnlocksTheNextLevelAndOpensTheLevelSelecti
   EXPECT_FALSE(UIHandler::isTimeFail || UIHandler::otherFail || UIHandler::isHealthFail);
   EXPECT_EQ(hud.failPage(), 0);
   EXPECT_EQ(prefs::getInt(keys::kLevels), 5);
-  tick();
+  tickGame();  // behind Func_Fail's interstitial the game stands still; then the load
   EXPECT_EQ(scenes::activeBuildNumber(), 1);
   EXPECT_EQ(GameConstants::CurrentLevel, 4);
 }
@@ -199,7 +199,7 @@ TEST_F(HudOffers, NoVideoReplacesTheSkipOfferWithTheNoticeAndTheRingStillEndsIt)
   hud.ui->onRewardedVideoLoadingFail();
   EXPECT_EQ(hud.failPage(), 2);
   EXPECT_TRUE(UIHandler::otherFail);
-  tick(401 - 120);
+  tickGame(401 - 120);  // the ring's game time: it stands still under Func_Fail's interstitial
   EXPECT_EQ(hud.failPage(), 0);
   EXPECT_FALSE(UIHandler::otherFail);
   EXPECT_EQ(scale(), 0.0f);
@@ -209,7 +209,7 @@ TEST_F(HudOffers, NoAdsAndLoadingSuccessShowTheFinalPageAndChangeNothingElse) {
   bootOffers(4, 4);
   for (bool noAds : {true, false}) {
     reload(4, 4);
-    tick();
+    tickGame();  // the previous round's interstitial ends, then the reload
     hud.ui->OK();
     tick();
     accident();

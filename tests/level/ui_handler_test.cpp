@@ -272,9 +272,10 @@ TEST_F(HudCountdown, AnUnansweredSkipOfferEndsWithASecondAdAndSound) {
   EXPECT_EQ(scale(), 1.0f);
   EXPECT_TRUE(UIHandler::otherFail);
   const auto sounds = soundsStarted();
-  tick(401 - 120 - 1);
+  // The ring's game time: it stands still under Func_Fail's interstitial.
+  tickGame(401 - 120 - 1);
   EXPECT_EQ(hud.failPage(), 1);
-  tick();
+  tickGame();
   EXPECT_EQ(hud.failPage(), 0);
   EXPECT_FALSE(UIHandler::otherFail);
   EXPECT_EQ(hud.renchFill->fillAmount(), 1.0f);  // set back for the next accident
@@ -431,7 +432,7 @@ TEST_F(HudStatics, TimeCheckAndIsInSurviveAReloadTheFailureFlagsDoNot) {
   hud.ui->Ins();
   UIHandler::isTimeFail = UIHandler::isHealthFail = UIHandler::otherFail = true;
   hud.ui->Restart();
-  tick();  // the scene loads at the end of this frame
+  tickGame();  // the scene loads at the end of the first frame after Restart's interstitial
   EXPECT_EQ(first.get(), nullptr);
   EXPECT_EQ(UIHandler::manager.get(), hud.ui);
   EXPECT_TRUE(UIHandler::timeCheck);

@@ -36,6 +36,20 @@ class WorldTest : public ::testing::Test {
     world.boot(0);
   }
   void tick(int n = 1) { world.tick(n); }
+  /// Runs until the game has run `n` frames: frames held behind a full-screen ad pass as
+  /// well (on the device clock) but do not count. An ad that never ends fails the test.
+  void tickGame(int n = 1) {
+    for (int ran = 0, held = 0; ran < n;) {
+      const bool holding = world.held();
+      world.tick();
+      if (!holding)
+        ++ran;
+      else if (++held > 60 * 60) {
+        ADD_FAILURE() << "a full-screen ad held the game for a minute";
+        return;
+      }
+    }
+  }
   /// Frames of 1/60 s that make `seconds`.
   static int frames(double seconds) { return static_cast<int>(seconds * 60.0 + 0.5); }
   bool logged(std::string_view line) const {

@@ -37,7 +37,7 @@ struct SimulatedAds::Networks {
   }
   void addRequest(RequestRecord r) { service.addRequest(std::move(r)); }
   bool drawFill(Network n) { return service.drawFill(n); }
-  /// Runs `f` in the first pass at or after `delaySeconds` of unscaled time from now.
+  /// Runs `f` in the first pass at or after `delaySeconds` of the device clock from now.
   void after(double delaySeconds, std::function<void()> f) {
     service.after(delaySeconds, std::move(f));
   }

@@ -1,6 +1,6 @@
 // The simulated network #1 behind platform/ads_primary.h: initialise, banners (size,
 // position, visibility), interstitials, the rewarded video singleton and the request
-// builder. Loads finish after a delay on the unscaled clock; events reach the game in the
+// builder. Loads finish after a delay on the device clock; events reach the game in the
 // world's input stage, never inside the call that caused them.
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// Simulated ad networks, the shared service: load timers on the unscaled clock, fill
+// Simulated ad networks, the shared service: load timers on the device clock, fill
 // draws, the records of calls and requests, the full-screen stack and its rules (one at a
 // time, none while the consent panel asks), and the pass that delivers events in the
 // world's input stage. Each network's binding is a file of its own:
@@ -65,8 +65,13 @@ SimulatedAds::SimulatedAds()
     : world_(World::current()), networks_(std::make_unique<Networks>(*this)) {
   for (int i = 0; i < 3; ++i) fillRandom_[i].seed(configs_[i].fill.seed);
   gActive = this;
-  // Events are delivered where input is: before the frame steps, on the main loop.
-  if (world_) world_->addInputStage([this] { pump(); });
+  // Events are delivered where input is: before the frame steps, on the main loop. While
+  // a full-screen ad holds the game, only the networks' own timers run (the ad's countdown,
+  // loads); what they raise waits for the game to come back.
+  if (world_) {
+    world_->addInputStage([this] { pump(); });
+    world_->addHeldStage([this] { runDueTimers(); });
+  }
 }
 
 SimulatedAds::~SimulatedAds() {
@@ -95,7 +100,7 @@ void SimulatedAds::setAutoAnswers(std::optional<VideoOutcome> video,
 }
 
 double SimulatedAds::nowSeconds() const {
-  return world_ ? toSeconds(world_->unscaledTime()) : 0.0;
+  return world_ ? toSeconds(world_->deviceTime()) : 0.0;
 }
 
 void SimulatedAds::record(Network n, std::string call, std::uint64_t adId, std::string detail) {
@@ -155,13 +160,13 @@ bool SimulatedAds::drawFill(Network n) {
 }
 
 void SimulatedAds::after(double delaySeconds, std::function<void()> f) {
-  const TimeUnits now = world_ ? world_->unscaledTime() : 0;
+  const TimeUnits now = world_ ? world_->deviceTime() : 0;
   timers_.push_back({now + toUnits(std::max(0.0, delaySeconds)), ++timerOrder_, std::move(f)});
 }
 
-void SimulatedAds::pump() {
+void SimulatedAds::runDueTimers() {
   // Timers that were due when the pass began, in due order; what they start waits.
-  const TimeUnits now = world_ ? world_->unscaledTime() : 0;
+  const TimeUnits now = world_ ? world_->deviceTime() : 0;
   const std::uint64_t lastOrder = timerOrder_;
   std::vector<Timer> due;
   for (auto it = timers_.begin(); it != timers_.end();) {
@@ -176,6 +181,10 @@ void SimulatedAds::pump() {
     return a.due != b.due ? a.due < b.due : a.order < b.order;
   });
   for (auto& t : due) t.run();
+}
+
+void SimulatedAds::pump() {
+  runDueTimers();
   // Events raised so far; those that handlers raise wait for the next pass.
   auto batch = std::move(events_);
   events_.clear();
@@ -267,6 +276,7 @@ bool SimulatedAds::endShowing(std::uint64_t showId, VideoOutcome outcome) {
   if (it == fullScreen_.end()) return false;
   FullScreen f = std::move(*it);
   fullScreen_.erase(it);
+  if (world_) world_->setHeld(!fullScreen_.empty());  // the game comes back next frame
   if (f.ended) f.ended(outcome);
   return true;
 }
@@ -276,6 +286,7 @@ std::uint64_t SimulatedAds::putUp(Network n, FullScreen f, bool video) {
   f.startedAt = nowSeconds();
   const std::uint64_t showId = f.showId;
   fullScreen_.push_back(std::move(f));
+  if (world_) world_->setHeld(true);  // the game stands still behind it from the next frame
   const auto& c = config(n);
   if (video && c.autoOutcome) {
     const auto outcome = *c.autoOutcome;

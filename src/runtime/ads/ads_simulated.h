@@ -4,12 +4,17 @@
 // Nothing here contacts a network.
 //
 // One SimulatedAds per run, a World service (SimulatedAds::current()). It runs in the
-// input stage (T4) of every frame on the unscaled clock: loads whose delay has passed
+// input stage (T4) of every frame on the device clock: loads whose delay has passed
 // complete (filled or failed with a message), videos and interstitials whose time is up
 // end, and every event raised since the last pass reaches the game then, never inside the
-// call that caused it. Every call and request is written as a debug line and recorded:
-// the last kKeptRecords of each by default, so a long run stays flat, or all of them when a
-// test or --verbose asks (keepAllRecords).
+// call that caused it.
+//
+// A full-screen ad holds the game (World::setHeld), as a phone holds an app behind one:
+// from the frame after it goes up until it ends, the game's clocks and steps stand still
+// while the ad's own clock (its countdown, the loads) runs on; the game comes back on the
+// frame after the ad ends and receives what happened meanwhile (its result) then. Every call and
+// request is written as a debug line and recorded: the last kKeptRecords of each by default, so a
+// long run stays flat, or all of them when a test or --verbose asks (keepAllRecords).
 //
 // Two rules of real ad networks hold for all three: one full-screen ad at a time (a show
 // while another is on screen fails with the ad's failure event and a log line), and none
@@ -72,7 +77,7 @@ const char* toString(VideoOutcome o);
 
 /// The behaviour of one network.
 struct NetworkConfig {
-  /// Seconds of unscaled time from a load request to its result.
+  /// Seconds of the device clock from a load request to its result.
   double loadDelaySeconds = 0.5;
   Fill fill;
   /// The message of a failed load.
@@ -93,7 +98,7 @@ struct CallRecord {
   std::string call;        ///< "initialize", "BannerView.create", "InterstitialAd.show", ...
   std::uint64_t adId = 0;  ///< the ad object, 0 for calls on the network itself
   std::string detail;      ///< the call's arguments as text
-  double at = 0.0;         ///< unscaled seconds
+  double at = 0.0;         ///< device clock seconds
 };
 
 /// One load request of network #1 with what its builder was given.
@@ -135,7 +140,7 @@ struct FullScreen {
   };
   Kind kind = Kind::Interstitial;
   std::uint64_t adId = 0;    ///< network #1's interstitial or rewarded object, else 0
-  double startedAt = 0.0;    ///< unscaled seconds
+  double startedAt = 0.0;    ///< device clock seconds
   std::uint64_t showId = 0;  ///< this showing's number
   /// What its network does when it ends (records it, raises its events); its binding sets it.
   std::function<void(VideoOutcome)> ended;
@@ -182,7 +187,7 @@ class SimulatedAds {
   const std::vector<BannerState>& banners() const { return banners_; }
   const BannerState* banner(std::uint64_t id) const;
   const std::vector<NativeState>& natives() const { return natives_; }
-  /// The run's unscaled seconds, the clock of FullScreen::startedAt and of the records.
+  /// The device clock's seconds, the clock of FullScreen::startedAt and of the records.
   double nowSeconds() const;
 
   // --- Records for tests -------------------------------------------------------
@@ -209,6 +214,8 @@ class SimulatedAds {
   /// One pass: due loads and shows complete, then queued events are delivered.
   /// The world runs it in its input stage; tests need not call it.
   void pump();
+  /// Only the timers of a pass (a held frame: the events wait for the game).
+  void runDueTimers();
   /// Events waiting for the next pass.
   std::size_t pendingEvents() const { return events_.size(); }
 
@@ -225,7 +232,7 @@ class SimulatedAds {
 
  private:
   struct Timer {
-    std::int64_t due = 0;  // unscaled time units
+    std::int64_t due = 0;  // device clock units
     std::uint64_t order = 0;
     std::function<void()> run;
   };

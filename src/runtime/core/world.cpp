@@ -435,25 +435,40 @@ void World::advanceClocks(TimeUnits raw) {
   audio_->advance(clocks_.unscaledTime);
 }
 
-void World::inputStage() {
+void World::runStages(const std::vector<std::function<void()>>& stages) {
   // A stage may add stages (a service made on first use): call copies, by index.
-  for (std::size_t i = 0; i < inputStages_.size(); ++i) {
-    const std::function<void()> stage = inputStages_[i];
+  for (std::size_t i = 0; i < stages.size(); ++i) {
+    const std::function<void()> stage = stages[i];
     stage();
   }
 }
 
+void World::inputStage() {
+  runStages(inputStages_);
+}
+
 void World::endOfFrameStage() {
   prefs_->flush();
-  for (std::size_t i = 0; i < endStages_.size(); ++i) {
-    const std::function<void()> stage = endStages_[i];
-    stage();
-  }
+  runStages(endStages_);
+}
+
+void World::heldTick() {
+  // The game's clocks stand still: nothing of it runs; the device's own work does.
+  ++clocks_.frame;
+  clocks_.unscaledDelta = clocks_.frameDelta = 0;
+  stepsLastTick_ = 0;
+  physicsSecondsLastTick_ = 0.0;
+  stage_ = Stage::Input;
+  runStages(heldStages_);
+  stage_ = Stage::EndOfFrame;
+  endOfFrameStage();
 }
 
 void World::runTick(TimeUnits raw) {
   // What the player gives this tick: a recorder notes it, a replay replaces it.
   if (inputTap_) inputTap_->beginTick(raw, service<InputState>());
+  deviceTime_ += raw;
+  if (held_) return heldTick();
   stage_ = Stage::Clocks;
   advanceClocks(raw);
   stage_ = Stage::StartFlush;

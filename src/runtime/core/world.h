@@ -135,6 +135,8 @@ class World {
   TimeUnits gameTime() const { return clocks_.gameTime; }
   TimeUnits fixedTime() const { return clocks_.fixedTime; }
   TimeUnits unscaledTime() const { return clocks_.unscaledTime; }
+  /// The device's clock since boot: it runs on while the game is held (below).
+  TimeUnits deviceTime() const { return deviceTime_; }
   int physicsStepsLastTick() const { return stepsLastTick_; }
   /// Wall-clock seconds the last tick spent in its physics loop (display only, never game logic).
   double physicsSecondsLastTick() const { return physicsSecondsLastTick_; }
@@ -185,6 +187,17 @@ class World {
   void addInputStage(std::function<void()> stage) { inputStages_.push_back(std::move(stage)); }
   /// Work at the end of every frame, after the destroy flush (presentation, prefs).
   void addEndOfFrameStage(std::function<void()> stage) { endStages_.push_back(std::move(stage)); }
+
+  // --- Held behind the device's own screen ---------------------------------------
+  /// While held (a full-screen ad covers the game, as a phone holds an app behind one),
+  /// a tick only advances the device clock and runs the held stages and the end-of-frame
+  /// stage: the game's clocks, physics, input, frame steps, sequences, delayed calls,
+  /// animation and late steps stand still, and the time scale stays what the game set.
+  /// A hold set during a tick starts with the next one; a tick after the release runs whole.
+  void setHeld(bool held) { held_ = held; }
+  bool held() const { return held_; }
+  /// Work of a held tick (what runs on the device clock: the ad networks' timers).
+  void addHeldStage(std::function<void()> stage) { heldStages_.push_back(std::move(stage)); }
   /// Something the run owns beside the world (UI state, ad networks, OS services).
   template <class T>
   T& service() {
@@ -229,6 +242,9 @@ class World {
   void advanceClocks(TimeUnits rawDelta);
   void inputStage();
   void endOfFrameStage();
+  void heldTick();
+  /// Runs stages in order; a stage may add stages (a service made on first use).
+  static void runStages(const std::vector<std::function<void()>>& stages);
   void startFlush();
   void physicsLoop();
   void frameStep();
@@ -296,6 +312,8 @@ class World {
   Stage stage_ = Stage::Boot;
   bool inPhysics_ = false;
   bool quit_ = false;
+  bool held_ = false;
+  TimeUnits deviceTime_ = 0;
 
   LogBuffer log_;
   std::mt19937 random_;
@@ -305,6 +323,7 @@ class World {
   std::unique_ptr<PhysicsBackend> physics_;
   std::vector<std::function<void()>> inputStages_;
   std::vector<std::function<void()>> endStages_;
+  std::vector<std::function<void()>> heldStages_;
   std::vector<std::unique_ptr<HolderBase>> services_;
   InputTap* inputTap_ = nullptr;
 

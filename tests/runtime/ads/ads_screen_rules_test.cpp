@@ -1,5 +1,6 @@
-// The screen rules every simulated network keeps: one full-screen ad at a time, and none
-// while the consent panel asks the player.
+// The screen rules every simulated network keeps: one full-screen ad at a time, none while
+// the consent panel asks the player, and the game held behind a full-screen ad while the
+// ad's own clock runs on.
 
 #include <string>
 #include <vector>
@@ -20,6 +21,15 @@ class PluginListener : public Component {
   QUARRY_COMPONENT(PluginListener)
 };
 QUARRY_DESCRIBE(PluginListener) {}
+
+/// The game's side: notes its frame steps among what it hears from the ads.
+class FrameNotes : public Component {
+  QUARRY_COMPONENT(FrameNotes)
+ public:
+  std::vector<std::string>* notes = nullptr;
+  void onFrame() override { notes->push_back("frame"); }
+};
+QUARRY_DESCRIBE(FrameNotes) {}
 
 class AdsScreenRules : public test::WorldTest {
  protected:
@@ -49,7 +59,7 @@ class AdsScreenRules : public test::WorldTest {
     ad->loadAd(ads1::AdRequest::Builder().build());
     return ad;
   }
-  /// Loads every network's full-screen ads (0.5 s of unscaled time).
+  /// Loads every network's full-screen ads (0.5 s of the device clock).
   void settle() { tick(frames(0.6)); }
   std::size_t up() const { return ads.fullScreen().size(); }
 
@@ -81,6 +91,10 @@ TEST_F(AdsScreenRules, AShowWhileAnotherAdIsUpFailsWithItsFailureEvent) {
   ads2::show(options);
   nativeads::Plugin::shared().showInterstitial();
   EXPECT_EQ(up(), 1u);
+  tick(5);
+  EXPECT_TRUE(heard.empty()) << "the game is held behind the ad: it hears nothing yet";
+  EXPECT_TRUE(results.empty());
+  ASSERT_TRUE(ads.closeInterstitial());
   tick();
   const std::string taken = SimulatedAds::kScreenTaken;
   EXPECT_EQ(heard, (std::vector<std::string>{"first opening", "second failed: " + taken,
@@ -91,10 +105,41 @@ TEST_F(AdsScreenRules, AShowWhileAnotherAdIsUpFailsWithItsFailureEvent) {
                      " refused: the interstitial is still on screen"));
   // Refused is not shown: once the screen is free the second one goes up.
   EXPECT_TRUE(second->isLoaded());
-  ASSERT_TRUE(ads.closeInterstitial());
   second->show();
   EXPECT_EQ(up(), 1u);
   EXPECT_EQ(ads.fullScreen().back().adId, second->id());
+}
+
+TEST_F(AdsScreenRules, AFullScreenAdHoldsTheGameWhileItsOwnClockRunsOn) {
+  ads.config(adsim::Network::Primary).interstitialSeconds = 2.0;  // it closes by itself
+  FrameNotes& game = make("Game").addComponent<FrameNotes>();
+  game.notes = &heard;
+  tick();
+  for (float scale : {1.0f, 0.5f, 0.0f, 2.0f}) {
+    SCOPED_TRACE(scale);
+    auto ad = loadedInterstitial("ad");
+    ad->events.closed.subscribe(
+        [this](ads1::AdObject&, const ads1::EventArgs&) { heard.push_back("ad closed"); });
+    world.setTimeScale(scale);
+    settle();
+    const TimeUnits gameTime = world.gameTime(), unscaled = world.unscaledTime();
+    const TimeUnits device = world.deviceTime();
+    heard.clear();
+    ad->show();
+    // Two seconds of the device clock: the ad's; the game's clocks and steps stand still.
+    const int held = frames(2.0);
+    tick(held);
+    EXPECT_FALSE(ads.interstitialShowing()) << "the ad's own clock stood still";
+    EXPECT_TRUE(heard.empty()) << "the game ran or heard something behind the ad";
+    EXPECT_EQ(world.gameTime(), gameTime);
+    EXPECT_EQ(world.unscaledTime(), unscaled);
+    EXPECT_EQ(world.deviceTime(), device + held * 50'000);
+    // The frame after it closed: the game is back, hears the ad first, then steps.
+    tick();
+    EXPECT_FALSE(world.held());
+    EXPECT_EQ(heard, (std::vector<std::string>{"ad opening", "ad closed", "frame"}));
+    EXPECT_EQ(world.timeScale(), scale) << "the time scale the game set is what it reads";
+  }
 }
 
 TEST_F(AdsScreenRules, FullScreenAdsWaitForTheConsentAnswer) {
@@ -112,6 +157,7 @@ TEST_F(AdsScreenRules, FullScreenAdsWaitForTheConsentAnswer) {
   EXPECT_EQ(ads.heldShows(), 0u);
   ASSERT_EQ(up(), 1u);
   EXPECT_EQ(ads.fullScreen().back().adId, first->id());
+  ASSERT_TRUE(ads.closeInterstitial());
   tick();
   EXPECT_EQ(heard, (std::vector<std::string>{"first opening", std::string("second failed: ") +
                                                                   SimulatedAds::kScreenTaken}));

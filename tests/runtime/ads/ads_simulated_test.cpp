@@ -115,8 +115,12 @@ TEST_F(SimulatedAdsTest, EventsNeverArriveInsideTheCallThatCausedThem) {
   ASSERT_TRUE(ad.isLoaded());
   inCall = true;
   ad.show();
-  EXPECT_EQ(ads.pendingEvents(), 1u);  // the opening waits for the next pass
+  EXPECT_EQ(ads.pendingEvents(), 1u);  // the opening waits for a pass
   inCall = false;
+  // The game is held behind the ad (1 s): what it raised reaches the game the frame after.
+  tick(frames(1.0));
+  EXPECT_FALSE(ads.interstitialShowing());
+  EXPECT_EQ(ads.pendingEvents(), 2u);  // opening, closed
   tick();
   EXPECT_EQ(ads.pendingEvents(), 0u);
   EXPECT_EQ(reentrant, 0);
@@ -198,6 +202,8 @@ TEST_F(SimulatedAdsTest, RewardedVideoEndsWatchedByItselfOrAsAnswered) {
   EXPECT_TRUE(ads.videoShowing());
   tick();
   EXPECT_FALSE(ads.videoShowing());
+  EXPECT_EQ(heard, std::vector<std::string>{"loaded"}) << "the game hears of it the frame after";
+  tick();
   EXPECT_EQ(heard, (std::vector<std::string>{"loaded", "opening", "started", "rewarded:coins:10",
                                              "closed"}));
 
@@ -254,6 +260,8 @@ TEST_F(SimulatedAdsTest, SecondaryPlacementFillsAfterInitialiseAndAnswersTheCall
     inShow = false;
     EXPECT_FALSE(ads2::isReady());
     tick(frames(1.0));
+    EXPECT_TRUE(results.empty()) << "the game is held until the frame after the video";
+    tick();
     EXPECT_EQ(results, std::vector<ads2::ShowResult>{c.result});
     tick(frames(0.5));  // the placement fills again after a show
   }
@@ -393,7 +401,7 @@ TEST_F(SimulatedAdsTest, PluginPreloadsAnInterstitialOnInit) {
   plugin.init("app", nativeads::Properties{true});
   tick(frames(0.5));
   plugin.showInterstitial();
-  tick(frames(1.0));
+  tick(frames(1.0) + 1);  // it closes after 1 s; the game hears the frame after
   EXPECT_EQ(events, (std::vector<std::string>{"onAdLoaded", "onAdOpened", "onAdClosed"}));
   plugin.showInterstitial();  // used up: nothing more
   tick(frames(1.0));

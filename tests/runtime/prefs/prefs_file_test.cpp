@@ -4,11 +4,13 @@
 
 #include "runtime/prefs/prefs_file.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +18,8 @@
 #include <limits>
 #include <random>
 #include <sstream>
+#include <thread>
+#include <utility>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -363,39 +367,71 @@ TEST_F(PrefsFile, AStoreOverOneMebibyteIsRefusedBothWays) {
 
 TEST_F(PrefsFile, ThirtySaversKilledMidSaveLeaveOnlyTheFileAndItsBackup) {
   // Each child saves again and again (a value that changes, so the previous copy is
-  // rewritten too) until it is killed at a moment of its choosing; the next start cleans up.
+  // rewritten too) and reports every finished save through a pipe. It is killed once it
+  // has reported a number of saves of our choosing, a random part of a save later, so the
+  // kill lands inside the next save however slowly the machine runs; the next start cleans
+  // up and finds the last whole save.
+  using Clock = std::chrono::steady_clock;
   std::mt19937 random(15);
-  int value = 0;
-  for (int kill = 0; kill < 30; ++kill) {
-    SCOPED_TRACE(kill);
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    int reports[2];
+    ASSERT_EQ(::pipe(reports), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      ::close(reports[0]);
       FilePrefsBackend b(file);
       b.load();
       const std::string padding(20000, 'p');  // big enough that writes take a while
-      for (int i = 0;; ++i) b.save({{"Levels", i}, {"Padding", padding}});
+      for (int i = 0;; ++i) {
+        b.save({{"Levels", i}, {"Padding", padding}});
+        const char saved = 1;
+        if (::write(reports[1], &saved, 1) != 1) ::_exit(1);
+      }
     }
-    ::usleep(std::uniform_int_distribution<int>(1000, 40000)(random));
+    ::close(reports[1]);
+    // Wait for the chosen number of reports, timing the last save.
+    const int wanted = std::uniform_int_distribution<int>(1, 4)(random);
+    int reported = 0;
+    auto last = Clock::now();
+    Clock::duration oneSave{};
+    while (reported < wanted) {
+      pollfd p{reports[0], POLLIN, 0};
+      if (::poll(&p, 1, 60'000) != 1) break;  // a child that never saves fails below
+      char saved = 0;
+      if (::read(reports[0], &saved, 1) != 1) break;
+      ++reported;
+      const auto now = Clock::now();
+      oneSave = now - std::exchange(last, now);
+    }
+    std::uniform_real_distribution<double> part(0.0, 1.0);
+    std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::duration<double>(oneSave) * part(random)));
     ASSERT_EQ(::kill(child, SIGKILL), 0);
     int status = 0;
     ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself";
+    ASSERT_EQ(reported, wanted) << "the child stopped reporting its saves";
+    // The saves that finished before the kill reported too: count them all.
+    for (char saved = 0; ::read(reports[0], &saved, 1) == 1;) ++reported;
+    ::close(reports[0]);
 
-    // The next start: the values of a whole save, no error, and the strays gone.
+    // The next start: the values of the last whole save, no error, and the strays gone.
     PrefsStore store(std::make_unique<FilePrefsBackend>(file));
     EXPECT_EQ(errors(), 0u);
-    if (fs::exists(file)) {
-      EXPECT_EQ(store.getString("Padding").size(), 20000u);
-      // Some child got past its first save (a slow start may let the last one do only that).
-      value = std::max(value, store.getInt("Levels"));
-    }
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(store.getString("Padding").size(), 20000u);
+    // Save n (from 0) is reported as the (n+1)th; the kill may fall between a save and its
+    // report.
+    const int levels = store.getInt("Levels");
+    EXPECT_TRUE(levels == reported - 1 || levels == reported)
+        << "Levels " << levels << " after " << reported << " reported saves";
     for (const auto& e : fs::directory_iterator(dir)) {
       const std::string name = e.path().filename().string();
       EXPECT_TRUE(name == "prefs.json" || name == "prefs.json.bak") << name;
     }
   }
-  EXPECT_GT(value, 0);
 }
 
 TEST(PrefsPath, FollowsXdgDataHomeThenHome) {

@@ -19,6 +19,7 @@
 #include "state/pref_keys.h"
 #include "support/level_table.h"
 #include "support/scene_fixture.h"
+#include "support/scratch_dir.h"
 
 namespace quarry::test {
 namespace {
@@ -105,15 +106,12 @@ TEST(GameAssetFiles, BrokenControllersAndClipListsAreRefusedWithTheirPosition) {
 
 class CheckScenes : public ::testing::Test {
  protected:
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() /
-      ("quarry_check_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  const ScratchDir scratch{std::string("quarry_check_") +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+  const std::filesystem::path& dir = scratch.path();
   void SetUp() override {
-    std::filesystem::remove_all(dir);
     std::filesystem::copy(kAssets, dir, std::filesystem::copy_options::recursive);
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
   void write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
 };
 

@@ -10,6 +10,7 @@
 #include "app/game_run.h"
 #include "runtime/scene_io/assets.h"
 #include "support/marked_text.h"
+#include "support/scratch_dir.h"
 
 namespace quarry::test {
 namespace {
@@ -108,10 +109,8 @@ TEST(LevelTable, EachMistakeIsRefusedAtItsPosition) {
 }
 
 TEST(LevelTable, CheckScenesFindsAMissingTableAndAMissingLevelFile) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() /
-      ("quarry_levels_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  std::filesystem::remove_all(dir);
+  const ScratchDir scratch("quarry_levels");
+  const std::filesystem::path& dir = scratch.path();
   std::filesystem::copy(QUARRY_SOURCE_DIR "/assets", dir, std::filesystem::copy_options::recursive);
   std::filesystem::remove(dir / "scenes/levels/level14.json");
   std::vector<std::string> errors = Assets::checkAll(dir).errors;
@@ -126,7 +125,6 @@ TEST(LevelTable, CheckScenesFindsAMissingTableAndAMissingLevelFile) {
   std::string error;
   EXPECT_EQ(app::levelCount(dir, error), -1);
   EXPECT_THAT(error, ::testing::HasSubstr("cannot read the level table"));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
