@@ -45,6 +45,7 @@ void BM_BuildGameplay(benchmark::State& state) {
   auto scene = assets.scene("scenes/gameplay.json");
   for (auto _ : state) {
     World world(quiet());
+    assets.deliverLevelTable();  // the game's statics, as a run has them before its scenes
     GameConstants::CurrentLevel = 3;
     world.addScene("Gameplay", [&](World& w) { Assets::build(w, *scene); });
     world.boot(0);
@@ -61,6 +62,7 @@ void BM_LoadGameplayWhole(benchmark::State& state) {
     Assets& assets = world.service<Assets>();
     assets.open(kAssets);
     assets.loadBuildOrder();
+    assets.deliverLevelTable();
     auto scene = assets.scene("scenes/gameplay.json");
     world.addScene("Gameplay", [scene](World& w) { Assets::build(w, *scene); });
     world.boot(0);

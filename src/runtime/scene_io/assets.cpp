@@ -137,11 +137,15 @@ const std::vector<Assets::LevelEntry>& Assets::loadLevelTable() {
   return levelTable_;
 }
 
+void Assets::deliverLevelTable() {
+  std::vector<LevelRow> rows;
+  for (const auto& l : loadLevelTable()) rows.push_back({l.countdown, l.missionStatement});
+  LevelTableReceivers::instance().deliver(rows);
+}
+
 void Assets::announce(World& world) {
   for (const auto& t : tags_) world.declareTag(t);
-  std::vector<LevelRow> rows;
-  for (const auto& l : levelTable_) rows.push_back({l.countdown, l.missionStatement});
-  LevelTableReceivers::instance().deliver(rows);
+  deliverLevelTable();
 }
 
 void Assets::registerScenes(World& world) {

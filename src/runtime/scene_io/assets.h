@@ -63,6 +63,9 @@ class Assets {
   const std::vector<SceneEntry>& loadBuildOrder();
   /// Reads levels.json, the level table: one entry a level, in level order. Throws LoadError.
   const std::vector<LevelEntry>& loadLevelTable();
+  /// Reads the level table and hands it to its receivers (LevelTableReceivers), as a run
+  /// does before its first scene; for what builds scenes without registerScenes.
+  void deliverLevelTable();
   /// Reads and checks the level table and every scene of the build order, then adds the
   /// scenes to `world` in build order, declares the tags and hands the level table to the
   /// game (LevelTableReceivers). Nothing is added when any file is refused (LoadError).
