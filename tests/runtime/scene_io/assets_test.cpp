@@ -163,7 +163,9 @@ TEST_F(CheckScenes, ABrokenBuildOrderIsOneErrorNotOnePerTaggedObject) {
 TEST(AssetsFolder, TheFlagWinsOverTheDataBesideTheExecutable) {
   app::Options o;
   // From the build tree: build/share/quarry, the link to the source tree's assets.
-  EXPECT_TRUE(std::filesystem::equivalent(app::assetsDir(o), kAssets)) << app::assetsDir(o);
+  // (Compared by real path: the web build's file system under node has no file identities.)
+  EXPECT_EQ(std::filesystem::canonical(app::assetsDir(o)), std::filesystem::canonical(kAssets))
+      << app::assetsDir(o);
   o.assetsDir = "/elsewhere/assets";
   EXPECT_EQ(app::assetsDir(o), std::filesystem::path("/elsewhere/assets"));
 }
