@@ -11,9 +11,9 @@ H = "/HUD"
 # settings — the one shown last above the others.
 
 
-def answer(name, **kw):
-    """A panel the player must answer."""
-    return panel(name, layer=ANSWER, raise_shown=True, **kw)
+def answer(name, modal=True, **kw):
+    """A panel the player must answer: while it is up nothing under it takes a press."""
+    return panel(name, layer=ANSWER, raise_shown=True, modal=modal, **kw)
 
 
 def inform(name, **kw):
@@ -191,10 +191,12 @@ def hud():
                    size=(100, 40), font=16, color="#3A4756", text_color=WHITE,
                    extra_comps=[key("bucket")]),
         ]),
-        ui("BucketPage", pos=(0, 165), size=(280, 44), active=False, press_through=True,
+        # Where the drill's controls are on the other levels (hidden on the bucket's), clear
+        # of the sliders' key labels.
+        ui("BucketPage", pos=(-50, -135), size=(170, 76), active=False, press_through=True,
            comps=[image(PANEL, radius=12)],
-           children=[label("Hint", "Scoop a stone, drop it in the dumper", size=(270, 40),
-                           font=15)]),
+           children=[label("Hint", "Scoop a stone, drop it in the dumper", size=(160, 70),
+                           font=16)]),
     ]))
     C.append(machine_panel("RadLoader", [
         arm_slider("Base", "ARM", (-55, 25), 0, "boom"),
@@ -212,7 +214,10 @@ def hud():
                 children=[label("Text", "Careful! The machine was hit", size=(500, 60), font=28,
                                 bold=True)]))
     # The panels the player must answer (layer ANSWER).
-    C.append(answer("Objective", size=(820, 380), children=[
+    # The briefing is the one panel to answer that is not modal: the level may already run
+    # behind it (its countdown, when the previous level left it running), and the pause
+    # button stays at hand (pausing on level 7 before OK, then RESUME, is the level's own).
+    C.append(answer("Objective", modal=False, size=(820, 380), children=[
         label("Heading", "MISSION", pos=(0, 130), font=40, bold=True, color=ACCENT),
         # One letter a frame: the mission types itself in under a second and is read in
         # full also where the level starts with game time standing still (the first play,
