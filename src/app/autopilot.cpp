@@ -75,8 +75,15 @@ SceneObject* Autopilot::at(const std::string& path) const {
   }
   const auto second = path.find('/', 1);
   // Roots have names of their own; find() sees only active ones, which is all a player sees.
-  SceneObject* root =
-      world_.find(path.substr(1, second == std::string::npos ? std::string::npos : second - 1));
+  // Asked for every frame, a root is looked up by name once and kept while it stays active.
+  const std::string name =
+      path.substr(1, second == std::string::npos ? std::string::npos : second - 1);
+  Ref<SceneObject>& known = roots_[name];
+  SceneObject* root = known.get();
+  if (!root || !root->activeInHierarchy()) {
+    root = world_.find(name);
+    known = Ref<SceneObject>(root);
+  }
   if (!root || root->transform().parent() || second == std::string::npos) return root;
   Transform* t = root->transform().findChild(path.substr(second + 1));
   return t ? &t->object() : nullptr;

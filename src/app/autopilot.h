@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine.h"
+
 #include "app/walkthrough.h"
 
 namespace quarry {
@@ -80,6 +82,7 @@ class Autopilot {
   std::vector<Result> results_;
   std::map<int, std::string> overrides_;
   std::unique_ptr<Steps> steps_;
+  mutable std::map<std::string, Ref<SceneObject>, std::less<>> roots_;  ///< by name (at())
   int waitFrames_ = 0;
 };
 

@@ -9,6 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "app/autopilot.h"
 #include "app/check_scenes.h"
 #include "app/monkey.h"
@@ -21,7 +25,6 @@
 #include "runtime/core/printable.h"
 #include "runtime/core/startup_phases.h"
 #include "runtime/core/world.h"
-#include "runtime/os/os_linux.h"
 #include "runtime/os/os_services.h"
 #include "runtime/physics/physics_world.h"
 #include "runtime/prefs/prefs_file.h"
@@ -43,12 +46,38 @@ std::filesystem::path dataBesideExecutable(const std::filesystem::path& exeDir) 
   return candidates[0];
 }
 
+namespace {
+
+#ifdef __EMSCRIPTEN__
+// clang-format off
+EM_JS(void, quarryScriptPath, (char* out, int size), {
+  // Under node the executable is the script node runs; the page has none.
+  const script = typeof process != 'undefined' && process.argv && process.argv[1];
+  stringToUTF8(script ? require("path").resolve(script) : "", out, size);
+});
+// clang-format on
+#endif
+
+/// The executable's real place (links resolved), wherever it was started from: in the web
+/// build its script's under node, the root of the page's files in the browser.
+std::filesystem::path executableDir() {
+  std::error_code ec;
+#ifdef __EMSCRIPTEN__
+  char script[4096];
+  quarryScriptPath(script, sizeof script);
+  if (script[0] == '/') return std::filesystem::path(script).parent_path();
+  return std::filesystem::current_path(ec);
+#else
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::current_path(ec) : exe.parent_path();
+#endif
+}
+
+}  // namespace
+
 std::filesystem::path assetsDir(const Options& options) {
   if (!options.assetsDir.empty()) return options.assetsDir;
-  // The executable's real place (links resolved), wherever it was started from.
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return dataBesideExecutable(ec ? std::filesystem::current_path(ec) : exe.parent_path());
+  return dataBesideExecutable(executableDir());
 }
 
 int levelCount(const std::filesystem::path& dir, std::string& error) {
@@ -82,7 +111,7 @@ bool registerScenes(World& world, const std::filesystem::path& dir, std::string&
 bool installOsServices(World& world, const std::filesystem::path& dir, bool window,
                        std::string& error) {
   OsServices& os = world.service<OsServices>();
-  if (window) os.setBackend(std::make_unique<LinuxOsBackend>());
+  if (window) os.setBackend(windowOsBackend());
   const std::filesystem::path file = dir / "settings.json";
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) {

@@ -1,6 +1,8 @@
 #include "app/replay_run.h"
 
+#ifndef __EMSCRIPTEN__
 #include <link.h>
+#endif
 
 #include <algorithm>
 #include <cinttypes>
@@ -30,9 +32,11 @@ using nlohmann::json;
 
 namespace {
 
-/// The GNU build id note of the executable (hex), or "" when it has none.
+/// The GNU build id note of the executable (hex), or "" when it has none (a WebAssembly
+/// module is no ELF file).
 std::string linkerBuildId() {
   std::string id;
+#ifndef __EMSCRIPTEN__
   dl_iterate_phdr(
       [](dl_phdr_info* info, std::size_t, void* out) {
         // The first object is the executable itself.
@@ -62,6 +66,7 @@ std::string linkerBuildId() {
         return 1;
       },
       &id);
+#endif
   return id;
 }
 

@@ -12,6 +12,11 @@
 #include "app/autopilot.h"
 #include "app/game_run.h"
 #include "app/replay_run.h"
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "app/web_page.h"
+#endif
 #include "runtime/core/heap.h"
 #include "runtime/core/printable.h"
 #include "runtime/core/startup_phases.h"
@@ -19,6 +24,7 @@
 #include "runtime/scene_io/assets.h"
 
 #ifdef QUARRY_HAS_FRONTEND
+#include "frontend/ads_overlay_imgui.h"
 #include "frontend/bindings_sdl.h"
 #include "frontend/frontend.h"
 #include "frontend/ui_layout.h"
@@ -223,7 +229,40 @@ class Injector {
 
 }  // namespace
 
-int runWindowed(const Options& options, const PrepareWorld& prepare) {
+namespace {
+
+/// One windowed run: set up once, then one frame a call (by the loop below on the desktop,
+/// by the browser in the web build), then the end with the run's exit code.
+class WindowRun {
+ public:
+  explicit WindowRun(const Options& options) : options_(options) {}
+  /// Opens the window over the prepared world; -1 when the frames can begin, else the code.
+  int start(const PrepareWorld& prepare);
+  /// One frame: events, tick, drawing, script steps; false once the run is over.
+  bool frame();
+  /// After the last frame: the autopilot's report, the recording; the exit code.
+  int finish();
+  World& world() { return *world_; }
+  frontend::Frontend& front() { return *front_; }
+
+ private:
+  const Options options_;
+  bool scripted_ = false, fixedClock_ = false, replaying_ = false;
+  ReplaySession replay_;
+  std::unique_ptr<World> world_;
+  std::unique_ptr<frontend::Frontend> front_;
+  std::unique_ptr<Autopilot> pilot_;
+  std::unique_ptr<RunRecording> recording_;
+  std::unique_ptr<Injector> injector_;
+  std::int64_t frameBase_ = 0;
+  Clock::time_point last_ = Clock::now();
+  int code_ = 0;
+  bool failed_ = false;  ///< a screenshot or a scene failed: exit 1 with nothing more
+  bool firstFrame_ = true;
+};
+
+int WindowRun::start(const PrepareWorld& prepare) {
+  const Options& options = options_;
   std::vector<InjectStep> steps;
   if (!options.inject.empty()) {
     std::ifstream in(options.inject);
@@ -248,21 +287,21 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
   }
   // The window's slowest part first, on a worker, while the data is read.
   const std::jthread glLibraries = frontend::preloadGlLibraries();
-  const bool scripted = !options.screenshot.empty() || !options.inject.empty();
+  scripted_ = !options.screenshot.empty() || !options.inject.empty();
   // A replay's frame times and answers to ads are the recording's.
-  ReplaySession replay;
-  const bool replaying = !options.replayFile.empty();
-  if (std::string why; replaying && !replay.open(options, why)) {
+  replaying_ = !options.replayFile.empty();
+  if (std::string why; replaying_ && !replay_.open(options, why)) {
     std::cerr << "quarry: " << printableText(why) << "\n";
     return 2;
   }
   // The autopilot counts in frames of 1/60 s and lets the simulated ads answer themselves.
-  const bool fixedClock = scripted || options.autoplay || replaying;
+  fixedClock_ = scripted_ || options.autoplay || replaying_;
 
   World::Options wo;
   wo.verboseLog = options.verbose;
-  wo.fixedClock = fixedClock;  // pictures for tests come out the same on a slow machine
-  World world(wo);
+  wo.fixedClock = fixedClock_;  // pictures for tests come out the same on a slow machine
+  world_ = std::make_unique<World>(wo);
+  World& world = *world_;
   StartupPhases& phases = world.service<StartupPhases>();
   std::string error;
   if (!prepare(world, error)) {
@@ -271,25 +310,23 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
   }
 
   frontend::FrontendOptions fo;
-  fo.audio = !scripted;
-  fo.window.vsync = !scripted;
-  fo.answerAds = !fixedClock;
-  if (!scripted) fo.sounds = clipList(options);
-  auto front = frontend::Frontend::open(world, fo, error);
-  if (!front) {
+  fo.audio = !scripted_;
+  fo.window.vsync = !scripted_;
+  fo.answerAds = !fixedClock_;
+  if (!scripted_) fo.sounds = clipList(options);
+  front_ = frontend::Frontend::open(world, fo, error);
+  if (!front_) {
     std::cerr << "quarry: " << error << "; run with --headless to play without a window\n";
     return 1;
   }
-  std::unique_ptr<Autopilot> pilot;
-  std::unique_ptr<RunRecording> recording;
   // A run that walks in past the main menu before the first frame needs every scene now.
-  if ((replaying || (options.level >= 0 && !options.autoplay)) &&
+  if ((replaying_ || (options.level >= 0 && !options.autoplay)) &&
       !world.service<Assets>().finishReading(error)) {
     std::cerr << "quarry: " << printableText(error) << "\n";
     return 1;
   }
-  if (replaying) {
-    if (!replay.start(world, error)) {
+  if (replaying_) {
+    if (!replay_.start(world, error)) {
       std::cerr << "quarry: " << printableText(error) << "\n";
       return 1;
     }
@@ -297,9 +334,9 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
     // Watching the autopilot play the campaign from the main menu. It comes before the boot:
     // starting mid-campaign, it writes the progress into the store the run starts from.
     if (options.autoplay)
-      pilot = std::make_unique<Autopilot>(world, assetsDir(options).string(), options.firstLevel,
-                                          options.lastLevel);
-    if (!options.recordFile.empty()) recording = std::make_unique<RunRecording>(world, options);
+      pilot_ = std::make_unique<Autopilot>(world, assetsDir(options).string(), options.firstLevel,
+                                           options.lastLevel);
+    if (!options.recordFile.empty()) recording_ = std::make_unique<RunRecording>(world, options);
     if (options.level >= 0 && !options.autoplay) {
       if (!enterLevel(world, options.level, error)) {
         std::cerr << "quarry: " << printableText(error) << "\n";
@@ -311,81 +348,184 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
   }
   phases.mark(options.level >= 0 ? "menus and level" : "main menu");
 
-  Injector injector(std::move(steps));
+  injector_ = std::make_unique<Injector>(std::move(steps));
   // Frames count from the first one shown (--level takes a few to walk in from the menu).
-  const std::int64_t frameBase = world.frame();
-  const int frames = options.frames;
-  auto last = Clock::now();
-  int code = 0;
-  bool firstFrame = true;
-  while (!world.quitRequested() && !(replaying && replay.finished())) {
-    const auto frameStart = Clock::now();
-    if (!front->pollEvents()) break;
-    const auto tickStart = Clock::now();
-    if (pilot) {
-      if (pilot->finished()) break;
-      pilot->beforeFrame();
-    }
-    if (fixedClock) {
-      world.tick();
-    } else {
-      const double raw = std::chrono::duration<double>(tickStart - last).count();
-      last = tickStart;
-      world.tickWith(toUnits(std::min(raw, 0.25)));
-    }
-    front->setTickMs(std::chrono::duration<double, std::milli>(Clock::now() - tickStart).count() -
-                     front->figures().renderMs);
-    front->endFrame();
+  frameBase_ = world.frame();
+  last_ = Clock::now();
+  return -1;
+}
 
-    const bool keepGoing = injector.step(world, *front, world.frame() - frameBase, code);
-    for (const auto& shot : injector.takeShots())
-      if (!front->saveScreenshot(shot, error)) {
-        std::cerr << "quarry: " << printableText(error) << "\n";
-        return 1;
-      }
-    if (!keepGoing) break;
-    const bool lastFrame = frames >= 0 && world.frame() - frameBase >= frames;
-    if (lastFrame && !options.screenshot.empty() &&
-        !front->saveScreenshot(options.screenshot, error)) {
+bool WindowRun::frame() {
+  World& world = *world_;
+  frontend::Frontend& front = *front_;
+  if (world.quitRequested() || (replaying_ && replay_.finished())) return false;
+  const auto frameStart = Clock::now();
+  if (!front.pollEvents()) return false;
+  const auto tickStart = Clock::now();
+  if (pilot_) {
+    if (pilot_->finished()) return false;
+    pilot_->beforeFrame();
+  }
+  if (fixedClock_) {
+    world.tick();
+  } else {
+    const double raw = std::chrono::duration<double>(tickStart - last_).count();
+    last_ = tickStart;
+    world.tickWith(toUnits(std::min(raw, 0.25)));
+  }
+  front.setTickMs(std::chrono::duration<double, std::milli>(Clock::now() - tickStart).count() -
+                  front.figures().renderMs);
+  front.endFrame();
+
+  std::string error;
+  const bool keepGoing = injector_->step(world, front, world.frame() - frameBase_, code_);
+  for (const auto& shot : injector_->takeShots())
+    if (!front.saveScreenshot(shot, error)) {
       std::cerr << "quarry: " << printableText(error) << "\n";
-      return 1;
+      failed_ = true;
+      return false;
     }
-    front->present();
-    if (firstFrame) {
-      phases.mark("first frame");
-      if (options.verbose)
-        std::cerr << "quarry: start-up " << phases.report("the first frame") << "\n";
-      firstFrame = false;
-      // The scenes read while the window opened: a refused one ends the run before any input.
-      if (!world.service<Assets>().finishReading(error)) {
-        std::cerr << "quarry: " << printableText(error) << "\n";
-        return 1;
-      }
-      // What the reading of the data files left free goes back to the system.
-      releaseFreeHeap();
-    }
-    // Where vsync does not hold the loop back (a virtual display), play keeps to 120 frames a
-    // second; the menus (every scene but the gameplay scene) to 30: their backdrop turns
-    // slowly, and a laptop left on the main menu should not spin its fans for it.
-    if (!scripted) {
-      const bool menus = world.activeSceneBuildNumber() != kGameplayScene;
-      const int frameUs = fixedClock ? 16667 : menus ? 33333 : 8333;
-      std::this_thread::sleep_until(frameStart + std::chrono::microseconds(frameUs));
-    }
-    front->setFrameMs(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
-    if (lastFrame) break;
-    if (scripted && frames < 0 && injector.done() && !pilot) break;
-  }
-  if (pilot) {
-    std::cout << pilot->report();
-    if (code == 0 && !pilot->allCompleted()) code = 1;
-  }
-  if (recording && !recording->finish(error)) {
+  if (!keepGoing) return false;
+  const int frames = options_.frames;
+  const bool lastFrame = frames >= 0 && world.frame() - frameBase_ >= frames;
+  if (lastFrame && !options_.screenshot.empty() &&
+      !front.saveScreenshot(options_.screenshot, error)) {
     std::cerr << "quarry: " << printableText(error) << "\n";
-    code = 1;
+    failed_ = true;
+    return false;
   }
-  if (replaying && code == 0) code = replay.verdict(world, std::cout);
-  return code;
+  front.present();
+  if (firstFrame_) {
+    StartupPhases& phases = world.service<StartupPhases>();
+    phases.mark("first frame");
+    if (options_.verbose)
+      std::cerr << "quarry: start-up " << phases.report("the first frame") << "\n";
+    firstFrame_ = false;
+    // The scenes read while the window opened: a refused one ends the run before any input.
+    if (!world.service<Assets>().finishReading(error)) {
+      std::cerr << "quarry: " << printableText(error) << "\n";
+      failed_ = true;
+      return false;
+    }
+    // What the reading of the data files left free goes back to the system.
+    releaseFreeHeap();
+  }
+#ifndef __EMSCRIPTEN__
+  // Where vsync does not hold the loop back (a virtual display), play keeps to 120 frames a
+  // second; the menus (every scene but the gameplay scene) to 30: their backdrop turns
+  // slowly, and a laptop left on the main menu should not spin its fans for it.
+  // (In the page the browser calls each frame when it is due.)
+  if (!scripted_) {
+    const bool menus = world.activeSceneBuildNumber() != kGameplayScene;
+    const int frameUs = fixedClock_ ? 16667 : menus ? 33333 : 8333;
+    std::this_thread::sleep_until(frameStart + std::chrono::microseconds(frameUs));
+  }
+#endif
+  front.setFrameMs(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
+  if (lastFrame) return false;
+  if (scripted_ && frames < 0 && injector_->done() && !pilot_) return false;
+  return true;
+}
+
+#ifdef __EMSCRIPTEN__
+
+/// The page's run, which the browser calls each frame (one a page).
+WindowRun* browserRun = nullptr;
+
+void browserFrame() {
+  const bool first = browserRun->front().framesDrawn() == 0;
+  const bool goOn = browserRun->frame();
+  web::afterFrame(first);
+  if (goOn) return;
+  emscripten_cancel_main_loop();
+  const int code = browserRun->finish();
+  // The world ends here: the preference, settings and records files get their last save.
+  delete browserRun;
+  browserRun = nullptr;
+  web::runEnded(code);
+}
+
+}  // namespace
+
+/// Test and measurement hooks of the page (called from its JavaScript).
+extern "C" {
+
+/// Where the widget `name` ("Row5/Key" as in inject scripts) is shown, in the window's
+/// pixels from its top left: "X Y", or "" when it is not shown now. While a full-screen ad
+/// covers the game nothing of it is shown; "AdClose" is then the ad's close button.
+EMSCRIPTEN_KEEPALIVE const char* quarry_widget_at(const char* name) {
+  static std::string answer;
+  answer.clear();
+  if (!browserRun) return answer.c_str();
+  World& world = browserRun->world();
+  Vec2 c{};
+  bool shown = false;
+  if (std::string_view(name) == "AdClose") {
+    const frontend::AdsOverlay::Buttons b = frontend::AdsOverlay().buttons(world);
+    shown = adShowing() && b.closeShown;
+    c = b.close.center();
+  } else {
+    shown = !adShowing() && centreOf(world, name, c);
+  }
+  if (shown) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &ww, &wh);
+    const Vec2 at =
+        frontend::CanvasMapping::forWindow(static_cast<float>(ww), static_cast<float>(wh))
+            .toScreen(c);
+    answer = std::to_string(at.x) + " " + std::to_string(at.y);
+  }
+  return answer.c_str();
+}
+
+/// The last frame's figures: "frames tickMs renderMs frameMs".
+EMSCRIPTEN_KEEPALIVE const char* quarry_frame_figures() {
+  static std::string answer;
+  answer.clear();
+  if (browserRun) {
+    const frontend::FrameFigures& f = browserRun->front().figures();
+    answer = std::to_string(browserRun->front().framesDrawn()) + " " + std::to_string(f.tickMs) +
+             " " + std::to_string(f.renderMs) + " " + std::to_string(f.frameMs);
+  }
+  return answer.c_str();
+}
+
+}  // extern "C"
+
+namespace {
+
+#endif
+
+int WindowRun::finish() {
+  if (failed_) return 1;
+  std::string error;
+  if (pilot_) {
+    std::cout << pilot_->report();
+    if (code_ == 0 && !pilot_->allCompleted()) code_ = 1;
+  }
+  if (recording_ && !recording_->finish(error)) {
+    std::cerr << "quarry: " << printableText(error) << "\n";
+    code_ = 1;
+  }
+  if (replaying_ && code_ == 0) code_ = replay_.verdict(*world_, std::cout);
+  return code_;
+}
+
+}  // namespace
+
+int runWindowed(const Options& options, const PrepareWorld& prepare) {
+  auto run = std::make_unique<WindowRun>(options);
+  if (const int code = run->start(prepare); code >= 0) return code;
+#ifdef __EMSCRIPTEN__
+  // The browser calls each frame when it is due: a loop here would hang the page.
+  browserRun = run.release();
+  emscripten_set_main_loop(browserFrame, 0, false);
+  return 0;
+#else
+  while (run->frame()) {
+  }
+  return run->finish();
+#endif
 }
 
 #else

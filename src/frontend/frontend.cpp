@@ -1,7 +1,6 @@
 #include "frontend/frontend.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
@@ -15,6 +14,7 @@
 #include "frontend/audio_out_sdl.h"
 #include "frontend/bindings_sdl.h"
 #include "frontend/controls_sdl.h"
+#include "frontend/gl.h"
 #include "frontend/input_sdl.h"
 #include "frontend/pictograms_imgui.h"
 #include "frontend/png_writer.h"
@@ -72,19 +72,29 @@ bool createUiDeviceObjects(ImFontAtlas* fonts, unsigned& texture) {
   if (!ok) return false;
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
+#ifdef __EMSCRIPTEN__
+  // WebGL2 has no texture swizzle: in the page the atlas goes up as RGBA (white, the
+  // coverage in alpha), as the backend's own upload does.
+  fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+#else
   fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+#endif
   GLint previous = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+#ifdef __EMSCRIPTEN__
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+#else
   // White everywhere, the coverage in alpha: what the backend's shader expects of its atlas.
   const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
   glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+#endif
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
   fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture)));
   fonts->ClearTexData();
@@ -134,7 +144,7 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
   io.IniFilename = nullptr;  // nothing written beside the game
   if (!note.empty()) world.log().add(LogBuffer::Level::Warning, note);
   im.imguiSdl = ImGui_ImplSDL2_InitForOpenGL(im.window.sdl(), im.window.glContext());
-  im.imguiGl = ImGui_ImplOpenGL3_Init("#version 330 core");
+  im.imguiGl = ImGui_ImplOpenGL3_Init(glslVersionLine());
   if (!im.imguiSdl || !im.imguiGl || !createUiDeviceObjects(im.fonts.get(), im.fontTexture)) {
     error = "cannot set up the UI drawing";
     return nullptr;

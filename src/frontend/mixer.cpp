@@ -86,13 +86,18 @@ void ClipBank::makeInBackground(std::vector<AudioClip> clips) {
       else
         ++it;
   }
-  worker_ = std::thread([this, clips = std::move(clips)] {
+  auto make = [this, clips = std::move(clips)] {
     for (const AudioClip& c : clips) {
       bool known = true;
       auto s = std::make_shared<const std::vector<float>>(synthesize(c.synth, c.length, &known));
       add(keyOf(c), c.synth, std::move(s), known);
     }
-  });
+  };
+#ifdef __EMSCRIPTEN__
+  make();  // the web build has no threads: the clips are made now, before the first frame
+#else
+  worker_ = std::thread(std::move(make));
+#endif
 }
 
 void ClipBank::waitForBackground() {

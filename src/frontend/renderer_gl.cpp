@@ -1,14 +1,14 @@
 #include "frontend/renderer_gl.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <string_view>
 
+#include "frontend/gl.h"
 #include "frontend/mesh_shapes.h"
 #include "runtime/core/world.h"
 
@@ -18,13 +18,17 @@ namespace quarry::frontend {
 
 namespace {
 
+// The shaders are written in what GLSL 3.30 core and GLSL ES 3.00 have in common; their
+// version line (and ES's default precision) is the context's, put before each at compile time
+// with SCREEN_LINEAR: noperspective where there is one; ES has none, and its perspective-
+// correct interpolation is the same where every corner's w is 1 (the sky's triangle).
+
 // Light is worked out per vertex: the faces are flat (a box's vertices share their face's
 // normal), and the software rasterizer pays for every instruction per pixel. So is the fog's
 // share, from the depth along the view: depth is affine over a face, so its interpolated value
 // is exact at every pixel (the ground and the roads are wide faces whose corners lie far
 // away), and each pixel only clamps and blends.
-const char* kMeshVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+const char* kMeshVertex = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 iModel;
 layout(location = 6) in vec4 iN0;
@@ -52,8 +56,7 @@ void main() {
 }
 )";
 
-const char* kMeshFragment = R"(#version 330 core
-in vec4 vColor;
+const char* kMeshFragment = R"(in vec4 vColor;
 in float vFog;
 uniform vec3 uFogColor;
 out vec4 fragColor;
@@ -65,10 +68,9 @@ void main() {
 // The sky's view rays are worked out at the three corners of its triangle: the two ends of a
 // ray, as homogeneous points, vary linearly across the screen, so each pixel only divides,
 // normalizes and blends (the software rasterizer pays for each instruction per pixel).
-const char* kSkyVertex = R"(#version 330 core
-uniform mat4 uInvViewProj;
-noperspective out vec4 vNear;
-noperspective out vec4 vFar;
+const char* kSkyVertex = R"(uniform mat4 uInvViewProj;
+SCREEN_LINEAR out vec4 vNear;
+SCREEN_LINEAR out vec4 vFar;
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
   vNear = uInvViewProj * vec4(p, -1.0, 1.0);
@@ -77,9 +79,8 @@ void main() {
 }
 )";
 
-const char* kSkyFragment = R"(#version 330 core
-noperspective in vec4 vNear;
-noperspective in vec4 vFar;
+const char* kSkyFragment = R"(SCREEN_LINEAR in vec4 vNear;
+SCREEN_LINEAR in vec4 vFar;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 out vec4 fragColor;
@@ -92,7 +93,12 @@ void main() {
 
 unsigned compile(GLenum kind, const char* src, std::string& error) {
   const GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &src, nullptr);
+  const std::string_view version = glslVersionLine();
+  const std::string header = std::string(version) +
+                             "\nprecision highp float;\n#define SCREEN_LINEAR" +
+                             (version.ends_with(" es") ? "\n" : " noperspective\n");
+  const char* parts[] = {header.c_str(), src};
+  glShaderSource(s, 2, parts, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -136,6 +142,13 @@ const Vec3 kSkyTop = hex(0x8EC9F0), kSkyHorizon = hex(0xDDEFFA), kGround = hex(0
 constexpr float kGroundSize = 6000.0f;
 
 }  // namespace
+
+const char* glslVersionLine() {
+  // WebGL2 names itself "OpenGL ES 3.0 (WebGL 2.0)"; a desktop context "3.3 (Core Profile) ...".
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const bool es = version && std::string_view(version).starts_with("OpenGL ES");
+  return es ? "#version 300 es" : "#version 330 core";
+}
 
 // [SECTION] Camera
 
@@ -398,14 +411,17 @@ void RendererGl::render(World& world, int width, int height) {
 }
 
 std::vector<std::uint8_t> RendererGl::readPixels(int width, int height) {
-  std::vector<std::uint8_t> flipped(static_cast<std::size_t>(width) * height * 3);
+  // Read as RGBA, the one format OpenGL ES (WebGL2) always reads; the alpha is dropped.
+  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  std::vector<std::uint8_t> rgba(pixels * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, flipped.data());
-  std::vector<std::uint8_t> out(flipped.size());
-  const std::size_t stride = static_cast<std::size_t>(width) * 3;
-  for (int y = 0; y < height; ++y)
-    std::copy_n(flipped.data() + stride * static_cast<std::size_t>(height - 1 - y), stride,
-                out.data() + stride * static_cast<std::size_t>(y));
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  std::vector<std::uint8_t> out(pixels * 3);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* from = rgba.data() + static_cast<std::size_t>(height - 1 - y) * width * 4;
+    std::uint8_t* to = out.data() + static_cast<std::size_t>(y) * width * 3;
+    for (int x = 0; x < width; ++x, from += 4, to += 3) std::copy_n(from, 3, to);
+  }
   return out;
 }
 

@@ -46,6 +46,10 @@ struct RenderStats {
   int lessDetail = 0;  ///< MeshRenderers left out by the quality preset's detail
 };
 
+/// The GLSL version line of the current context's shaders: "#version 300 es" on OpenGL ES
+/// (WebGL2 in the web build), else "#version 330 core".
+const char* glslVersionLine();
+
 class RendererGl {
  public:
   RendererGl() = default;

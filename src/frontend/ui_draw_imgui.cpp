@@ -25,9 +25,11 @@ struct Look {
 
 Color apply(Color c, const Look& look) {
   if (look.disabled) {
+    // Grey, as solid as it was: what lies behind does not show through, and the label
+    // keeps its contrast to the face (a locked level's number stays readable).
     const float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
-    const float g = 0.45f + 0.35f * grey;
-    return {g, g, g, c.a * 0.6f};
+    const float g = 0.25f + 0.6f * grey;
+    return {g, g, g, c.a};
   }
   if (look.pressed) return {c.r * 0.78f, c.g * 0.78f, c.b * 0.78f, c.a};
   return c;

@@ -1,22 +1,38 @@
 #include "frontend/window_sdl.h"
 
 #include <SDL.h>
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
-#include <epoxy/gl.h>
 #include <link.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+#include "frontend/gl.h"
+
 namespace quarry::frontend {
 
 bool displayAvailable() {
+#ifdef __EMSCRIPTEN__
+  // The page's canvas; node (the tests' runs) has none.
+  // clang-format off
+  return EM_ASM_INT({ return typeof document != 'undefined' ? 1 : 0; }) != 0;
+  // clang-format on
+#endif
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (w && *w);
 }
 
 std::jthread preloadGlLibraries() {
+#ifdef __EMSCRIPTEN__
+  return {};  // the page's WebGL2 has no driver libraries to load
+#else
   return std::jthread([] {
     // The handles are kept for the run: the window takes the same libraries.
     if (!dlopen("libGL.so.1", RTLD_NOW | RTLD_GLOBAL)) return;
@@ -37,6 +53,7 @@ std::jthread preloadGlLibraries() {
     const auto driver = dir / "swrast_dri.so";
     if (std::filesystem::exists(driver, ec)) dlopen(driver.c_str(), RTLD_NOW | RTLD_GLOBAL);
   });
+#endif
 }
 
 WindowSdl::~WindowSdl() {
@@ -46,11 +63,13 @@ WindowSdl::~WindowSdl() {
 }
 
 bool WindowSdl::open(const WindowOptions& options, std::string& error) {
+#ifndef __EMSCRIPTEN__
   // Only a real display: SDL's fallbacks (offscreen, kmsdrm) would run the game unseen.
   if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); !chosen || !*chosen) {
     const char* w = std::getenv("WAYLAND_DISPLAY");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, (w && *w) ? "wayland,x11" : "x11");
   }
+#endif
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // touches reach us as touches, mouse as mouse
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
@@ -58,9 +77,16 @@ bool WindowSdl::open(const WindowOptions& options, std::string& error) {
             (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") + "\": " + SDL_GetError();
     return false;
   }
+#ifdef __EMSCRIPTEN__
+  // The page's WebGL2, which is OpenGL ES 3.0.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -72,12 +98,12 @@ bool WindowSdl::open(const WindowOptions& options, std::string& error) {
   }
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
-    error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+    error = std::string("no OpenGL 3.3 core (or WebGL2) context: ") + SDL_GetError();
     return false;
   }
   SDL_GL_MakeCurrent(window_, context_);
   vsync_ = options.vsync;
-  SDL_GL_SetSwapInterval(vsync_ ? 1 : 0);
+  applySwapInterval();
   if (const auto* r = glGetString(GL_RENDERER)) renderer_ = reinterpret_cast<const char*>(r);
   return true;
 }
@@ -91,7 +117,15 @@ void WindowSdl::setFullscreen(bool on) {
 void WindowSdl::setVsync(bool on) {
   if (on == vsync_) return;
   vsync_ = on;
+  applySwapInterval();
+}
+
+void WindowSdl::applySwapInterval() {
+#ifndef __EMSCRIPTEN__
+  // (In the page the browser paces the frames: there the swap interval would be the main
+  // loop's timing, which only the browser's own frame callback suits.)
   SDL_GL_SetSwapInterval(vsync_ ? 1 : 0);
+#endif
 }
 
 void WindowSdl::swap() {

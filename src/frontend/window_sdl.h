@@ -1,5 +1,6 @@
 #pragma once
-// The game window: SDL2 with an OpenGL 3.3 core context (functions through libepoxy),
+// The game window: SDL2 with an OpenGL 3.3 core context (functions through libepoxy; in
+// the web build the page's canvas with WebGL2 as OpenGL ES 3.0),
 // vsync, resizable, fullscreen on the desktop's resolution.
 
 #include <string>
@@ -38,6 +39,7 @@ class WindowSdl {
   const std::string& glRenderer() const { return renderer_; }
 
  private:
+  void applySwapInterval();
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   bool fullscreen_ = false;

@@ -157,6 +157,28 @@ class VehicleWheel : public Component {
   float lift_ = 0.0f;
 };
 
+/// The tread of a crawler track on the vehicle above it: its children (the tread bars) run
+/// round a loop of two straights and two half circles in the object's y-z plane, over the
+/// top forwards and under the bottom backwards as the vehicle drives, each side at its own
+/// speed when the vehicle turns.
+class TrackTread : public Component {
+  QUARRY_COMPONENT(TrackTread)
+ public:
+  float length = 3.7f;   ///< m between the centres of the loop's two half circles (along z)
+  float radius = 0.42f;  ///< m of the half circles: half the loop's height
+
+  /// Metres the tread has run since it started (forward positive).
+  float travelled() const { return travelled_; }
+  void onStarted() override;
+  void onFrame() override;
+
+ private:
+  void placeBars();
+
+  Ref<VehicleController> vehicle_;
+  float travelled_ = 0.0f;
+};
+
 /// A HUD button's handler: switches the view of the follow camera that is in play.
 class CameraSwitch : public Component {
   QUARRY_COMPONENT(CameraSwitch)

@@ -191,10 +191,12 @@ def hud():
                    size=(100, 40), font=16, color="#3A4756", text_color=WHITE,
                    extra_comps=[key("bucket")]),
         ]),
-        ui("BucketPage", pos=(0, 165), size=(280, 44), active=False, press_through=True,
+        # Where the drill's controls are on the other levels (hidden on the bucket's), clear
+        # of the sliders' key labels.
+        ui("BucketPage", pos=(-50, -135), size=(170, 76), active=False, press_through=True,
            comps=[image(PANEL, radius=12)],
-           children=[label("Hint", "Scoop a stone, drop it in the dumper", size=(270, 40),
-                           font=15)]),
+           children=[label("Hint", "Scoop a stone, drop it in the dumper", size=(160, 70),
+                           font=16)]),
     ]))
     C.append(machine_panel("RadLoader", [
         arm_slider("Base", "ARM", (-55, 25), 0, "boom"),

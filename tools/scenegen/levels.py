@@ -273,7 +273,7 @@ def level3():
             rot=look_rotation((-653.0, 3.4, -305.6), (-657.2, 1.0, -300)),
             comps=[comp("Camera", fieldOfView=55, priority=10)]),
     ] + tunnel("Cave", -400, -668, -300)
-    return level_file(3, kids, [OK, drive([(-500, -300), (-652.9, -300)], "arrive", speed=4),
+    return level_file(3, kids, [OK, drive([(-500, -300), (-652.3, -300)], "arrive", speed=4),
                                 wait(3), hold("/HUD/Excav/Tools/DrillButton", "active:RevealCam", 20),
                                 drive([(-652, -300)], "complete", timeout=20)])
 

@@ -11,6 +11,8 @@ tools carry tagged colliders.
 
 The root's origin is the ground under the machine's middle (the wheels' bottom), +z ahead."""
 
+import math
+
 from dsl import *
 
 TYRE = "#151515"
@@ -197,15 +199,43 @@ BOOM_LENGTH = 4.6
 STICK_LENGTH = 3.0
 
 
+TRACK_LOOP = (3.7, 0.44)  # the tread's loop: straights between the rollers, end radius
+TREAD_BARS = 18
+
+
+def tread(name, x, running):
+    """The tread bars round a track, placed along the loop as TrackTread places them (it
+    runs them with the machine's speed; on the transporter they stand still)."""
+    straight, r = TRACK_LOOP
+    arc = math.pi * r
+    loop = 2 * (straight + arc)
+    bars = []
+    for i in range(TREAD_BARS):
+        s = loop * i / TREAD_BARS
+        if s < straight:
+            y, z, tilt = r, -straight / 2 + s, 0.0
+        elif s < straight + arc:
+            tilt = (s - straight) / r
+            y, z = r * math.cos(tilt), straight / 2 + r * math.sin(tilt)
+        elif s < 2 * straight + arc:
+            y, z, tilt = -r, straight / 2 - (s - straight - arc), math.pi
+        else:
+            a = (s - 2 * straight - arc) / r
+            y, z, tilt = -r * math.cos(a), -straight / 2 - r * math.sin(a), math.pi + a
+        bars.append(part("Bar%d" % i, "box", (0.8, 0.06, 0.2), (0, round(y, 4), round(z, 4)),
+                         "#4A4A4A", rot=(round(math.degrees(tilt), 3), 0, 0)))
+    comps = [comp("TrackTread", length=straight, radius=r)] if running else []
+    return obj(name, pos=(x, 0.43, 0), comps=comps, children=bars)
+
+
 def excavator_base(solid=True):
-    """Tracks, turntable, house, counterweight and cab: everything but the arm."""
+    """Tracks, turntable, house, counterweight and cab: everything but the arm. The
+    rollers at the tracks' ends round them off; the tread bars run round them."""
     rows = [
         # The tracks' colliders ride above the ground: the rig's wheels carry the machine.
-        ("TrackL", "box", (0.75, 0.85, 4.4), (1.1, 0.43, 0), DARKS,
+        ("TrackL", "box", (0.75, 0.85, 3.7), (1.1, 0.43, 0), DARKS,
          {"solid": solid, "collider": ((3.0, 2.0, 4.2), (-1.1, 0.87, 0))}),
-        ("TrackR", "box", (0.75, 0.85, 4.4), (-1.1, 0.43, 0), DARKS),
-        ("TreadL", "box", (0.78, 0.1, 4.2), (1.1, 0.9, 0), "#3A3A3A"),
-        ("TreadR", "box", (0.78, 0.1, 4.2), (-1.1, 0.9, 0), "#3A3A3A"),
+        ("TrackR", "box", (0.75, 0.85, 3.7), (-1.1, 0.43, 0), DARKS),
         ("Undercarriage", "box", (1.5, 0.45, 3.0), (0, 0.6, 0), "#2A2A2A"),
         ("Turntable", "cylinder", (2.0, 0.3, 2.0), (0, 1.0, -0.2), "#444444"),
         ("House", "box", (2.7, 1.0, 3.0), (0, 1.65, -0.45), ACCENT),
@@ -216,13 +246,18 @@ def excavator_base(solid=True):
         ("CabFront", "box", (0.8, 0.6, 0.05), (0.8, 2.8, 1.01), GLASS),
         ("BoomFoot", "box", (0.7, 0.6, 0.7), (-0.3, 2.0, 0.85), GREY),
     ]
-    return parts(rows)
+    return parts(rows) + [tread("TreadL", 1.1, solid), tread("TreadR", -1.1, solid)]
 
 
-def excavator_rollers():
-    """Drive sprockets and idlers at the tracks' ends: they roll with the machine."""
+def excavator_rollers(rolling=True):
+    """Drive sprockets and idlers at the tracks' ends: they roll with the machine (on the
+    transporter they stand still)."""
     w = wheels4(1.1, 1.85, -1.85, 0.43)
-    return wheel_meshes(w, 0.4, 0.8, steer_front=False, prefix="Roller", color="#2E2E2E")
+    rollers = wheel_meshes(w, 0.4, 0.8, steer_front=False, prefix="Roller", color="#2E2E2E")
+    if not rolling:
+        for r in rollers:
+            r["components"] = [c for c in r["components"] if c["type"] != "VehicleWheel"]
+    return rollers
 
 
 def boom_rows():
@@ -247,7 +282,7 @@ def excavator_look():
     boom = obj("Boom", pos=BOOM_PIVOT, rot=(-15, 0, 0), children=parts(boom_rows()) + [
         obj("Stick", pos=(0, 0, BOOM_LENGTH), rot=(35, 0, 0), children=parts(stick_rows()) + [
             part("Bucket", "box", (1.2, 0.8, 0.9), (0, -STICK_LENGTH - 0.3, 0), GREY)])])
-    return excavator_base(solid=False) + [boom]
+    return excavator_base(solid=False) + excavator_rollers(rolling=False) + [boom]
 
 
 def drill_tool(tag):
@@ -295,7 +330,8 @@ def excavator(tool="Drill"):
         ]),
     }[tool]()
     arm = arm_part("Boom", "ExcavMainContoller", "/HUD/Excav/Arms/ExcavMain",
-                   "excavator_boom", BOOM_PIVOT, children=parts(boom_rows()) + [
+                   "excavator_bucket_boom" if tool == "Bucket" else "excavator_boom",
+                   BOOM_PIVOT, children=parts(boom_rows()) + [
         arm_part("Stick", "ExcavDrillerController", "/HUD/Excav/Arms/Driller",
                  "excavator_bucket_stick" if tool == "Bucket" else "excavator_stick",
                  (0, 0, BOOM_LENGTH), children=parts(stick_rows()) + [
@@ -463,13 +499,16 @@ def animators():
                     {"path": path, "keys": [{"t": 0, "rot": rot0}, {"t": length, "rot": rot1}]}]}],
                 "layers": [layer]}
     return {
-        # Full reach: the boom high, the stick hanging forwards, the tool 5-6 m ahead of
-        # the machine's middle and 0.5-2 m above the ground.
-        "excavator_boom": single("ExcavMain", "", [-10, 0, 0], [-55, 0, 0], 2.5),
-        "excavator_stick": single("Driller", "", [70, 0, 0], [30, 0, 0], 2.0),
-        "excavator_claw": single("Panja", "", [-40, 0, 0], [25, 0, 0], 2.0),
-        # With the bucket, the stick reaches further out and the bucket curls up, to carry
-        # a stone over a dumper's side.
+        # Full reach, where the sliders creep to and so the pose the machine drives in: the
+        # boom raised about 40 degrees, the stick reaching forwards and down, the drill or
+        # blade hanging straight below its end, 5.5 m ahead of the cab and just above the
+        # ground (the drill's point 0.4 m up).
+        "excavator_boom": single("ExcavMain", "", [-5, 0, 0], [-42, 0, 0], 2.5),
+        "excavator_stick": single("Driller", "", [70, 0, 0], [14, 0, 0], 2.0),
+        "excavator_claw": single("Panja", "", [-40, 0, 0], [28, 0, 0], 2.0),
+        # With the bucket, the loading pose: the boom higher, the stick reaching further out
+        # and the bucket curled up, to carry a stone over a dumper's side.
+        "excavator_bucket_boom": single("ExcavMain", "", [-10, 0, 0], [-55, 0, 0], 2.5),
         "excavator_bucket_stick": single("Driller", "", [70, 0, 0], [5, 0, 0], 2.0),
         "excavator_bucket_claw": single("Panja", "", [-40, 0, 0], [40, 0, 0], 2.0),
         "loader_arm": single("Base", "", [12, 0, 0], [-38, 0, 0], 2.5),

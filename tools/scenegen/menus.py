@@ -132,7 +132,9 @@ def level_tile(entry, columns, rows):
         pos=(px((col - (columns - 1) / 2) * PITCH[0]), GRID_Y + px(((rows - 1) / 2 - row) * PITCH[1])),
         size=(px(TILE[0]), px(TILE[1])), interactable=False,
         extra_children=[
-            ui("Lock", size=(px(196), px(150)), comps=[image("#000000A0", sprite="lock", radius=14, raycast=False)]),
+            # The padlock in the tile's corner, clear of the number.
+            ui("Lock", anchor=(1, 1), pos=(px(-8), px(-8)), size=(px(40), px(40)), pivot=(1, 1),
+               comps=[image("#2C3440", sprite="lock", raycast=False)]),
             label("Number", str(k + 1), pos=(0, px(25)), size=(px(190), px(70)), font=px(54), color=DARK,
                   bold=True),
             label("Words", words, pos=(0, px(-45)), size=(px(186), px(50)), font=px(16), color=DARK),

@@ -99,10 +99,12 @@ class Component {
   virtual void onDisabled() {}
   /// Once, before the first frame or physics step of this component.
   virtual void onStarted() {}
-  virtual void onFrame() {}
+  // The three steps' defaults note that the component has no such step: the world's passes
+  // leave it out from then on (an override never calls them).
+  virtual void onFrame() { noSteps_ |= kNoFrameStep; }
   /// After all frame steps and sequences of the frame (cameras).
-  virtual void onLateFrame() {}
-  virtual void onPhysicsStep() {}
+  virtual void onLateFrame() { noSteps_ |= kNoLateStep; }
+  virtual void onPhysicsStep() { noSteps_ |= kNoPhysicsStep; }
   virtual void onDestroyed() {}
   virtual void onTriggerEnter(Collider& /*other*/) {}
   virtual void onTriggerStay(Collider& /*other*/) {}
@@ -140,6 +142,8 @@ class Component {
   bool queuedForStart_ = false;
   bool eligible_ = false;  // what the enabled / disabled hooks last reported
   bool pendingDestroy_ = false;
+  static constexpr std::uint8_t kNoFrameStep = 1, kNoLateStep = 2, kNoPhysicsStep = 4;
+  std::uint8_t noSteps_ = 0;  // the steps whose default ran: the type has none of them
   int attachIndex_ = 0;
 };
 

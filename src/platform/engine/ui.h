@@ -47,6 +47,8 @@ class Canvas : public Component {
   QUARRY_COMPONENT(Canvas)
  public:
   int sortOrder = 0;  ///< higher draws on top
+  /// Joins the world's list of canvases, which the layout goes through every frame.
+  void onCreated() override;
 };
 
 /// A widget's rectangle relative to its parent's (the canvas for top-level widgets), and

@@ -21,6 +21,10 @@ std::size_t heapInUseBytes() {
 #ifdef QUARRY_ASAN
   // The sanitizer replaces malloc: glibc's figures would read zero.
   return __sanitizer_get_current_allocated_bytes();
+#elif defined(__EMSCRIPTEN__)
+  // The web build's allocator (dlmalloc) has only the older call.
+  const struct mallinfo m = mallinfo();
+  return static_cast<std::size_t>(m.uordblks);
 #else
   // Chunks in use in the arena and the big ones served by mmap (which glibc moves between
   // the two as its threshold adapts).
@@ -30,7 +34,8 @@ std::size_t heapInUseBytes() {
 }
 
 void releaseFreeHeap() {
-#ifndef QUARRY_ASAN
+  // (A WebAssembly module's memory only grows: the web build has nothing to give back.)
+#if !defined(QUARRY_ASAN) && !defined(__EMSCRIPTEN__)
   malloc_trim(0);
 #endif
 }

@@ -6,6 +6,7 @@
 #include "runtime/core/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <chrono>
 #include <cmath>
@@ -47,8 +48,14 @@ World::~World() {
   for (auto* r : roots) destroyNow(*r);
   if (prefs_) prefs_->flush();
   physics_.reset();
+  serviceSlots_.clear();
   services_.clear();
   gCurrent = nullptr;
+}
+
+std::size_t World::nextServiceSlot() {
+  static std::atomic<std::size_t> next{0};
+  return next++;
 }
 
 World* World::current() {

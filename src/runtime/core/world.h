@@ -199,12 +199,16 @@ class World {
   /// Work of a held tick (what runs on the device clock: the ad networks' timers).
   void addHeldStage(std::function<void()> stage) { heldStages_.push_back(std::move(stage)); }
   /// Something the run owns beside the world (UI state, ad networks, OS services).
+  /// Made on first use; found again by the type's slot (per-frame paths ask for services).
   template <class T>
   T& service() {
-    for (auto& s : services_)
-      if (auto* p = dynamic_cast<Holder<T>*>(s.get())) return p->value;
+    const std::size_t k = serviceSlot<T>();
+    if (k < serviceSlots_.size() && serviceSlots_[k])
+      return static_cast<Holder<T>*>(serviceSlots_[k])->value;
     auto h = std::make_unique<Holder<T>>();
     T& ref = h->value;
+    if (k >= serviceSlots_.size()) serviceSlots_.resize(k + 1, nullptr);
+    serviceSlots_[k] = h.get();
     services_.push_back(std::move(h));
     return ref;
   }
@@ -219,7 +223,7 @@ class World {
   const std::vector<HookEvent>& hookEvents() const { return hookEvents_; }
   void clearHookEvents() { hookEvents_.clear(); }
   /// Delivers contact events as the physics loop does (physics backends call this).
-  void deliverContacts(std::vector<ContactEvent> events);
+  void deliverContacts(const std::vector<ContactEvent>& events);
 
  private:
   struct Scene {
@@ -230,6 +234,16 @@ class World {
     Handle object;
     TimeUnits due;
   };
+  /// One contact event for one receiving object, in delivery order.
+  struct ContactDelivery {
+    int kind;
+    std::uint64_t receiver;
+    std::uint64_t other;
+    std::size_t order;
+    SceneObject* object;
+    Collider* otherCollider;
+    Collision collision;
+  };
   struct HolderBase {
     virtual ~HolderBase() = default;
   };
@@ -237,6 +251,13 @@ class World {
   struct Holder : HolderBase {
     T value;
   };
+  /// A number for each service type, the same in every world of the process.
+  static std::size_t nextServiceSlot();
+  template <class T>
+  static std::size_t serviceSlot() {
+    static const std::size_t k = nextServiceSlot();
+    return k;
+  }
 
   void runTick(TimeUnits rawDelta);
   void advanceClocks(TimeUnits rawDelta);
@@ -276,6 +297,12 @@ class World {
   }
   /// Started and eligible components in creation order (cached until that set changes).
   const std::vector<Component*>& snapshot();
+  /// The snapshot's components that have step `step` (0 physics, 1 frame, 2 late): those
+  /// whose type left the step at its default drop out once it has run.
+  const std::vector<Component*>& stepList(int step);
+  /// Runs step `step` over its list (rule 2.6: ineligible ones are skipped at their turn).
+  template <class Hook>
+  void runStep(int step, const char* hook, std::uint8_t noneBit, Hook&& run);
   /// Live objects in creation order (rebuilt after destroys).
   const std::vector<SceneObject*>& order() const;
   void changed() { ++eligibility_; }
@@ -291,6 +318,8 @@ class World {
   mutable bool orderDirty_ = false;
   std::vector<Component*> snapshot_;
   std::uint64_t eligibility_ = 1, snapshotOf_ = 0;
+  std::vector<Component*> stepLists_[3];
+  std::uint64_t stepListsOf_ = 0;  ///< the snapshot the lists were made from (0: remake)
   std::uint64_t nextCreation_ = 1;
   std::uint64_t showCalls_ = 0;  ///< setActive(true) calls so far (SceneObject::shownNumber)
   int constructing_ = 0;
@@ -324,7 +353,10 @@ class World {
   std::vector<std::function<void()>> inputStages_;
   std::vector<std::function<void()>> endStages_;
   std::vector<std::function<void()>> heldStages_;
-  std::vector<std::unique_ptr<HolderBase>> services_;
+  std::vector<std::unique_ptr<HolderBase>> services_;  ///< in the order they were made
+  std::vector<HolderBase*> serviceSlots_;              ///< by serviceSlot<T>()
+  std::vector<ContactEvent> contactEvents_;            ///< the physics step's, kept for their room
+  std::vector<ContactDelivery> deliveries_;
   InputTap* inputTap_ = nullptr;
 
   bool hookLogging_ = false;

@@ -8,17 +8,11 @@
 
 namespace quarry {
 
-void World::deliverContacts(std::vector<ContactEvent> events) {
-  struct Delivery {
-    int kind;
-    std::uint64_t receiver;
-    std::uint64_t other;
-    std::size_t order;
-    SceneObject* object;
-    Collider* otherCollider;
-    Collision collision;
-  };
-  std::vector<Delivery> list;
+void World::deliverContacts(const std::vector<ContactEvent>& events) {
+  // The list of the last delivery, kept for its room (a hook may deliver again: it takes the
+  // list while it works on it).
+  std::vector<ContactDelivery> list = std::move(deliveries_);
+  list.clear();
   std::size_t order = 0;
   auto add = [&](const ContactEvent& e, Collider* self, Collider* other, Vec3 normal) {
     Collision col{other, e.point, normal, e.relativeSpeed};
@@ -36,7 +30,7 @@ void World::deliverContacts(std::vector<ContactEvent> events) {
     add(e, e.a, e.b, e.normal);
     add(e, e.b, e.a, -e.normal);
   }
-  std::sort(list.begin(), list.end(), [](const Delivery& x, const Delivery& y) {
+  std::sort(list.begin(), list.end(), [](const ContactDelivery& x, const ContactDelivery& y) {
     if (x.kind != y.kind) return x.kind < y.kind;
     if (x.receiver != y.receiver) return x.receiver < y.receiver;
     if (x.other != y.other) return x.other < y.other;
@@ -66,6 +60,7 @@ void World::deliverContacts(std::vector<ContactEvent> events) {
     }
   }
   stage_ = saved;
+  deliveries_ = std::move(list);
 }
 
 }  // namespace quarry

@@ -19,8 +19,37 @@ const std::vector<Component*>& World::snapshot() {
         if (c->started_ && c->eligible_) snapshot_.push_back(c.get());
     }
     snapshotOf_ = eligibility_;
+    stepListsOf_ = 0;
   }
   return snapshot_;
+}
+
+const std::vector<Component*>& World::stepList(int step) {
+  const std::vector<Component*>& all = snapshot();
+  if (stepListsOf_ != snapshotOf_) {
+    // The snapshot in the same order, less the components whose type has no such step.
+    const std::uint8_t bits[3] = {Component::kNoPhysicsStep, Component::kNoFrameStep,
+                                  Component::kNoLateStep};
+    for (int k = 0; k < 3; ++k) {
+      stepLists_[k].clear();
+      for (Component* c : all)
+        if (!(c->noSteps_ & bits[k])) stepLists_[k].push_back(c);
+    }
+    stepListsOf_ = snapshotOf_;
+  }
+  return stepLists_[step];
+}
+
+template <class Hook>
+void World::runStep(int step, const char* hook, std::uint8_t noneBit, Hook&& run) {
+  bool dropped = false;
+  for (Component* c : stepList(step)) {
+    if (!c->eligible_) continue;
+    callHook(*c, hook, [&] { run(*c); });
+    dropped = dropped || (c->noSteps_ & noneBit);
+  }
+  // A default ran: the next pass goes without that component.
+  if (dropped) stepListsOf_ = 0;
 }
 
 void World::animationPass(bool physicsMode, float dt) {
@@ -45,21 +74,18 @@ void World::animationPass(bool physicsMode, float dt) {
 }
 
 void World::physicsLoop() {
-  std::vector<ContactEvent> events;
   while (clocks_.fixedTime + options_.physicsStep <= clocks_.gameTime) {
     stage_ = Stage::StartFlush;
     startFlush();
     clocks_.fixedTime += options_.physicsStep;
     inPhysics_ = true;
     stage_ = Stage::Physics;
-    for (Component* c : snapshot())
-      if (c->eligible_) callHook(*c, "physics", [&] { c->onPhysicsStep(); });
+    runStep(0, "physics", Component::kNoPhysicsStep, [](Component& c) { c.onPhysicsStep(); });
     animationPass(true, static_cast<float>(toSeconds(options_.physicsStep)));
     if (physics_) {
-      events.clear();
-      physics_->step(static_cast<float>(toSeconds(options_.physicsStep)), events);
-      deliverContacts(std::move(events));
-      events = {};
+      contactEvents_.clear();
+      physics_->step(static_cast<float>(toSeconds(options_.physicsStep)), contactEvents_);
+      deliverContacts(contactEvents_);
     }
     // Sequences waiting for a physics step resume now.
     scheduler_.resumeAfterPhysicsStep();
@@ -69,13 +95,11 @@ void World::physicsLoop() {
 }
 
 void World::frameStep() {
-  for (Component* c : snapshot())
-    if (c->eligible_) callHook(*c, "frame", [&] { c->onFrame(); });
+  runStep(1, "frame", Component::kNoFrameStep, [](Component& c) { c.onFrame(); });
 }
 
 void World::lateStep() {
-  for (Component* c : snapshot())
-    if (c->eligible_) callHook(*c, "late", [&] { c->onLateFrame(); });
+  runStep(2, "late", Component::kNoLateStep, [](Component& c) { c.onLateFrame(); });
 }
 
 }  // namespace quarry

@@ -83,4 +83,8 @@ void LinuxOsBackend::poll() {
   }
 }
 
+std::unique_ptr<OsBackend> windowOsBackend() {
+  return std::make_unique<LinuxOsBackend>();
+}
+
 }  // namespace quarry

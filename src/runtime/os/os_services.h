@@ -4,7 +4,8 @@
 // opened (runtime/os/url.h) and hands the accepted ones to a backend:
 //   - RecordingOsBackend (os_recording.h): keeps the URLs in a list; the default, used by
 //     headless runs and tests;
-//   - LinuxOsBackend (os_linux.h): starts xdg-open without a shell; window runs.
+//   - LinuxOsBackend (os_linux.h): starts xdg-open without a shell; window runs;
+//   - WebOsBackend (os_web.h): opens a new tab; window runs of the web build.
 // It also keeps the keep-screen-awake wish for the frontend. quit() and backKeyReleased()
 // go to the World and its InputState.
 
@@ -45,7 +46,7 @@ class OsServices {
   os::Settings& settings() { return settings_; }
   const os::Settings& settings() const { return settings_; }
 
-  /// Replaces the backend (the window chooses LinuxOsBackend).
+  /// Replaces the backend (the window chooses windowOsBackend()).
   void setBackend(std::unique_ptr<OsBackend> backend);
   OsBackend& backend() { return *backend_; }
 
@@ -64,5 +65,9 @@ class OsServices {
   std::unique_ptr<OsBackend> backend_;
   bool screenAwake_ = false;
 };
+
+/// The backend of window runs on this platform: LinuxOsBackend on the desktop, WebOsBackend
+/// in the web build (each defined beside its backend).
+std::unique_ptr<OsBackend> windowOsBackend();
 
 }  // namespace quarry

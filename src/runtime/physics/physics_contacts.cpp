@@ -2,6 +2,7 @@
 // enter / stay / leave events and a collision begin per new solid contact, between the
 // colliders (not the compound bodies) involved, in a deterministic order.
 
+#include <algorithm>
 #include <cmath>
 
 #include "runtime/physics/physics_internal.h"
@@ -18,17 +19,21 @@ btVector3 pointVelocity(const BodyEntry* b, const btVector3& p) {
 
 }  // namespace
 
+namespace {
+bool byKey(const Pair& x, const Pair& y) {
+  return x.key < y.key;
+}
+/// Whether the sorted list holds the key.
+bool holds(const std::vector<Pair>& list, const PairKey& key) {
+  auto it = std::lower_bound(list.begin(), list.end(), Pair{key, {}}, byKey);
+  return it != list.end() && it->key == key;
+}
+}  // namespace
+
 void BulletPhysics::Impl::collide(std::vector<ContactEvent>& events) {
   world.performDiscreteCollisionDetection();
-  struct Solid {
-    ColliderEntry* a;
-    ColliderEntry* b;
-    float minDist;
-    btVector3 point, normal;
-    float speed;
-  };
-  std::map<PairKey, PairInfo> nowOverlapping;
-  std::map<PairKey, Solid> solids;
+  nowOverlapping.clear();
+  solids.clear();
   const int n = dispatcher.getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -49,42 +54,56 @@ void BulletPhysics::Impl::collide(std::vector<ContactEvent>& events) {
       const bool t0 = e0->collider->isTrigger(), t1 = e1->collider->isTrigger();
       if (t0 || t1) {
         if ((e0->body || e1->body) && dist <= 0.0f)
-          nowOverlapping.emplace(key, swap ? PairInfo{e1, e0} : PairInfo{e0, e1});
+          nowOverlapping.push_back({key, swap ? PairInfo{e1, e0} : PairInfo{e0, e1}});
         continue;
       }
       const bool dyn0 = e0->body && !e0->body->kinematic;
       const bool dyn1 = e1->body && !e1->body->kinematic;
       if (!dyn0 && !dyn1) continue;
-      auto [it, fresh] = solids.try_emplace(key);
-      Solid& s = it->second;
-      if (fresh || dist < s.minDist) {
-        // Normal on B towards A; keep a = body0 side so the normal stays "from b to a".
-        const btVector3 pa = pt.getPositionWorldOnA(), pb = pt.getPositionWorldOnB();
-        const btVector3 rel = pointVelocity(e0->body, pa) - pointVelocity(e1->body, pb);
-        s = Solid{e0, e1, dist, pb, pt.m_normalWorldOnB, std::abs(rel.dot(pt.m_normalWorldOnB))};
-      }
+      // Normal on B towards A; keep a = body0 side so the normal stays "from b to a".
+      const btVector3 pa = pt.getPositionWorldOnA(), pb = pt.getPositionWorldOnB();
+      const btVector3 rel = pointVelocity(e0->body, pa) - pointVelocity(e1->body, pb);
+      solids.push_back(
+          {key, e0, e1, dist, pb, pt.m_normalWorldOnB, std::abs(rel.dot(pt.m_normalWorldOnB))});
     }
   }
+  // One entry a pair: the first seen of a trigger pair, the nearest point of a solid one
+  // (the first of equally near ones).
+  std::stable_sort(nowOverlapping.begin(), nowOverlapping.end(), byKey);
+  nowOverlapping.erase(std::unique(nowOverlapping.begin(), nowOverlapping.end(),
+                                   [](const Pair& x, const Pair& y) { return x.key == y.key; }),
+                       nowOverlapping.end());
+  std::stable_sort(solids.begin(), solids.end(),
+                   [](const Solid& x, const Solid& y) { return x.key < y.key; });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < solids.size(); ++i) {
+    if (kept > 0 && solids[kept - 1].key == solids[i].key) {
+      if (solids[i].minDist < solids[kept - 1].minDist) solids[kept - 1] = solids[i];
+    } else {
+      solids[kept++] = solids[i];
+    }
+  }
+  solids.resize(kept);
 
   // Trigger pairs: enter when new, stay when they were overlapping, leave when gone.
-  for (const auto& [key, info] : nowOverlapping)
-    if (!overlaps.count(key))
-      events.push_back({ContactEvent::Kind::Enter, info.a->collider, info.b->collider});
-  for (const auto& [key, info] : nowOverlapping)
-    if (overlaps.count(key))
-      events.push_back({ContactEvent::Kind::Stay, info.a->collider, info.b->collider});
-  for (const auto& [key, info] : overlaps)
-    if (!nowOverlapping.count(key))
-      events.push_back({ContactEvent::Kind::Leave, info.a->collider, info.b->collider});
-  overlaps = std::move(nowOverlapping);
+  for (const Pair& p : nowOverlapping)
+    if (!holds(overlaps, p.key))
+      events.push_back({ContactEvent::Kind::Enter, p.info.a->collider, p.info.b->collider});
+  for (const Pair& p : nowOverlapping)
+    if (holds(overlaps, p.key))
+      events.push_back({ContactEvent::Kind::Stay, p.info.a->collider, p.info.b->collider});
+  for (const Pair& p : overlaps)
+    if (!holds(nowOverlapping, p.key))
+      events.push_back({ContactEvent::Kind::Leave, p.info.a->collider, p.info.b->collider});
+  overlaps.swap(nowOverlapping);
 
   // Solid pairs: a begin once per new contact; held while Bullet keeps a point.
-  std::map<PairKey, PairInfo> nowTouching;
-  for (const auto& [key, s] : solids) {
-    if (touching.count(key)) {
-      nowTouching.emplace(key, PairInfo{s.a, s.b});
+  nowTouching.clear();
+  for (const Solid& s : solids) {
+    if (holds(touching, s.key)) {
+      nowTouching.push_back({s.key, PairInfo{s.a, s.b}});
     } else if (s.minDist <= kTouchDistance) {
-      nowTouching.emplace(key, PairInfo{s.a, s.b});
+      nowTouching.push_back({s.key, PairInfo{s.a, s.b}});
       ContactEvent ev;
       ev.kind = ContactEvent::Kind::CollisionBegin;
       ev.a = s.a->collider;
@@ -95,7 +114,7 @@ void BulletPhysics::Impl::collide(std::vector<ContactEvent>& events) {
       events.push_back(ev);
     }
   }
-  touching = std::move(nowTouching);
+  touching.swap(nowTouching);
 }
 
 }  // namespace quarry

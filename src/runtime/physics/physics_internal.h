@@ -171,6 +171,20 @@ struct PairInfo {
   ColliderEntry* a = nullptr;
   ColliderEntry* b = nullptr;
 };
+/// A pair of colliders by their serials, kept in vectors sorted by key.
+struct Pair {
+  PairKey key;
+  PairInfo info;
+};
+/// A solid pair's nearest point of a step.
+struct Solid {
+  PairKey key;
+  ColliderEntry* a;
+  ColliderEntry* b;
+  float minDist;
+  btVector3 point, normal;
+  float speed;
+};
 
 }  // namespace bullet
 
@@ -190,8 +204,11 @@ struct BulletPhysics::Impl {
   std::uint64_t nextSerial = 1;
   std::uint64_t bodyEpoch = 0;  // bumped when a Rigidbody comes or goes
 
-  std::map<PairKey, PairInfo> overlaps;  // trigger pairs overlapping after the last step
-  std::map<PairKey, PairInfo> touching;  // solid pairs in contact after the last step
+  std::vector<Pair> overlaps;  // trigger pairs overlapping after the last step, by key
+  std::vector<Pair> touching;  // solid pairs in contact after the last step, by key
+  // The step's own lists, kept from step to step (no allocation once they have grown).
+  std::vector<Pair> nowOverlapping, nowTouching;
+  std::vector<Solid> solids;
 
   Impl();
   ~Impl();

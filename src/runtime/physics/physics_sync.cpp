@@ -130,6 +130,10 @@ void BulletPhysics::Impl::syncOwnObject(ColliderEntry& e) {
   if (!e.objectAdded) {
     world.addCollisionObject(e.object.get(), e.group, e.mask);
     e.objectAdded = true;
+    // Bullet refreshes the bounds of every object it counts as awake, each step: a static
+    // one sleeps (its bounds are refreshed where it is placed); one carried by a body stays
+    // awake, to meet the static ones.
+    e.object->forceActivationState(e.body ? ACTIVE_TAG : ISLAND_SLEEPING);
   }
 }
 
@@ -138,6 +142,7 @@ void BulletPhysics::Impl::placeOwnObject(ColliderEntry& e, std::uint64_t hash) {
   const Vec3 p = Vec3(t.localToWorld() * glm::vec4(e.collider->center, 1.0f));
   e.object->setWorldTransform(toBt(p, t.rotation()));
   e.poseHash = hash;
+  if (e.objectAdded) world.updateSingleAabb(e.object.get());
 }
 
 void BulletPhysics::Impl::syncBody(BodyEntry& b) {
@@ -252,6 +257,15 @@ void BulletPhysics::Impl::applySettings(BodyEntry& b, bool rebuilt) {
   body.setDamping(rb.linearDamping, rb.angularDamping);
 }
 
+namespace {
+/// The body's transform differs from the pose it last had in Bullet.
+bool moved(const bullet::BodyEntry& b, Vec3 pos, Quat rot) {
+  return !b.hasPose || glm::any(glm::notEqual(pos, b.lastPos)) ||
+         glm::any(glm::notEqual(glm::vec4(rot.x, rot.y, rot.z, rot.w),
+                                glm::vec4(b.lastRot.x, b.lastRot.y, b.lastRot.z, b.lastRot.w)));
+}
+}  // namespace
+
 void BulletPhysics::Impl::poseIn(BodyEntry& b) {
   Rigidbody& rb = *b.rb;
   btRigidBody& body = *b.body;
@@ -270,11 +284,15 @@ void BulletPhysics::Impl::poseIn(BodyEntry& b) {
     b.inWorld = true;
     b.hasPose = false;
   } else if (kinematic) {
-    body.setWorldTransform(pose);  // Bullet derives the kinematic velocity from the move
-  } else if (!b.hasPose || glm::any(glm::notEqual(bodyPos, b.lastPos)) ||
-             glm::any(
-                 glm::notEqual(glm::vec4(bodyRot.x, bodyRot.y, bodyRot.z, bodyRot.w),
-                               glm::vec4(b.lastRot.x, b.lastRot.y, b.lastRot.z, b.lastRot.w)))) {
+    // Bullet derives the kinematic velocity from the move; one that stays put is left as it
+    // is (no move, no velocity).
+    if (moved(b, bodyPos, bodyRot)) {
+      body.setWorldTransform(pose);
+      b.lastPos = bodyPos;
+      b.lastRot = bodyRot;
+      b.hasPose = true;
+    }
+  } else if (moved(b, bodyPos, bodyRot)) {
     body.setWorldTransform(pose);
     body.setInterpolationWorldTransform(pose);
   }

@@ -13,7 +13,9 @@ namespace quarry {
 
 BulletPhysics::Impl::Impl() {
   world.setGravity(btVector3(0, -9.81f, 0));
-  world.setForceUpdateAllAabbs(true);
+  // Bullet refreshes the bounds of moving bodies only; a static or carried collider that
+  // moves gets its bounds refreshed where it is placed (placeOwnObject).
+  world.setForceUpdateAllAabbs(false);
 }
 
 BulletPhysics::Impl::~Impl() {
@@ -88,10 +90,9 @@ void BulletPhysics::Impl::dropObject(ColliderEntry& e) {
 
 /// The pairs of a collider that left the world vanish without a leave event.
 void BulletPhysics::Impl::forgetPairs(const ColliderEntry& e) {
-  for (auto* map : {&overlaps, &touching})
-    for (auto it = map->begin(); it != map->end();)
-      it = (it->first.first == e.serial || it->first.second == e.serial) ? map->erase(it)
-                                                                         : std::next(it);
+  for (auto* list : {&overlaps, &touching})
+    std::erase_if(
+        *list, [&](const Pair& p) { return p.key.first == e.serial || p.key.second == e.serial; });
 }
 
 void BulletPhysics::Impl::runActions(float h) {

@@ -23,6 +23,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::uint64_t savesDone = 0;  // one thread: the game's
+
+/// Whether the process `pid` (not ours) is running now.
+bool otherProcessRuns(long pid) {
+#ifdef __EMSCRIPTEN__
+  // The page is the only process that writes its storage (and has no other to ask about).
+  (void)pid;
+  return false;
+#else
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+#endif
+}
+
 std::string errnoText(int err) {
   return std::strerror(err);
 }
@@ -204,7 +217,7 @@ void DurableFile::removeLeftoverTempFiles() const {
     std::string what;
     if (!named) {
       what = "is not named after the process that wrote it; left as it is";
-    } else if (pid != ::getpid() && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) {
+    } else if (pid != ::getpid() && otherProcessRuns(pid)) {
       // (One with our own number is from an earlier process that had it: ours never
       // leaves its temp file behind while it runs.)
       what = "belongs to the running process " + digits + "; left as it is";
@@ -314,7 +327,12 @@ bool DurableFile::save(const std::string& text) {
   if (failing_) reportWarning("saved to " + file_.string() + " again");
   failing_ = false;
   lastGood_ = text;
+  ++savesDone;
   return true;
+}
+
+std::uint64_t DurableFile::savesCompleted() {
+  return savesDone;
 }
 
 }  // namespace quarry

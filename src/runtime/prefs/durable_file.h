@@ -11,6 +11,7 @@
 // error line, and goes on from `<file>.bak` (written back as the file), or from nothing when
 // there is no good copy. Nothing is ever thrown. Every log line starts with the owner's tag.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -35,6 +36,10 @@ class DurableFile {
   /// Creates the folder when missing. On failure logs one error per run of failures
   /// (not one a save) and returns false; the caller keeps its values and tries again.
   bool save(const std::string& text);
+
+  /// Saves completed in this process, of any file (the web build copies the files to the
+  /// browser's storage after a frame that saved one).
+  static std::uint64_t savesCompleted();
 
   const std::filesystem::path& file() const { return file_; }
   std::filesystem::path backupFile() const;

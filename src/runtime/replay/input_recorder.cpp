@@ -13,8 +13,10 @@ namespace quarry::replay {
 using nlohmann::json;
 
 // Every field of the device input is recorded: a new one must be added to Frame too.
-// (armKeyNames is what the panel shows, not input: it is not recorded.)
-static_assert(sizeof(InputState) == 13 * sizeof(float) + 8 + kArmSlots * sizeof(std::string) + 4,
+// (armKeyNames is what the panel shows, not input: it is not recorded.) The strings are
+// 8-aligned on the desktop, which pads the floats before them by 4 bytes; 4 on the web.
+static_assert(sizeof(InputState) == 13 * sizeof(float) + 8 + kArmSlots * sizeof(std::string) +
+                                        (alignof(std::string) > 4 ? 4 : 0),
               "InputState changed: record it");
 
 namespace {

@@ -166,7 +166,13 @@ void Assets::registerScenesReadingLater(World& world) {
   if (order.empty()) return registerScenes(world);
   auto first = scene(order[0].file, &order[0].where);
   auto later = std::make_shared<LaterScenes>();
-  later->pending = std::async(std::launch::async, [root = root_, texts = texts_, order] {
+#ifdef __EMSCRIPTEN__
+  // The web build has no threads: the later scenes are read when first asked for.
+  constexpr auto kReadLater = std::launch::deferred;
+#else
+  constexpr auto kReadLater = std::launch::async;
+#endif
+  later->pending = std::async(kReadLater, [root = root_, texts = texts_, order] {
     LaterScenes::Read r;
     r.assets = std::make_unique<Assets>();
     r.assets->open(root);

@@ -117,9 +117,18 @@ std::optional<Rect> layoutOf(const SceneObject& o) {
 
 std::vector<Element> drawOrder(World& world) {
   std::vector<std::pair<const Canvas*, SceneObject*>> roots;
-  for (SceneObject* o : world.objects())  // creation order
-    if (const Canvas* c = o->getComponent<Canvas>(); c && o->activeInHierarchy())
-      roots.emplace_back(c, o);
+  auto& list = world.service<CanvasList>().canvases;
+  std::erase_if(list, [](const Ref<Canvas>& c) { return !c.get(); });
+  for (const Ref<Canvas>& ref : list) {
+    SceneObject& o = ref->object();
+    // An object's first canvas makes it a root, as getComponent<Canvas> finds it.
+    if (o.activeInHierarchy() && o.getComponent<Canvas>() == ref.get())
+      roots.emplace_back(ref.get(), &o);
+  }
+  // Creation order, then by sortOrder.
+  std::sort(roots.begin(), roots.end(), [](const auto& a, const auto& b) {
+    return a.second->creationNumber() < b.second->creationNumber();
+  });
   std::stable_sort(roots.begin(), roots.end(), [](const auto& a, const auto& b) {
     return a.first->sortOrder < b.first->sortOrder;
   });

@@ -27,6 +27,12 @@ namespace quarry::ui {
 inline constexpr float kCanvasWidth = 1280.0f;
 inline constexpr float kCanvasHeight = 720.0f;
 
+/// The canvases that were ever active in a world (a World service), so that the layout
+/// need not look at every object for them; destroyed ones read as empty.
+struct CanvasList {
+  std::vector<Ref<Canvas>> canvases;
+};
+
 /// A rectangle in canvas pixels.
 struct Rect {
   Vec2 min{0.0f};

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/engine.h"
+#include "runtime/core/world.h"
+#include "runtime/ui/ui_layout.h"
 
 namespace quarry {
 
@@ -48,6 +50,10 @@ void Slider::setRange(float min, float max) {
   min_ = min;
   max_ = max;
   setValue(value_);
+}
+
+void Canvas::onCreated() {
+  object().world().service<ui::CanvasList>().canvases.emplace_back(this);
 }
 
 QUARRY_DESCRIBE(Canvas) {

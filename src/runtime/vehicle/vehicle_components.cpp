@@ -147,6 +147,65 @@ QUARRY_DESCRIBE(VehicleWheel) {
   d.field("suspension", &VehicleWheel::suspension);
 }
 
+// --- TrackTread --------------------------------------------------------------------
+
+void TrackTread::onStarted() {
+  for (Transform* t = transform().parent(); t && !vehicle_; t = t->parent())
+    vehicle_ = t->object().getComponent<VehicleController>();
+  placeBars();
+}
+
+void TrackTread::onFrame() {
+  const VehicleController* v = vehicle_.get();
+  if (!v) return;
+  // Turning, the track on the outside of the turn runs faster than the one inside.
+  const Transform& machine = v->transform();
+  const float side =
+      (glm::inverse(machine.rotation()) * (transform().position() - machine.position())).x;
+  float yawRate = 0.0f;
+  if (const auto* body = v->object().getComponent<Rigidbody>()) yawRate = body->angularVelocity().y;
+  travelled_ += (v->speed() - yawRate * side) * time::deltaTime();
+  placeBars();
+}
+
+void TrackTread::placeBars() {
+  const Transform& t = transform();
+  const int n = t.childCount();
+  const float straight = std::max(length, 0.0f), r = std::max(radius, 0.01f);
+  const float arc = glm::pi<float>() * r, loop = 2.0f * (straight + arc);
+  for (int i = 0; i < n; ++i) {
+    // Along the loop from the top's rear end: forwards over the top, down round the front,
+    // backwards under the bottom, up round the rear.
+    float s = std::fmod(loop * static_cast<float>(i) / static_cast<float>(n) + travelled_, loop);
+    if (s < 0.0f) s += loop;
+    Vec2 yz;
+    float tilt;
+    if (s < straight) {
+      yz = {r, -0.5f * straight + s};
+      tilt = 0.0f;
+    } else if (s < straight + arc) {
+      tilt = (s - straight) / r;
+      yz = {r * std::cos(tilt), 0.5f * straight + r * std::sin(tilt)};
+    } else if (s < 2.0f * straight + arc) {
+      yz = {-r, 0.5f * straight - (s - straight - arc)};
+      tilt = glm::pi<float>();
+    } else {
+      const float a = (s - 2.0f * straight - arc) / r;
+      yz = {-r * std::cos(a), -0.5f * straight - r * std::sin(a)};
+      tilt = glm::pi<float>() + a;
+    }
+    Transform& bar = t.child(i);
+    bar.setLocalPosition({0.0f, yz.x, yz.y});
+    // The bar's up faces out of the loop.
+    bar.setLocalRotation(glm::angleAxis(tilt, Vec3(1, 0, 0)));
+  }
+}
+
+QUARRY_DESCRIBE(TrackTread) {
+  d.field("length", &TrackTread::length);
+  d.field("radius", &TrackTread::radius);
+}
+
 // --- AIDrivingController -----------------------------------------------------------
 
 void AIDrivingController::onPhysicsStep() {

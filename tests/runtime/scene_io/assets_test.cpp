@@ -72,7 +72,7 @@ TEST(GameAssetFiles, AnimatorControllerAndAudioClipsReadAsWritten) {
   EXPECT_EQ(clip.tracks[0].path, "");
   EXPECT_FALSE(clip.tracks[0].animatesPosition);
   EXPECT_TRUE(clip.tracks[0].animatesRotation);
-  EXPECT_EQ(clip.tracks[0].keys[1].rotation, Vec3(30, 0, 0));
+  EXPECT_EQ(clip.tracks[0].keys[1].rotation, Vec3(14, 0, 0));
   EXPECT_FLOAT_EQ(a.clip("drill").length, 0.35f);
   EXPECT_EQ(a.clip("drill").synth, "drill");
 }
@@ -121,7 +121,7 @@ TEST_F(CheckScenes, TheGameAssetsPass) {
   EXPECT_EQ(r.scenes, 3);
   // The levels, 10 machines, the debris puff, the settings screen.
   EXPECT_EQ(r.templates, gameLevelCount() + 12);
-  EXPECT_EQ(r.controllers, 9);  // 7 arm parts, the bucket's own stick and claw
+  EXPECT_EQ(r.controllers, 10);  // 7 arm parts, the bucket's own boom, stick and claw
   EXPECT_EQ(r.clipLists, 1);
 }
 
@@ -163,7 +163,9 @@ TEST_F(CheckScenes, ABrokenBuildOrderIsOneErrorNotOnePerTaggedObject) {
 TEST(AssetsFolder, TheFlagWinsOverTheDataBesideTheExecutable) {
   app::Options o;
   // From the build tree: build/share/quarry, the link to the source tree's assets.
-  EXPECT_TRUE(std::filesystem::equivalent(app::assetsDir(o), kAssets)) << app::assetsDir(o);
+  // (Compared by real path: the web build's file system under node has no file identities.)
+  EXPECT_EQ(std::filesystem::canonical(app::assetsDir(o)), std::filesystem::canonical(kAssets))
+      << app::assetsDir(o);
   o.assetsDir = "/elsewhere/assets";
   EXPECT_EQ(app::assetsDir(o), std::filesystem::path("/elsewhere/assets"));
 }

@@ -1,5 +1,5 @@
 // The driving controller on flat ground: throttle, brake, steering, disabling, the AI
-// driver on a waypoint loop, the damage routine and the follow camera.
+// driver on a waypoint loop, the damage routine, the tracks' treads and the follow camera.
 
 #include <gmock/gmock.h>
 
@@ -330,6 +330,52 @@ TEST_F(Vehicle, TheWorkViewFramesTheToolWithTheSiteItIsAboutToWork) {
   const float wayAhead = lookZ();
   EXPECT_GT(wayAhead, toolZ);
   EXPECT_LT(wayAhead, toolZ + 5.0f);
+}
+
+TEST_F(Vehicle, TheTreadsRunRoundTheirLoopWithTheSpeedTheOuterFasterInATurn) {
+  auto& t = truck();
+  // A track on each side: a loop 3 m long between its end circles of 0.4 m.
+  auto tread = [&](const char* name, float x) -> TrackTread& {
+    auto& o = make(name, &t);
+    o.transform().setLocalPosition({x, 0.5f, 0.0f});
+    for (int i = 0; i < 12; ++i) make("Bar" + std::to_string(i), &o);
+    auto& tt = o.addComponent<TrackTread>();
+    tt.length = 3.0f;
+    tt.radius = 0.4f;
+    return tt;
+  };
+  TrackTread& left = tread("TreadL", 1.0f);
+  TrackTread& right = tread("TreadR", -1.0f);
+  tick();
+  Transform& bars = left.transform();
+  auto onLoop = [&](Vec3 p) {  // distance from the loop, in the tread's frame
+    const float z = std::clamp(p.z, -1.5f, 1.5f);
+    return std::abs(glm::length(Vec2(p.y, p.z - z)) - 0.4f);
+  };
+  // The bar that starts at the top's rear end runs forwards over the top.
+  const Vec3 top0 = bars.child(0).localPosition();
+  EXPECT_NEAR(top0.y, 0.4f, 1e-4f);
+  keys().throttle = 1.0f;
+  tick(frames(0.5));
+  keys().throttle = 0.0f;
+  EXPECT_GT(controller(t).speed(), 0.3f);
+  const Vec3 top1 = bars.child(0).localPosition();
+  EXPECT_GT(top1.z, top0.z + 0.1f);
+  EXPECT_GT(left.travelled(), 0.1f);
+  for (int i = 0; i < bars.childCount(); ++i) {
+    const Vec3 p = bars.child(i).localPosition();
+    EXPECT_LT(onLoop(p), 1e-3f) << "bar " << i << " left the loop";
+    // Its up faces out of the loop: away from the loop's middle line.
+    const Vec3 up = bars.child(i).localRotation() * Vec3(0, 1, 0);
+    EXPECT_GT(glm::dot(up, Vec3(0, p.y, p.z - std::clamp(p.z, -1.5f, 1.5f))), 0.0f) << i;
+  }
+  // Turning left (steering right is positive), the right track is the outer one.
+  const float l0 = left.travelled(), r0 = right.travelled();
+  keys().throttle = 0.6f;
+  keys().steering = -1.0f;
+  tick(frames(2.0));
+  keys() = {};
+  EXPECT_GT(right.travelled() - r0, (left.travelled() - l0) + 0.2f);
 }
 
 TEST_F(Vehicle, AControllerWithoutABodyLogsAndDoesNothing) {

@@ -1,0 +1,297 @@
+// The web build in a real browser: serves the page on 127.0.0.1, opens it in headless
+// Chromium and plays through it as a person would, with the page's own pointer events
+// (the DevTools protocol's mouse input, over a pipe): the consent panel's Accept, the main
+// menu's PLAY, level 1's tile, until the level's HUD (its timer) is up. A screenshot of each
+// screen is taken and must not be blank; any console error or uncaught exception fails.
+//
+//   node browser_test.mjs SITE_DIR OUT_DIR [--level-figures N SECONDS]
+//
+// With --level-figures it then reports the page's load time to its first frame and, for
+// level N entered through the same menus (the address's ?args=--level N), the game's own
+// frame figures averaged over SECONDS of play (printed; not checked).
+// Chromium is found as $QUARRY_CHROMIUM or `chromium` on PATH.
+import {spawn, execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import {serve} from '../../packaging/web/serve.mjs';
+
+const [site, outDir, ...rest] = process.argv.slice(2);
+if (!site || !outDir) {
+  console.error('usage: node browser_test.mjs SITE_DIR OUT_DIR [--level-figures N SECONDS]');
+  process.exit(2);
+}
+const figuresLevel = rest[0] === '--level-figures' ? Number(rest[1]) : -1;
+const figuresSeconds = Number(rest[2] || 10);
+fs.mkdirSync(outDir, {recursive: true});
+
+function findChromium() {
+  if (process.env.QUARRY_CHROMIUM) return process.env.QUARRY_CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
+    } catch {}
+  }
+  throw new Error('no chromium on PATH (scripts/setup --web installs it)');
+}
+
+// [SECTION] The DevTools protocol over --remote-debugging-pipe: JSON messages, each ended
+// by a NUL byte, written to the browser's fd 3 and read from its fd 4.
+class Browser {
+  constructor(exe) {
+    this.profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quarry-chromium-'));
+    const flags = [
+      '--headless=new', '--remote-debugging-pipe', `--user-data-dir=${this.profile}`,
+      // WebGL2 on the CPU (no GPU here or on CI).
+      '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+      // No traffic beyond 127.0.0.1 (this machine's network is closed).
+      '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--no-default-browser-check',
+      // Sound may start without a gesture: the test's presses are gestures all the same.
+      '--autoplay-policy=no-user-gesture-required', '--mute-audio',
+      '--window-size=1280,720',
+    ];
+    // Chromium refuses to start as root with its sandbox; a normal user keeps it.
+    if (process.getuid?.() === 0) flags.push('--no-sandbox');
+    this.proc = spawn(exe, [...flags, 'about:blank'], {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe']});
+    this.proc.stderr.on('data', () => {});  // its own chatter; the page's console is read below
+    this.nextId = 1;
+    this.pending = new Map();
+    this.listeners = [];
+    let buffer = Buffer.alloc(0);
+    this.proc.stdio[4].on('data', (chunk) => {
+      buffer = Buffer.concat([buffer, chunk]);
+      let end;
+      while ((end = buffer.indexOf(0)) >= 0) {
+        const message = JSON.parse(buffer.subarray(0, end).toString());
+        buffer = buffer.subarray(end + 1);
+        if (message.id && this.pending.has(message.id)) {
+          const {resolve, reject} = this.pending.get(message.id);
+          this.pending.delete(message.id);
+          if (message.error) reject(new Error(JSON.stringify(message.error)));
+          else resolve(message.result);
+        } else {
+          for (const l of this.listeners) l(message);
+        }
+      }
+    });
+    this.exited = new Promise((resolve) => this.proc.on('exit', resolve));
+  }
+  send(method, params = {}, sessionId) {
+    const id = this.nextId++;
+    const message = {id, method, params};
+    if (sessionId) message.sessionId = sessionId;
+    this.proc.stdio[3].write(JSON.stringify(message) + '\0');
+    return new Promise((resolve, reject) => this.pending.set(id, {resolve, reject}));
+  }
+  on(listener) {
+    this.listeners.push(listener);
+  }
+  async close() {
+    try {
+      await Promise.race([this.send('Browser.close'), new Promise((r) => setTimeout(r, 3000))]);
+    } catch {}
+    if (this.proc.exitCode === null) this.proc.kill('SIGKILL');
+    await this.exited;
+    fs.rmSync(this.profile, {recursive: true, force: true});
+  }
+}
+
+// [SECTION] PNG decoding (8-bit RGB or RGBA, as Chromium writes them), for the blank check.
+function decodePng(bytes) {
+  let offset = 8, width = 0, height = 0, channels = 0;
+  const data = [];
+  while (offset < bytes.length) {
+    const length = bytes.readUInt32BE(offset);
+    const type = bytes.toString('ascii', offset + 4, offset + 8);
+    const body = bytes.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || (body[9] !== 2 && body[9] !== 6) || body[12] !== 0)
+        throw new Error('unexpected PNG format');
+      channels = body[9] === 6 ? 4 : 3;
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    offset += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(height * stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const b = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
+      let v = line[x];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      pixels[y * stride + x] = v & 0xff;
+    }
+  }
+  return {width, height, channels, pixels};
+}
+
+/// Distinct colours (quantized to 4 bits a channel) in a grid of samples: a blank or
+/// single-colour frame has one or two.
+function colourCount(png) {
+  const seen = new Set();
+  for (let y = 0; y < png.height; y += 8)
+    for (let x = 0; x < png.width; x += 8) {
+      const i = (y * png.width + x) * png.channels;
+      seen.add((png.pixels[i] >> 4) << 8 | (png.pixels[i + 1] >> 4) << 4 | png.pixels[i + 2] >> 4);
+    }
+  return seen.size;
+}
+
+// [SECTION] The run
+const failures = [];
+const consoleErrors = [];
+const server = await serve(site, 0);
+const base = `http://127.0.0.1:${server.address().port}/`;
+const browser = new Browser(findChromium());
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function openPage(url) {
+  const {targetId} = await browser.send('Target.createTarget', {url: 'about:blank'});
+  const {sessionId} = await browser.send('Target.attachToTarget', {targetId, flatten: true});
+  const page = (method, params) => browser.send(method, params, sessionId);
+  browser.on((m) => {
+    if (m.sessionId !== sessionId) return;
+    if (m.method === 'Runtime.consoleAPICalled' && m.params.type === 'error')
+      consoleErrors.push(m.params.args.map((a) => a.value ?? a.description ?? '').join(' '));
+    else if (m.method === 'Runtime.exceptionThrown')
+      consoleErrors.push('uncaught: ' + (m.params.exceptionDetails.exception?.description ??
+                                         m.params.exceptionDetails.text));
+    else if (m.method === 'Log.entryAdded' && m.params.entry.level === 'error')
+      consoleErrors.push(`${m.params.entry.source}: ${m.params.entry.text} ${m.params.entry.url ?? ''}`);
+  });
+  await page('Runtime.enable');
+  await page('Log.enable');
+  await page('Page.enable');
+  await page('Emulation.setDeviceMetricsOverride',
+             {width: 1280, height: 720, deviceScaleFactor: 1, mobile: false});
+  await page('Page.navigate', {url});
+  const evaluate = async (expression) =>
+    (await page('Runtime.evaluate', {expression, returnByValue: true})).result.value;
+  return {page, evaluate};
+}
+
+async function waitFor(what, test, seconds) {
+  const until = Date.now() + seconds * 1000;
+  for (;;) {
+    const crash = consoleErrors.find((e) => e.startsWith('uncaught'));
+    if (crash) throw new Error(`${what}: the page stopped: ${crash}`);
+    const value = await test();
+    if (value) return value;
+    if (Date.now() > until) throw new Error(`${what}: not there after ${seconds} s`);
+    await sleep(100);
+  }
+}
+
+async function widget(evaluate, name) {
+  const at = await evaluate(
+      `window.Module && Module.ccall ? Module.ccall('quarry_widget_at', 'string', ['string'], ['${name}']) : ''`);
+  if (!at) return null;
+  const [x, y] = at.split(' ').map(Number);
+  return {x, y};
+}
+
+async function click(page, at) {
+  const common = {x: at.x, y: at.y, button: 'left', clickCount: 1};
+  await page('Input.dispatchMouseEvent', {type: 'mouseMoved', x: at.x, y: at.y});
+  await page('Input.dispatchMouseEvent', {type: 'mousePressed', buttons: 1, ...common});
+  await sleep(120);  // a few frames held, as a finger would
+  await page('Input.dispatchMouseEvent', {type: 'mouseReleased', buttons: 0, ...common});
+}
+
+async function screenshot(page, name) {
+  const {data} = await page('Page.captureScreenshot', {format: 'png'});
+  const bytes = Buffer.from(data, 'base64');
+  const file = path.join(outDir, name);
+  fs.writeFileSync(file, bytes);
+  const colours = colourCount(decodePng(bytes));
+  if (colours < 8) failures.push(`${name}: a blank frame (${colours} colours)`);
+  console.log(`browser: ${file} (${colours} colours)`);
+}
+
+/// Waits for the widget `name`, closing the full-screen ads that come up meanwhile as a
+/// player would (their close button; the first one's picture kept); then clicks it.
+let adsClosed = 0;
+async function clickOn(page, evaluate, name, seconds, shot) {
+  const until = Date.now() + seconds * 1000;
+  for (;;) {
+    const at = await widget(evaluate, name);
+    if (at) {
+      await sleep(800);  // the screen settles (fades, the typewriter)
+      if (shot) await screenshot(page, shot);
+      await click(page, (await widget(evaluate, name)) || at);
+      return;
+    }
+    const close = await widget(evaluate, 'AdClose');
+    if (close) {
+      if (adsClosed++ === 0) await screenshot(page, 'ad.png');
+      await click(page, close);
+    }
+    if (Date.now() > until) throw new Error(`${name}: not shown after ${seconds} s`);
+    const crash = consoleErrors.find((e) => e.startsWith('uncaught'));
+    if (crash) throw new Error(`${name}: the page stopped: ${crash}`);
+    await sleep(150);
+  }
+}
+
+try {
+  const {page, evaluate} = await openPage(base + 'index.html');
+  const firstFrameMs = await waitFor('the first frame', () => evaluate('window.quarryFirstFrameMs'), 120);
+  console.log(`browser: first frame ${firstFrameMs.toFixed(0)} ms after the page was opened`);
+  // First launch: the consent panel over the main menu.
+  await clickOn(page, evaluate, 'Accept', 30, 'consent.png');
+  await clickOn(page, evaluate, 'Play', 30, 'menu.png');
+  await clickOn(page, evaluate, 'Level0', 30, 'selection.png');
+  await waitFor('the level\'s timer', () => widget(evaluate, 'Timer'), 60);
+  await sleep(2000);
+  await screenshot(page, 'level1.png');
+
+  if (figuresLevel >= 0) {
+    const {evaluate: inLevel} = await openPage(`${base}index.html?args=--level%20${figuresLevel}`);
+    await waitFor('the level\'s timer', () => widget(inLevel, 'Timer'), 120);
+    await sleep(2000);
+    const sample = async () => (await inLevel(
+        `Module.ccall('quarry_frame_figures', 'string', [], [])`)).split(' ').map(Number);
+    const [frames0] = await sample();
+    const started = Date.now();
+    let tick = 0, render = 0, n = 0;
+    while (Date.now() - started < figuresSeconds * 1000) {
+      const [, t, r] = await sample();
+      tick += t;
+      render += r;
+      ++n;
+      await sleep(50);
+    }
+    const [frames1] = await sample();
+    const seconds = (Date.now() - started) / 1000;
+    console.log(`browser: level ${figuresLevel}: ${((frames1 - frames0) / seconds).toFixed(1)} frames a second; ` +
+                `tick ${(tick / n).toFixed(2)} ms + draw ${(render / n).toFixed(2)} ms a frame ` +
+                `(${n} samples over ${seconds.toFixed(0)} s)`);
+  }
+} catch (e) {
+  failures.push(String(e.message || e));
+} finally {
+  await browser.close();
+  server.close();
+}
+for (const e of consoleErrors) failures.push(`console: ${e}`);
+if (failures.length) {
+  for (const f of failures) console.error(`browser: FAILED: ${f}`);
+  process.exit(1);
+}
+console.log('browser: consent, menu, level selection and level 1 shown; no console error');

@@ -1,0 +1,34 @@
+# The web build's tests (scripts/test --web). The WebAssembly executables run under node
+# (the emulator web.cmake names), the page in headless Chromium.
+
+target_link_options(quarry_tests PRIVATE ${QUARRY_WEB_NODE_LINK})
+
+# The whole suite, in WebAssembly under node. Its tests that start the executable start the
+# node one. Left out: the xdg-open backend's (not in this build) and the two that fork
+# processes of their own (a page has no fork; in node it fails), named here.
+set(QUARRY_WEB_FORKS
+    PrefsFile.TempFilesOfEndedProcessesAreRemovedAtStartOthersStay
+    PrefsFile.ThirtySaversKilledMidSaveLeaveOnlyTheFileAndItsBackup)
+list(JOIN QUARRY_WEB_FORKS ":" QUARRY_WEB_EXCLUDED)
+# In four shards side by side (GoogleTest's own sharding). Every WebAssembly process has the
+# same process id, which names the tests' scratch files: each shard has a temp folder of its own.
+foreach(shard RANGE 3)
+  set(shard_tmp ${CMAKE_CURRENT_BINARY_DIR}/tmp-shard${shard})
+  file(MAKE_DIRECTORY ${shard_tmp})
+  add_test(NAME web_unit_tests_${shard} COMMAND quarry_tests --gtest_filter=-${QUARRY_WEB_EXCLUDED})
+  set_tests_properties(web_unit_tests_${shard} PROPERTIES TIMEOUT 900
+                       ENVIRONMENT "GTEST_TOTAL_SHARDS=4;GTEST_SHARD_INDEX=${shard};TMPDIR=${shard_tmp}")
+endforeach()
+
+# The autopilot plays the whole campaign in the WebAssembly build, headless.
+# (Its data found beside the executable, as on the desktop: build-web/share/quarry.)
+add_test(NAME web_autoplay COMMAND quarry --headless --autoplay)
+set_tests_properties(web_autoplay PROPERTIES TIMEOUT 900
+                     PASS_REGULAR_EXPRESSION "autoplay: 15 of 15 levels completed")
+
+# The page in headless Chromium: consent, PLAY, level 1 with the page's pointer events; no
+# console error, no blank frame. Its screenshots stay in build-web/browser-shots.
+add_test(NAME web_browser
+         COMMAND node ${CMAKE_CURRENT_LIST_DIR}/browser_test.mjs ${CMAKE_BINARY_DIR}/site
+                 ${CMAKE_BINARY_DIR}/browser-shots)
+set_tests_properties(web_browser PROPERTIES TIMEOUT 300)
