@@ -404,7 +404,9 @@ Vec3 FollowCamera::wanted(const Transform& t, Vec3& look) const {
       }
       break;
     case View::Orbit: {
-      look = at + up * lookHeight;
+      // With an arm panel up it circles the machine and its tool together.
+      look = work ? glm::mix(at + up * lookHeight, wp->transform().position(), 0.5f)
+                  : at + up * lookHeight;
       const float a = glm::radians(yaw_), p = glm::radians(pitch_);
       const Vec3 back = -ahead;
       const Vec3 side = std::sin(a) * glm::cross(up, back) + std::cos(a) * back;
@@ -416,10 +418,10 @@ Vec3 FollowCamera::wanted(const Transform& t, Vec3& look) const {
   }
   if (work) {
     // Higher, further back and out to the boom's side, looking between the machine and
-    // its tool: the arm no longer hides the tool.
+    // its tool: over the house and past the boom, which no longer hide the tool.
     look = glm::mix(at + up * lookHeight, wp->transform().position(), 0.6f);
-    return at - ahead * (distance * 1.05f * zoom_) + right * (4.5f * zoom_) +
-           up * ((height + 4.0f) * zoom_);
+    return at - ahead * (distance * 1.05f * zoom_) + right * (6.0f * zoom_) +
+           up * ((height + 6.0f) * zoom_);
   }
   look = at + up * lookHeight;
   return at - ahead * (distance * zoom_) + up * (height * zoom_);
