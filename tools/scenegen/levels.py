@@ -307,7 +307,8 @@ def coal_truck(i, x, z, head):
             comp("RadTruck", myMud="../Load", radMud="/Level4/Loader/LiftArm/Scoop/ScoopLoad"),
             work_site(2.5)]),
         obj("Load", active=False, pos=(0, 2.1, -0.8), scale=(60, 60, 60),
-            comps=[mesh("box", (0.017, 0.005, 0.03), COAL)]),
+            comps=[mesh("box", (0.017, 0.005, 0.03), COAL)],
+            children=coal_lumps((1.1, 2.0), 0.375, n=7, lump=0.7, unit=150)),
     ])
 
 
@@ -319,11 +320,14 @@ def level4():
     x = -300
     lanes = [x - 0.8 + 14 * i for i in range(4)]  # the middle of each truck's tub
     pile_z = -178
-    piles = [obj("Pile%d" % i, pos=(lx, 0.8, pile_z), scale=(120, 120, 120), comps=[
-        box_collider((0.03, 0.02, 0.03), trigger=True),
-        mesh("sphere", (0.035, 0.014, 0.03), COAL),
+    # A heap standing on the ground: it shrinks into the ground as it is scooped.
+    u = 120
+    piles = [obj("Pile%d" % i, pos=(lx, 0, pile_z), scale=(u, u, u), comps=[
+        box_collider((0.03, 0.02, 0.03), center=(0, 0.8 / u, 0), trigger=True),
+        mesh("sphere", (0.035, 0.026, 0.03), COAL),
         comp("RadMaterial", Mud="/Level4/Loader/LiftArm/Scoop/ScoopLoad"), work_site(2)], children=[
-        obj("Core", pos=(0, 0, -0.004), comps=[box_collider((0.016, 0.012, 0.01))])])
+        obj("Core", pos=(0, 0.8 / u, -0.004), comps=[box_collider((0.016, 0.012, 0.01))])] +
+        coal_lumps((2.1, 1.8), 1.45, "dome", n=9, unit=u))
         for i, lx in enumerate(lanes)]
     trucks = [coal_truck(i, x + 14 * i, -200, 90) for i in range(4)]
     kids = [vehicle_at(MACHINE["loader"], "Loader", lanes[0], -160, 180,
@@ -379,8 +383,10 @@ def level6():
             roadMud="../Heap")),
         camera_for("Dumper"),
         zone("Hopper", "DT", -400, 292, size=10),
-        obj("Heap", pos=(-400, 0, 273), scale=(50, 50, 50),
-            comps=[mesh("cone", (0.03, 0.012, 0.03), COAL), work_site(3)]),
+        # Right behind the tailgate of the dumper stopped in the hopper.
+        obj("Heap", pos=(-400, 0, 278), scale=(50, 50, 50),
+            comps=[mesh("cone", (0.03, 0.012, 0.03), COAL), work_site(3)],
+            children=coal_lumps((1.875, 1.875), 1.4, "cone", n=8, lump=0.55, unit=250)),
         prop_box("Factory", -400, 330, (40, 14, 20), "#8D99A6"),
     ] + hazards_along("Barrel", (0, -650), (0, 150), 6, 1)
     return level_file(6, kids, [
