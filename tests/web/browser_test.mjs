@@ -6,9 +6,10 @@
 //
 //   node browser_test.mjs SITE_DIR OUT_DIR [--level-figures N SECONDS]
 //
-// With --level-figures it then reports the page's load time to its first frame and, for
-// level N entered through the same menus (the address's ?args=--level N), the game's own
-// frame figures averaged over SECONDS of play (printed; not checked).
+// With --level-figures it then reports, for level N played by the autopilot in the page
+// (?args=--autoplay --levels N-N), the frames a second and the game's own time a frame over
+// SECONDS of play, 20 s into the level (printed; not checked). The load time to the first
+// frame is printed always.
 // Chromium is found as $QUARRY_CHROMIUM or `chromium` on PATH.
 import {spawn, execFileSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -262,26 +263,23 @@ try {
   await screenshot(page, 'level1.png');
 
   if (figuresLevel >= 0) {
-    const {evaluate: inLevel} = await openPage(`${base}index.html?args=--level%20${figuresLevel}`);
+    // The autopilot plays level N in the page, from the main menu (the fixed clock: a frame
+    // is 1/60 s of game time however long it takes), as the desktop's frame benchmark does.
+    const {evaluate: inLevel} =
+        await openPage(`${base}index.html?args=--autoplay%20--levels%20${figuresLevel}-${figuresLevel}`);
     await waitFor('the level\'s timer', () => widget(inLevel, 'Timer'), 120);
-    await sleep(2000);
+    await sleep(20000);  // into the level, where the machine is at work
     const sample = async () => (await inLevel(
         `Module.ccall('quarry_frame_figures', 'string', [], [])`)).split(' ').map(Number);
-    const [frames0] = await sample();
+    const [frames0, tick0, render0] = await sample();
     const started = Date.now();
-    let tick = 0, render = 0, n = 0;
-    while (Date.now() - started < figuresSeconds * 1000) {
-      const [, t, r] = await sample();
-      tick += t;
-      render += r;
-      ++n;
-      await sleep(50);
-    }
-    const [frames1] = await sample();
-    const seconds = (Date.now() - started) / 1000;
-    console.log(`browser: level ${figuresLevel}: ${((frames1 - frames0) / seconds).toFixed(1)} frames a second; ` +
-                `tick ${(tick / n).toFixed(2)} ms + draw ${(render / n).toFixed(2)} ms a frame ` +
-                `(${n} samples over ${seconds.toFixed(0)} s)`);
+    await sleep(figuresSeconds * 1000);
+    const [frames1, tick1, render1] = await sample();
+    const seconds = (Date.now() - started) / 1000, frames = frames1 - frames0;
+    console.log(`browser: level ${figuresLevel}: ${(frames / seconds).toFixed(1)} frames a second ` +
+                `(${(seconds * 1000 / frames).toFixed(1)} ms a frame); the game's own share: tick ` +
+                `${((tick1 - tick0) / frames).toFixed(2)} ms + drawing ${((render1 - render0) / frames).toFixed(2)} ms ` +
+                `(${frames} frames over ${seconds.toFixed(0)} s)`);
   }
 } catch (e) {
   failures.push(String(e.message || e));
