@@ -524,7 +524,12 @@ int WindowRun::finish() {
 
 int runWindowed(const Options& options, const PrepareWorld& prepare) {
   auto run = std::make_unique<WindowRun>(options);
-  if (const int code = run->start(prepare); code >= 0) return code;
+  if (const int code = run->start(prepare); code >= 0) {
+#ifdef __EMSCRIPTEN__
+    web::runEnded(code);
+#endif
+    return code;
+  }
 #ifdef __EMSCRIPTEN__
   // The browser calls each frame when it is due: a loop here would hang the page.
   browserRun = run.release();
