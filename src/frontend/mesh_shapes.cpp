@@ -135,6 +135,22 @@ ShapeGeometry makePlane() {
   return g;
 }
 
+void windOutwards(ShapeGeometry& g) {
+  for (std::size_t i = 0; i + 2 < g.indices.size(); i += 3) {
+    const ShapeVertex& a = g.vertices[g.indices[i]];
+    const ShapeVertex& b = g.vertices[g.indices[i + 1]];
+    const ShapeVertex& c = g.vertices[g.indices[i + 2]];
+    const Vec3 pa{a.px, a.py, a.pz}, pb{b.px, b.py, b.pz}, pc{c.px, c.py, c.pz};
+    const Vec3 n = Vec3{a.nx, a.ny, a.nz} + Vec3{b.nx, b.ny, b.nz} + Vec3{c.nx, c.ny, c.nz};
+    if (glm::dot(glm::cross(pb - pa, pc - pa), n) < 0.0f)
+      std::swap(g.indices[i + 1], g.indices[i + 2]);
+  }
+}
+
+bool closedShape(MeshRenderer::Shape s) {
+  return s != MeshRenderer::Shape::Plane;
+}
+
 void partsOf(const MeshRenderer& mesh, const Mat4& world, std::vector<ShapePart>& out) {
   const Mat4 at = glm::translate(world, mesh.offset);
   if (mesh.shape != MeshRenderer::Shape::Capsule) {

@@ -29,6 +29,12 @@ ShapeGeometry makePlane();
 /// facets down to a point; every facet keeps its own normal, so that it catches the light.
 ShapeGeometry makeGem(int segments = 8);
 
+/// Puts each triangle's corners anticlockwise as seen from the side its corners' normals
+/// face (the outside of a closed shape), so that back faces can be left out.
+void windOutwards(ShapeGeometry& g);
+/// The shape is closed: from outside only its front faces are seen (the plane is open).
+bool closedShape(MeshRenderer::Shape s);
+
 /// How many shapes MeshRenderer names (the largest Shape value + 1).
 constexpr int kShapeCount = 7;
 

@@ -43,7 +43,7 @@ void Mixer::mix(float* out, int frames) {
         if (!p.voice.loop) break;
         p.cursor = 0;
       }
-      out[i] += s[p.cursor++] * p.voice.volume;
+      out[i] += static_cast<float>(s[p.cursor++]) * kSampleUnit * p.voice.volume;
     }
   }
   playing_.erase(std::remove_if(playing_.begin(), playing_.end(),
@@ -59,6 +59,14 @@ void Mixer::mix(float* out, int frames) {
     out[i] = v / (1.0f + std::fabs(v) * 0.25f);
   }
   appliedListener_ = to;
+}
+
+Samples toSamples(const std::vector<float>& samples) {
+  auto out = std::make_shared<std::vector<std::int16_t>>(samples.size());
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    (*out)[i] =
+        static_cast<std::int16_t>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
+  return out;
 }
 
 ClipBank::~ClipBank() {
@@ -89,7 +97,7 @@ void ClipBank::makeInBackground(std::vector<AudioClip> clips) {
   auto make = [this, clips = std::move(clips)] {
     for (const AudioClip& c : clips) {
       bool known = true;
-      auto s = std::make_shared<const std::vector<float>>(synthesize(c.synth, c.length, &known));
+      Samples s = toSamples(synthesize(c.synth, c.length, &known));
       add(keyOf(c), c.synth, std::move(s), known);
     }
   };
@@ -112,7 +120,7 @@ Samples ClipBank::samplesFor(const AudioClip& clip) {
     if (making_.count(key)) return nullptr;
   }
   bool known = true;
-  auto s = std::make_shared<const std::vector<float>>(synthesize(clip.synth, clip.length, &known));
+  Samples s = toSamples(synthesize(clip.synth, clip.length, &known));
   add(key, clip.synth, s, known);
   return s;
 }

@@ -19,7 +19,12 @@ class AudioState;
 
 namespace quarry::frontend {
 
-using Samples = std::shared_ptr<const std::vector<float>>;
+/// A clip's mono samples, 16 bits each (half the room of floats; the synthesis is made in
+/// floats and rounded once): a sample's value is the integer times kSampleUnit.
+using Samples = std::shared_ptr<const std::vector<std::int16_t>>;
+inline constexpr float kSampleUnit = 1.0f / 32767.0f;
+/// Samples in -1..1 (clamped) as a clip's 16-bit samples.
+Samples toSamples(const std::vector<float>& samples);
 
 /// One sounding voice as the mixer sees it.
 struct MixVoice {

@@ -40,7 +40,7 @@ void drawMinimap(World& world, ImDrawList& dl, ImVec2 a, ImVec2 b, float uiScale
       dl.AddPolyline(pts.data(), static_cast<int>(pts.size()), hexColor(0x8B6B45), 0,
                      std::max(2.0f, 9.0f * k));
   }
-  for (SceneObject* o : world.objects()) {
+  for (SceneObject* o : world.objectsInOrder()) {
     if (!o->activeInHierarchy() || o->transform().isUnder(*player)) continue;
     const MeshRenderer* mr = o->getComponent<MeshRenderer>();
     if (!mr || !mr->enabled()) continue;

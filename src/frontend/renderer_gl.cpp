@@ -154,10 +154,12 @@ const char* glslVersionLine() {
 
 CameraView activeCameraView(World& world, float aspect) {
   Camera* best = nullptr;
-  for (SceneObject* o : world.objects()) {
+  for (SceneObject* o : world.objectsInOrder()) {
     if (!o->activeInHierarchy() || o->isPendingDestroy()) continue;
-    for (Camera* c : o->getComponents<Camera>())
-      if (c->enabled() && (!best || c->priority > best->priority)) best = c;
+    for (const auto& component : o->components())
+      if (auto* c = dynamic_cast<Camera*>(component.get());
+          c && c->enabled() && (!best || c->priority > best->priority))
+        best = c;
   }
   CameraView v;
   if (!best) {
@@ -214,10 +216,11 @@ bool RendererGl::init(std::string& error) {
   if (!skyProgram_) return false;
   glGenVertexArrays(1, &skyVao_);
 
-  const ShapeGeometry geometry[kShapeCount] = {
-      makeBox(), makeSphere(), makeCylinder(), ShapeGeometry{}, makeCone(), makePlane(), makeGem()};
+  ShapeGeometry geometry[kShapeCount] = {makeBox(),  makeSphere(), makeCylinder(), ShapeGeometry{},
+                                         makeCone(), makePlane(),  makeGem()};
   for (int s = 0; s < kShapeCount; ++s) {
     if (geometry[s].indices.empty()) continue;  // capsules are drawn from other shapes
+    windOutwards(geometry[s]);
     ShapeMesh& m = shapes_[s];
     glGenVertexArrays(1, &m.vao);
     glBindVertexArray(m.vao);
@@ -254,18 +257,33 @@ bool RendererGl::init(std::string& error) {
   return glGetError() == GL_NO_ERROR || (error = "OpenGL error while setting up", false);
 }
 
-void RendererGl::drawBucket(ShapeMesh& m, const std::vector<Instance>& items) {
-  if (items.empty() || !m.vao) return;
-  glBindVertexArray(m.vao);
+void RendererGl::upload(int shape) {
+  ShapeMesh& m = shapes_[shape];
+  upload_.clear();
+  for (const auto* bucket : {&opaque_[shape], &twoSided_[shape], &translucent_[shape]})
+    upload_.insert(upload_.end(), bucket->begin(), bucket->end());
+  if (upload_.empty() || !m.vao) return;
   glBindBuffer(GL_ARRAY_BUFFER, m.instances);
-  const std::size_t bytes = items.size() * sizeof(Instance);
+  const std::size_t bytes = upload_.size() * sizeof(Instance);
   if (bytes > m.capacity) {
     m.capacity = std::max(bytes, m.capacity * 2);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.capacity), nullptr, GL_STREAM_DRAW);
   }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), items.data());
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), upload_.data());
+}
+
+void RendererGl::drawRange(int shape, std::size_t first, std::size_t count) {
+  ShapeMesh& m = shapes_[shape];
+  if (count == 0 || !m.vao) return;
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+  // The per-instance attributes start at the range's first instance.
+  for (int i = 0; i < 8; ++i)
+    glVertexAttribPointer(static_cast<GLuint>(2 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(first * sizeof(Instance) +
+                                                  static_cast<std::size_t>(i) * 4 * sizeof(float)));
   glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
-                          static_cast<GLsizei>(items.size()));
+                          static_cast<GLsizei>(count));
   ++stats_.drawCalls;
 }
 
@@ -287,9 +305,9 @@ void RendererGl::render(World& world, int width, int height) {
   // Collect the meshes into one bucket per shape and pass.
   for (int s = 0; s < kShapeCount; ++s) {
     opaque_[s].clear();
+    twoSided_[s].clear();
     translucent_[s].clear();
   }
-  std::vector<ShapePart> parts;
   const double pulse = 2.0 * 3.14159265358979 * 0.8 * toSeconds(world.unscaledTime());
   // The view frustum's six planes (normals inwards), to leave out what the camera cannot see.
   std::array<glm::vec4, 6> planes;
@@ -332,7 +350,12 @@ void RendererGl::render(World& world, int width, int height) {
     in.color[3] = c.a;
     // Distance to the camera, pushed back by the piece's size: wide pieces go last.
     in.sortKey = glm::distance(Vec3(p.model[3]), cam.position) + radiusOf(p.model);
-    (c.a < 0.999f ? translucent_ : opaque_)[static_cast<int>(p.shape)].push_back(in);
+    // A closed shape shows only its front faces, unless a mirroring scale turned it inside out.
+    const bool oneSided = closedShape(p.shape) && glm::determinant(glm::mat3(p.model)) > 0.0f;
+    (c.a < 0.999f ? translucent_
+     : oneSided   ? opaque_
+                  : twoSided_)[static_cast<int>(p.shape)]
+        .push_back(in);
     ++stats_.instances;
   };
   // The ground: a wide plane a little under y = 0, so that scene terrain sits on top.
@@ -340,25 +363,26 @@ void RendererGl::render(World& world, int width, int height) {
        glm::scale(glm::translate(Mat4{1.0f}, Vec3{cam.position.x, -0.02f, cam.position.z}),
                   Vec3{kGroundSize, 1.0f, kGroundSize})},
       Color{kGround.r, kGround.g, kGround.b, 1.0f}, false);
-  for (SceneObject* o : world.objects()) {
+  for (SceneObject* o : world.objectsInOrder()) {
     if (!o->activeInHierarchy() || o->isPendingDestroy()) continue;
-    bool any = false;
-    for (const auto& c : o->components()) any = any || dynamic_cast<MeshRenderer*>(c.get());
-    if (!any) continue;
-    const Mat4 toWorld = o->transform().localToWorld();
-    for (MeshRenderer* m : o->getComponents<MeshRenderer>()) {
+    bool placed = false;
+    Mat4 toWorld{1.0f};
+    for (const auto& component : o->components()) {
+      auto* m = dynamic_cast<MeshRenderer*>(component.get());
       // A shape number the renderer has no geometry for (a scene's typo) draws nothing.
-      if (!m->enabled() || static_cast<unsigned>(m->shape) >= kShapeCount) continue;
+      if (!m || !m->enabled() || static_cast<unsigned>(m->shape) >= kShapeCount) continue;
       if (m->detail > quality_.detail) {
         ++stats_.lessDetail;
         continue;
       }
-      parts.clear();
-      partsOf(*m, toWorld, parts);
+      if (!placed) toWorld = o->transform().localToWorld();
+      placed = true;
+      parts_.clear();
+      partsOf(*m, toWorld, parts_);
       Color c = m->color;
       // Zones (glowing and see-through) breathe softly on the real clock.
       if (m->emissive && c.a < 0.999f) c.a *= 0.8f + 0.2f * std::sin(static_cast<float>(pulse));
-      for (const auto& p : parts) add(p, c, m->emissive);
+      for (const auto& p : parts_) add(p, c, m->emissive);
       ++stats_.meshes;
     }
   }
@@ -366,7 +390,8 @@ void RendererGl::render(World& world, int width, int height) {
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  glDisable(GL_CULL_FACE);  // planes and opened shapes are seen from both sides
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
   glUseProgram(meshProgram_);
   glUniformMatrix4fv(glGetUniformLocation(meshProgram_, "uViewProj"), 1, GL_FALSE,
                      glm::value_ptr(viewProj));
@@ -382,12 +407,18 @@ void RendererGl::render(World& world, int width, int height) {
   glDepthMask(GL_TRUE);
   // Nearest first, so that the depth test spares the software rasterizer the pixels that
   // nearer meshes already cover (the terrain and the other wide pieces last of all).
+  // The back faces of closed shapes are left out: they lie behind the front ones, and the
+  // software rasterizer would shade them before the front ones cover them.
+  auto nearestFirst = [](const Instance& a, const Instance& b) { return a.sortKey < b.sortKey; };
   for (int s = 0; s < kShapeCount; ++s) {
-    auto& items = opaque_[s];
-    std::sort(items.begin(), items.end(),
-              [](const Instance& a, const Instance& b) { return a.sortKey < b.sortKey; });
-    drawBucket(shapes_[s], items);
+    std::sort(opaque_[s].begin(), opaque_[s].end(), nearestFirst);
+    std::sort(twoSided_[s].begin(), twoSided_[s].end(), nearestFirst);
+    upload(s);
   }
+  glEnable(GL_CULL_FACE);
+  for (int s = 0; s < kShapeCount; ++s) drawRange(s, 0, opaque_[s].size());
+  glDisable(GL_CULL_FACE);  // planes and mirrored pieces are seen from both sides
+  for (int s = 0; s < kShapeCount; ++s) drawRange(s, opaque_[s].size(), twoSided_[s].size());
   // Sky: one triangle over the screen at the far plane, where nothing solid was drawn.
   glDepthMask(GL_FALSE);
   glUseProgram(skyProgram_);
@@ -403,7 +434,8 @@ void RendererGl::render(World& world, int width, int height) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  for (int s = 0; s < kShapeCount; ++s) drawBucket(shapes_[s], translucent_[s]);
+  for (int s = 0; s < kShapeCount; ++s)
+    drawRange(s, opaque_[s].size() + twoSided_[s].size(), translucent_[s].size());
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glBindVertexArray(0);

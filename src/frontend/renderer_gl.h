@@ -78,11 +78,18 @@ class RendererGl {
     int indexCount = 0;
     std::size_t capacity = 0;
   };
-  void drawBucket(ShapeMesh& m, const std::vector<Instance>& items);
+  /// Sends this frame's instances of one shape in one upload: its three buckets in a row.
+  void upload(int shape);
+  /// Draws `count` instances of the shape from the `first` of its upload on.
+  void drawRange(int shape, std::size_t first, std::size_t count);
 
   unsigned meshProgram_ = 0, skyProgram_ = 0, skyVao_ = 0;
   ShapeMesh shapes_[kShapeCount];
-  std::vector<Instance> opaque_[kShapeCount], translucent_[kShapeCount];
+  // Per shape: solid pieces with their back faces left out, solid pieces seen from both sides
+  // (the plane, mirrored pieces), see-through ones. Kept from frame to frame for their room.
+  std::vector<Instance> opaque_[kShapeCount], twoSided_[kShapeCount], translucent_[kShapeCount];
+  std::vector<ShapePart> parts_;
+  std::vector<Instance> upload_;
   RenderStats stats_;
   RenderQuality quality_;
 };

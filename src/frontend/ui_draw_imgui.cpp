@@ -157,6 +157,9 @@ void UiDrawImgui::draw(World& world, ImDrawList& dl, ImVec2 displaySize) {
   };
 
   forEachWidget(world, [&](SceneObject& o, const ui::Rect& r) {
+    // A panel to answer dims all that is drawn before it: none of it takes a press now.
+    if (const UIRect* rect = o.getComponent<UIRect>(); rect && rect->modal)
+      dl.AddRectFilled({0.0f, 0.0f}, displaySize, IM_COL32(0x0B, 0x10, 0x16, 0x73));
     const Image* image = o.getComponent<Image>();
     const Slider* slider = o.getComponent<Slider>();
     const Text* text = o.getComponent<Text>();

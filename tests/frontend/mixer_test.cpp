@@ -12,12 +12,13 @@
 namespace quarry::frontend {
 namespace {
 
-/// A ramp 1, 2, 3, ... scaled down, so the mixed value tells the play position.
+/// A ramp 1, 2, 3, ... (in sample units), so the mixed value tells the play position.
 Samples ramp(std::size_t n) {
-  auto v = std::make_shared<std::vector<float>>(n);
-  for (std::size_t i = 0; i < n; ++i) (*v)[i] = static_cast<float>(i + 1) * 1e-4f;
+  auto v = std::make_shared<std::vector<std::int16_t>>(n);
+  for (std::size_t i = 0; i < n; ++i) (*v)[i] = static_cast<std::int16_t>(i + 1);
   return v;
 }
+constexpr float kU = kSampleUnit;
 
 /// Undoes the soft limiter at unit listener volume.
 float unlimit(float y) {
@@ -39,10 +40,10 @@ TEST_F(MixerTest, KeepsPlayPositionAcrossUpdatesAndStartsNewVoicesAtTheirOffset)
   mixer.setVoices({{1, s, 0.0, 1.0f, false, false}}, 1.0f);
   pull(100);
   mixer.setVoices({{1, s, 0.0, 1.0f, false, false}}, 1.0f);  // same id: goes on at 100
-  EXPECT_NEAR(unlimit(pull(1)[0]), 101e-4f, 1e-6f);
+  EXPECT_NEAR(unlimit(pull(1)[0]), 101 * kU, 1e-6f);
   // A voice first seen 10 ms after it started begins 441 samples in.
   mixer.setVoices({{2, s, 0.01, 1.0f, false, false}}, 1.0f);
-  EXPECT_NEAR(unlimit(pull(1)[0]), 442e-4f, 1e-6f);
+  EXPECT_NEAR(unlimit(pull(1)[0]), 442 * kU, 1e-6f);
   EXPECT_EQ(mixer.playingCount(), 1u) << "voice 1 left the list and stopped";
 }
 
@@ -50,9 +51,9 @@ TEST_F(MixerTest, OneShotsEndAndLoopsWrap) {
   const Samples s = ramp(10);
   mixer.setVoices({{1, s, 0.0, 1.0f, false, false}, {2, s, 0.0, 1.0f, true, false}}, 1.0f);
   const auto out = pull(25);
-  EXPECT_NEAR(unlimit(out[9]), 2 * 10e-4f, 1e-6f);
-  EXPECT_NEAR(unlimit(out[10]), 1e-4f, 1e-6f) << "the loop starts over, the one-shot is done";
-  EXPECT_NEAR(unlimit(out[24]), 5e-4f, 1e-6f);
+  EXPECT_NEAR(unlimit(out[9]), 2 * 10 * kU, 1e-6f);
+  EXPECT_NEAR(unlimit(out[10]), 1 * kU, 1e-6f) << "the loop starts over, the one-shot is done";
+  EXPECT_NEAR(unlimit(out[24]), 5 * kU, 1e-6f);
   EXPECT_EQ(mixer.playingCount(), 1u);
   // A non-looping voice whose offset is already past its end never sounds.
   mixer.setVoices({{3, s, 1.0, 1.0f, false, false}}, 1.0f);
@@ -66,7 +67,7 @@ TEST_F(MixerTest, PausedVoicesHoldTheirPlaceAndListenerVolumeScales) {
   mixer.setVoices({{1, s, 0.0, 0.5f, false, true}}, 1.0f);
   EXPECT_EQ(pull(50)[49], 0.0f);
   mixer.setVoices({{1, s, 0.0, 0.5f, false, false}}, 1.0f);
-  EXPECT_NEAR(unlimit(pull(1)[0]), 0.5f * 11e-4f, 1e-6f);
+  EXPECT_NEAR(unlimit(pull(1)[0]), 0.5f * 11 * kU, 1e-6f);
   mixer.setVoices({{1, s, 0.0, 0.5f, false, false}}, 0.0f);
   const auto faded = pull(64);
   EXPECT_EQ(faded.back(), 0.0f) << "listener volume 0 silences by the end of the buffer";
@@ -85,6 +86,12 @@ TEST(ClipBank, SynthesizesEachRecipeOnceAndReportsUnknownOnes) {
   EXPECT_EQ(bank.size(), 2u);
 }
 
+TEST(ClipBank, KeepsSamplesIn16BitsRoundedAndClamped) {
+  const Samples s = toSamples({0.0f, 1.0f, -1.0f, 2.0f, -3.0f, 0.5f, -0.25f});
+  EXPECT_EQ(*s, (std::vector<std::int16_t>{0, 32767, -32767, 32767, -32767, 16384, -8192}));
+  EXPECT_NEAR(static_cast<float>((*s)[5]) * kSampleUnit, 0.5f, 1.0f / 32767.0f);
+}
+
 TEST(ClipBank, MakesTheClipsOfTheStartOnAWorkerOnceEach) {
   ClipBank bank;
   AudioClip song{"song", 2.0f, "menu_music"}, odd{"x", 0.2f, "nothing"};
@@ -92,7 +99,7 @@ TEST(ClipBank, MakesTheClipsOfTheStartOnAWorkerOnceEach) {
   bank.waitForBackground();
   ASSERT_TRUE(bank.samplesFor(song));
   EXPECT_EQ(bank.samplesFor(song)->size(), static_cast<std::size_t>(2 * kSampleRate));
-  EXPECT_EQ(*bank.samplesFor(song), synthesize("menu_music", 2.0f))
+  EXPECT_EQ(*bank.samplesFor(song), *toSamples(synthesize("menu_music", 2.0f)))
       << "the same sound as made in place";
   EXPECT_EQ(bank.unknownRecipes(), std::vector<std::string>{"nothing"});
   EXPECT_EQ(bank.size(), 2u) << "each recipe and length once";

@@ -405,6 +405,55 @@ class HudWalk : public Walk, public ::testing::WithParamInterface<int> {
     EXPECT_FALSE(shown("Pause")) << state << ": RESUME did not resume";
   }
 
+  /// The modal panel `panel` lies on (or is), or nullptr.
+  static SceneObject* modalOf(SceneObject* panel) {
+    for (Transform* t = panel ? &panel->transform() : nullptr; t; t = t->parent())
+      if (const UIRect* r = t->object().getComponent<UIRect>(); r && r->modal) return &t->object();
+    return nullptr;
+  }
+
+  /// While a panel to answer is up nothing under it takes a press: no control drawn
+  /// under it is in reach, and a press at each one's centre (where the panel's own
+  /// buttons are not) presses, clicks and moves nothing, and leaves the panel up.
+  void nothingUnderTakesAPress(SceneObject& modal, const std::string& state) {
+    if (screen->adUp()) return;  // the ad takes every press itself
+    std::vector<Ref<SceneObject>> under;
+    for (const auto& w : UiSystem::current().widgetsOnScreen()) {
+      if (w.widget->transform().isUnder(modal.transform())) continue;
+      EXPECT_FALSE(w.reachable) << state << ": " << pathOf(*w.widget) << " takes a press under "
+                                << pathOf(modal);
+      under.emplace_back(w.widget);
+    }
+    EXPECT_FALSE(under.empty()) << state << ": nothing under " << pathOf(modal);
+    const float scale = world.timeScale();
+    for (const Ref<SceneObject>& ref : under) {
+      SceneObject* o = ref.get();
+      if (!o || !o->activeInHierarchy()) continue;
+      SCOPED_TRACE("pressing " + pathOf(*o) + " under " + pathOf(modal));
+      Slider* sl = o->getComponent<Slider>();
+      const Vec2 at = sl ? ui::sliderPoint(*sl, sl->normalizedValue()) : ui::rectOf(*o).center();
+      if (UiSystem::current().widgetAt(at)) continue;  // the panel's own button is there
+      auto taken = std::make_shared<int>(0);           // the scene outlives this call
+      Button* b = o->getComponent<Button>();
+      if (b) {
+        b->onPress.add([taken] { ++*taken; });
+        b->onClick.add([taken] { ++*taken; });
+      }
+      if (sl) {
+        // Dragged to its far end: a slider taken would follow (it creeps by itself only
+        // a little a frame).
+        const float before = sl->normalizedValue();
+        screen->drag(*sl, before > 0.5f ? 0.0f : 1.0f, kWindowSizes[1]);
+        EXPECT_NEAR(sl->normalizedValue(), before, 0.1f) << state << ": the drag moved it";
+      } else {
+        screen->press(*o, kWindowSizes[1]);
+      }
+      EXPECT_EQ(*taken, 0) << state << ": the press reached it";
+      EXPECT_TRUE(modal.activeInHierarchy()) << state << ": the panel went away";
+      EXPECT_EQ(world.timeScale(), scale) << state << ": game time changed";
+    }
+  }
+
   void walk(const State& s) {
     SCOPED_TRACE("level " + std::to_string(level) + ", " + s.name);
     SceneObject* panel = s.reach();
@@ -414,6 +463,7 @@ class HudWalk : public Walk, public ::testing::WithParamInterface<int> {
       pauseFromHere(s.name);
       return;
     }
+    if (SceneObject* modal = modalOf(panel)) nothingUnderTakesAPress(*modal, s.name);
     const std::string panelPath = pathOf(*panel).substr(std::string("/HUD/").size());
     const std::vector<std::string> buttons = buttonsOf(*panel);
     pauseFromHere(s.name);

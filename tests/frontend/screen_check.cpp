@@ -34,6 +34,8 @@ const SceneObject* hiddenBy(const std::vector<ui::Element>& order, std::size_t i
   const Transform& widget = order[i].object->transform();
   for (std::size_t j = i + 1; j < order.size(); ++j) {
     const ui::Element& e = order[j];
+    // A panel to answer dims everything drawn before it, wherever it lies.
+    if (e.modal && !e.pressThrough && !widget.isUnder(e.object->transform())) return e.object;
     if (e.object->transform().isUnder(widget) || !e.rect.contains(p)) continue;
     const Image* img = e.object->getComponent<Image>();
     if (!img || !img->enabled() || img->color.a < kOpaque) continue;

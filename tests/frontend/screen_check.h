@@ -7,8 +7,9 @@
 //
 // check() holds every screen to one rule: what the player sees is what a press reaches.
 // A Button or Slider that accepts input is the topmost hit at its centre exactly when it
-// is in sight there (no opaque image, ad or map is drawn over its centre); and every one
-// of the panel the player must answer is in sight. Every widget lies inside the window.
+// is in sight there (no opaque image, ad or map is drawn over its centre, and no modal
+// panel to answer is drawn after it); and every one of the panel the player must answer
+// is in sight. Every widget lies inside the window.
 
 #include <string>
 #include <vector>

@@ -72,17 +72,20 @@ def instance(template, *, name=None, pos=None, rot=None, active=None, tag=None, 
 FADE = -20     # a transition's full-screen fade: over the view, under all the rest
 INFORM = -10   # hints and messages that only inform: presses pass through them
 CONTROLS = 0   # the controls of the screen (the default)
-ANSWER = 20    # the panels the player must answer (raised when shown: the last one on top)
+ANSWER = 20    # the panels the player must answer (raised when shown: the last one on top;
+               # modal, most of them: while one is up nothing under it takes a press)
 LOADING = 40   # a loading screen: over everything, takes every press
 
 # For a template instance that is a panel to answer.
 ANSWER_OVERRIDE = {"": {"components": {"UIRect": {"sortOrder": ANSWER, "raiseWhenShown": True}}}}
 
 def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=None, stretch=False, layer=None,
-         raise_shown=None, press_through=None):
+         raise_shown=None, press_through=None, modal=None):
     """`layer`: the sortOrder among siblings (higher on top); `raise_shown`: among siblings of
-    one layer, the one shown last lies on top; `press_through`: presses pass through it."""
-    order = dict(sortOrder=layer, raiseWhenShown=raise_shown, pressThrough=press_through)
+    one layer, the one shown last lies on top; `press_through`: presses pass through it;
+    `modal`: while it is shown nothing under it takes a press (it dims what it covers)."""
+    order = dict(sortOrder=layer, raiseWhenShown=raise_shown, pressThrough=press_through,
+                 modal=modal)
     if stretch:
         return comp("UIRect", anchorMin=[0, 0], anchorMax=[1, 1], pivot=[0.5, 0.5],
                     position=[0, 0], size=list(size) if size != (100, 100) else [0, 0], **order)
@@ -93,10 +96,10 @@ def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=None, stretch=Fal
 
 def ui(name, *, anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=None, stretch=False,
        comps=(), children=(), active=True, tag=None, layer=None, raise_shown=None,
-       press_through=None):
+       press_through=None, modal=None):
     return obj(name, tag=tag, active=active,
-               comps=[rect(anchor, pos, size, pivot, stretch, layer, raise_shown, press_through)] +
-               list(comps), children=children)
+               comps=[rect(anchor, pos, size, pivot, stretch, layer, raise_shown, press_through,
+                           modal)] + list(comps), children=children)
 
 
 def image(color=WHITE, sprite=None, fill=None, radius=None, fill_amount=None, raycast=None):
@@ -144,9 +147,9 @@ def label(name, s, *, anchor=(0.5, 0.5), pos=(0, 0), size=(600, 60), font=28, co
 
 
 def panel(name, *, size=(760, 440), children=(), active=False, color=PANEL, anchor=(0.5, 0.5),
-          pos=(0, 0), comps=(), layer=None, raise_shown=None):
+          pos=(0, 0), comps=(), layer=None, raise_shown=None, modal=None):
     return ui(name, anchor=anchor, pos=pos, size=size, active=active, layer=layer,
-              raise_shown=raise_shown, comps=[image(color, radius=24)] + list(comps),
+              raise_shown=raise_shown, modal=modal, comps=[image(color, radius=24)] + list(comps),
               children=children)
 
 

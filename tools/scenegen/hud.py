@@ -11,9 +11,9 @@ H = "/HUD"
 # settings — the one shown last above the others.
 
 
-def answer(name, **kw):
-    """A panel the player must answer."""
-    return panel(name, layer=ANSWER, raise_shown=True, **kw)
+def answer(name, modal=True, **kw):
+    """A panel the player must answer: while it is up nothing under it takes a press."""
+    return panel(name, layer=ANSWER, raise_shown=True, modal=modal, **kw)
 
 
 def inform(name, **kw):
@@ -214,7 +214,10 @@ def hud():
                 children=[label("Text", "Careful! The machine was hit", size=(500, 60), font=28,
                                 bold=True)]))
     # The panels the player must answer (layer ANSWER).
-    C.append(answer("Objective", size=(820, 380), children=[
+    # The briefing is the one panel to answer that is not modal: the level may already run
+    # behind it (its countdown, when the previous level left it running), and the pause
+    # button stays at hand (pausing on level 7 before OK, then RESUME, is the level's own).
+    C.append(answer("Objective", modal=False, size=(820, 380), children=[
         label("Heading", "MISSION", pos=(0, 130), font=40, bold=True, color=ACCENT),
         # One letter a frame: the mission types itself in under a second and is read in
         # full also where the level starts with game time standing still (the first play,

@@ -74,7 +74,7 @@ def main_menu():
                pos=(-20, -95), size=(190, 56), font=22, color="#3A4756", text_color=WHITE,
                extra_children=[sound_mark()]),
         # Over the menu, whatever is added to it: the answer it asks for comes first.
-        panel("Consent", size=(820, 420), layer=ANSWER, raise_shown=True, children=[
+        panel("Consent", size=(820, 420), layer=ANSWER, raise_shown=True, modal=True, children=[
             label("Heading", "Your privacy", pos=(0, 140), font=40, bold=True),
             label("Body", "We use your data to show ads and improve the game.", pos=(0, 60),
                   size=(740, 60), font=26),

@@ -108,7 +108,8 @@ def settings_panel():
         focusPause=[G + "/FocusOff", G + "/FocusOn"], armPattern=[K + "/Iso", K + "/Sae"],
         frameTime=G + "/FrameTime", rows=[K + "/Row%d" % k for k in range(ROWS)],
         prompt=K + "/Prompt")
-    # The dimmed backdrop takes the clicks meant for the screen behind it.
+    # The dimmed backdrop takes the clicks meant for the screen behind it (modal: on the
+    # canvases under it too).
     return {"root": ui("Settings", stretch=True, comps=[screen], children=[
-        ui("Panel", stretch=True, active=False, comps=[image("#10161DD9", raycast=True)],
-           children=[window])])}
+        ui("Panel", stretch=True, active=False, modal=True,
+           comps=[image("#10161DD9", raycast=True)], children=[window])])}

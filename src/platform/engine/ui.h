@@ -71,6 +71,10 @@ class UIRect : public Component {
   /// Nothing from here down catches a press: a press passes to what lies beneath (a
   /// panel that only informs).
   bool pressThrough = false;
+  /// While shown it is modal (a panel the player must answer): a press anywhere that
+  /// misses it and what lies on it stops at it, so nothing drawn under it, on its canvas
+  /// or a lower one, takes a press; what is drawn under it is dimmed.
+  bool modal = false;
   /// While any of these is shown, this widget steps aside: neither it nor anything under it
   /// is drawn or pressed (the driving controls during a cut scene, a button that a panel
   /// would half cover). Its own active flag is left alone.

@@ -123,6 +123,9 @@ class World {
   void markSurvivor(SceneObject& root);
   /// Every live object in creation order (pending destroys included).
   std::vector<SceneObject*> objects() const;
+  /// The same without a copy, for a pass that creates and destroys nothing while it goes
+  /// through them (drawing): the list changes with the next creation or destroy.
+  const std::vector<SceneObject*>& objectsInOrder() const { return order(); }
   std::size_t objectCount() const { return objects_.size(); }
   void declareTag(std::string tag) { tags_.insert(std::move(tag)); }
 

@@ -190,8 +190,17 @@ struct Solid {
 
 using namespace bullet;
 
+/// Bullet's pools sized for our worlds: a few hundred touching pairs at most (past that it
+/// allocates from the heap); its defaults hold 4096 of each, 4 MiB before the first step.
+inline btDefaultCollisionConstructionInfo collisionPools() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 512;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  return info;
+}
+
 struct BulletPhysics::Impl {
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{collisionPools()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

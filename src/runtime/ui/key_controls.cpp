@@ -129,6 +129,8 @@ void SliderKeys::onFrame() {
       in.armKeys[static_cast<std::size_t>(slot)] + stickValue(in, sae ? saeStick : isoStick), -1.0f,
       1.0f);
   if (push == 0.0f) return;
+  // Under a panel the player must answer a finger could not move it: nor do the keys.
+  if (ui::modalOver(object().world(), object())) return;
   // Along the slider's own value: up is towards its maximum, whichever way it is drawn.
   s->setValue(s->value() + push * speed * (s->maxValue() - s->minValue()) * time::deltaTime());
 }

@@ -87,8 +87,9 @@ std::vector<SceneObject*> childrenInOrder(const SceneObject& o) {
 
 void collect(SceneObject& o, const Frame& f, const Canvas* canvas, bool pressThrough,
              std::vector<Element>& out) {
-  if (const UIRect* r = o.getComponent<UIRect>(); r && r->pressThrough) pressThrough = true;
-  out.push_back({&o, f.onCanvas(), canvas, pressThrough});
+  const UIRect* r = o.getComponent<UIRect>();
+  if (r && r->pressThrough) pressThrough = true;
+  out.push_back({&o, f.onCanvas(), canvas, pressThrough, r && r->modal});
   for (SceneObject* c : childrenInOrder(o))
     collect(*c, childFrame(f, *c), canvas, pressThrough, out);
 }
@@ -150,8 +151,21 @@ SceneObject* hitTest(World& world, Vec2 p) {
 }
 
 SceneObject* hitTest(const std::vector<Element>& order, Vec2 p) {
-  for (auto it = order.rbegin(); it != order.rend(); ++it)
-    if (!it->pressThrough && it->rect.contains(p) && catchesHits(*it->object)) return it->object;
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    if (it->pressThrough) continue;
+    if (it->modal || (it->rect.contains(p) && catchesHits(*it->object))) return it->object;
+  }
+  return nullptr;
+}
+
+const SceneObject* modalOver(World& world, const SceneObject& widget) {
+  const std::vector<Element> order = drawOrder(world);
+  auto it = std::find_if(order.begin(), order.end(),
+                         [&](const Element& e) { return e.object == &widget; });
+  if (it == order.end()) return nullptr;
+  for (++it; it != order.end(); ++it)
+    if (it->modal && !it->pressThrough && !widget.transform().isUnder(it->object->transform()))
+      return it->object;
   return nullptr;
 }
 

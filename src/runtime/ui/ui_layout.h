@@ -15,7 +15,8 @@
 // (none: 0); among equal ones the raiseWhenShown siblings lie above the others, the one
 // shown last (it or anything under it, SceneObject::shownNumber) on top, and the rest
 // keep the tree's order. Hit tests go front to back over the same order: later siblings,
-// children and higher canvases win; what lies under a pressThrough rect catches nothing.
+// children and higher canvases win; what lies under a pressThrough rect catches nothing;
+// a modal rect (shown) stops every press that reaches it, inside it or not.
 
 #include <optional>
 #include <vector>
@@ -52,6 +53,7 @@ struct Element {
   Rect rect;
   const Canvas* canvas = nullptr;  ///< the root it belongs to
   bool pressThrough = false;       ///< under a pressThrough rect (or one itself)
+  bool modal = false;              ///< its own UIRect is modal: it stops every press
 };
 
 /// The canvas rect of `o`; nullopt when it is under no canvas.
@@ -68,5 +70,8 @@ bool catchesHits(const SceneObject& o);
 SceneObject* hitTest(World& world, Vec2 p);
 /// The same over a drawOrder() taken a moment ago (several tests of one screen).
 SceneObject* hitTest(const std::vector<Element>& order, Vec2 p);
+/// The shown modal rect drawn over `widget` (not one it lies on), or nullptr: while there
+/// is one, nothing of `widget` takes a press, and its keys do nothing either.
+const SceneObject* modalOver(World& world, const SceneObject& widget);
 
 }  // namespace quarry::ui

@@ -69,6 +69,7 @@ QUARRY_DESCRIBE(UIRect) {
   d.field("sortOrder", &UIRect::sortOrder);
   d.field("raiseWhenShown", &UIRect::raiseWhenShown);
   d.field("pressThrough", &UIRect::pressThrough);
+  d.field("modal", &UIRect::modal);
   d.field("coveredBy", &UIRect::coveredBy);
 }
 

@@ -8,6 +8,7 @@
 
 #include "runtime/core/input_state.h"
 #include "runtime/core/world.h"
+#include "runtime/ui/ui_layout.h"
 #include "runtime/ui/ui_system.h"
 
 namespace quarry {
@@ -120,6 +121,11 @@ DrivingInput playerDrivingInput(World& world) {
   DrivingInput in{std::clamp(keys.throttle, -1.0f, 1.0f), std::clamp(keys.steering, -1.0f, 1.0f),
                   std::clamp(keys.brake, 0.0f, 1.0f)};
   if (const MobileDrivingControls* c = MobileDrivingControls::current()) {
+    // Under a panel the player must answer a finger could not drive: nor do the keys.
+    const SceneObject* set =
+        (MobileDrivingControls::steeringWheelChosen() ? c->steeringControls : c->touchControls)
+            .get();
+    if (set && ui::modalOver(world, *set)) in = {};
     const DrivingInput touch = c->read();
     in.throttle = larger(in.throttle, touch.throttle);
     in.steering = larger(in.steering, touch.steering);

@@ -1,6 +1,7 @@
 // The keys and the gamepad on the widgets: a key presses the front-most button of its
 // action as a finger would (not one a panel covers), a held key holds it, and the arm
-// keys and sticks move their sliders by the player's arm pattern.
+// keys and sticks move their sliders by the player's arm pattern (not under a panel the
+// player must answer).
 
 #include "runtime/ui/key_controls.h"
 
@@ -57,6 +58,15 @@ TEST_F(KeyControls, AKeyClicksTheFrontMostButtonOfItsActionThatAFingerCouldReach
   cover.addComponent<Image>();
   pressPause();
   EXPECT_EQ(pause.clicks, 2);
+  cover.setActive(false);
+  // A panel to answer in the middle: the pause button is in sight beside it, out of reach.
+  SceneObject& page = rect("Page", root, {0, 0}, {400, 300});
+  page.getComponent<UIRect>()->modal = true;
+  pressPause();
+  EXPECT_EQ(pause.clicks, 2);
+  page.setActive(false);
+  pressPause();
+  EXPECT_EQ(pause.clicks, 3);
 }
 
 TEST_F(KeyControls, AHeldKeyHoldsItsButtonLikeAFinger) {
@@ -110,6 +120,16 @@ TEST_F(KeyControls, ArmKeysAndTheArmPatternsStickMoveTheirSliders) {
   input.armKeys[1] = 1.0f;
   tick(10);
   EXPECT_NEAR(stick->value(), 0.6f, 1e-3f);
+  world.setTimeScale(1.0f);
+  tick(10);
+  EXPECT_NEAR(stick->value(), 0.6f + 10.0f / 60.0f, 1e-3f);
+  // A panel the player must answer over the arm panel: as no finger could, no key moves it.
+  SceneObject& page = rect("Page", root, {300, 0}, {400, 300});
+  page.getComponent<UIRect>()->modal = true;
+  const float held = stick->value();
+  tick(10);
+  EXPECT_FLOAT_EQ(stick->value(), held);
+  input.armKeys[1] = 0.0f;
   // Hidden, the panel no longer holds the right stick.
   root.setActive(false);
   EXPECT_FALSE(SliderKeys::panelShown());

@@ -190,6 +190,42 @@ TEST_F(UiLayout, APressThroughRectAndAllUnderItLetPressesPass) {
   EXPECT_EQ(ui::hitTest(world, {640, 360}), &picture);
 }
 
+TEST_F(UiLayout, AModalPanelStopsEveryPressUnderItOnItsCanvasAndTheLowerOnes) {
+  SceneObject& low = canvas("Low", 0);
+  SceneObject& c = canvas("Hud", 5);
+  Counted& elsewhere = button("Elsewhere", low, {-500, -250});
+  Counted& pause = button("Pause", c, {560, 300});
+  // A completion page in the middle, its own button on it, a control drawn above it.
+  SceneObject& page = rect("Page", c, {0, 0}, {600, 400});
+  page.addComponent<Image>();
+  Counted& next = button("Next", page, {0, -120});
+  Counted& above = button("Above", c, {-560, 300});
+  above.object->getComponent<UIRect>()->sortOrder = 30;
+  page.getComponent<UIRect>()->sortOrder = 20;
+  EXPECT_EQ(ui.widgetAt(at(*pause.object)), pause.object) << "not modal: beside it, it is hit";
+  page.getComponent<UIRect>()->modal = true;
+  // Nothing under it takes a press, on its canvas or a lower one; its own do, and so does
+  // what is drawn over it.
+  EXPECT_EQ(ui::hitTest(world, at(*pause.object)), &page);
+  EXPECT_EQ(ui::hitTest(world, at(*elsewhere.object)), &page);
+  EXPECT_EQ(ui.widgetAt(at(*next.object)), next.object);
+  EXPECT_EQ(ui.widgetAt(at(*above.object)), above.object);
+  for (Counted* b : {&pause, &elsewhere, &next, &above}) ui::click(*b->object);
+  tick();
+  EXPECT_EQ(pause.presses + pause.clicks + elsewhere.presses + elsewhere.clicks, 0);
+  EXPECT_EQ(next.clicks, 1);
+  EXPECT_EQ(above.clicks, 1);
+  EXPECT_EQ(ui::modalOver(world, *pause.object), &page);
+  EXPECT_EQ(ui::modalOver(world, *next.object), nullptr) << "its own lie on it, not under";
+  EXPECT_EQ(ui::modalOver(world, *above.object), nullptr);
+  // Hidden, it holds nothing back; a press-through parent makes it let presses pass.
+  page.setActive(false);
+  EXPECT_EQ(ui.widgetAt(at(*pause.object)), pause.object);
+  page.setActive(true);
+  page.getComponent<UIRect>()->pressThrough = true;
+  EXPECT_EQ(ui.widgetAt(at(*pause.object)), pause.object);
+}
+
 TEST_F(UiLayout, ACoveredRectStepsAsideWhileItsCoverIsShownAndComesBackAfter) {
   SceneObject& c = canvas();
   // The driving pedals under a cut scene: the cover is any object, not a widget.

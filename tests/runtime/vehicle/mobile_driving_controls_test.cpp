@@ -164,6 +164,13 @@ TEST_F(OnScreenControls, KeyboardAndScreenCombineTakingTheLargerOfEachAxis) {
   const DrivingInput in = playerDrivingInput(world);
   EXPECT_EQ(in.steering, 1.0f);
   EXPECT_EQ(in.throttle, 0.5f);
+  hold(right, false);
+  // A panel the player must answer over the controls: as no finger could, no key drives.
+  auto& page = make("Page", world.find("HUD"));
+  page.addComponent<UIRect>().modal = true;
+  EXPECT_EQ(playerDrivingInput(world), DrivingInput{});
+  page.setActive(false);
+  EXPECT_EQ(playerDrivingInput(world).throttle, 0.5f);
   controls->setEnabled(false);  // no on-screen controls: the keys alone
   EXPECT_EQ(playerDrivingInput(world).steering, -0.4f);
 }
