@@ -13,7 +13,7 @@ class GamePlay : public Component {
  public:
   /// The GamePlay of the loaded gameplay scene; set when created, never cleared.
   static Ref<GamePlay> manager;
-  /// Roots of the levels in level order (at least 15), all inactive in the scene.
+  /// Roots of the levels in level order (one a level of the level table), all inactive.
   std::vector<Ref<Transform>> Levels;
   /// Nothing reads it.
   int i = 3;

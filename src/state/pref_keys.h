@@ -3,7 +3,8 @@
 
 namespace quarry::keys {
 
-/// int: levels completed in order = index of the highest unlocked level (0..15).
+/// int: levels completed in order = index of the highest unlocked level (0 up to the
+/// number of levels).
 inline constexpr const char* kLevels = "Levels";
 /// float: the listener volume to use, 1.0 on, 0.0 off.
 inline constexpr const char* kSound = "Sound";

@@ -62,6 +62,34 @@ TEST(DirectEntry, MakesWhatAMenuStartMakesThenLoadsTheLevel) {
   for (const auto& line : skippedSteps(world)) ADD_FAILURE() << line;
 }
 
+TEST(DirectEntry, TheMenusNativeInterstitialComesAsForAQuickPlayerAndTheLevelWaitsBehindIt) {
+  World world(quietWorld());
+  prepareGame(world);
+  prefs::setInt(keys::kLevels, 4);  // not a first play: game time runs from the start
+  prefs::setInt(keys::kPolicy, 1);
+  std::string error;
+  ASSERT_TRUE(app::enterLevel(world, 3, error)) << error;
+  // The native ad plugin, started on the menu, shows its interstitial as soon as it has
+  // loaded: over the level, as for a player who picked the level that quickly.
+  auto& ads = adsim::SimulatedAds::current();
+  const std::int64_t entered = world.frame();
+  while (ads.fullScreen().empty() && world.frame() - entered < 120) world.tick();
+  ASSERT_FALSE(ads.fullScreen().empty()) << "no interstitial came";
+  EXPECT_EQ(ads.fullScreen().back().kind, adsim::FullScreen::Kind::NativeInterstitial);
+  ASSERT_TRUE(UIHandler::manager);
+  EXPECT_TRUE(UIHandler::manager->Objective->activeSelf()) << "the level had only begun";
+  // Behind it the level stands still until it closes (by itself after a second here).
+  world.tick();
+  const TimeUnits gameTime = world.gameTime();
+  while (!ads.fullScreen().empty() && world.frame() - entered < 600) {
+    world.tick();
+    EXPECT_EQ(world.gameTime(), gameTime);
+  }
+  ASSERT_TRUE(ads.fullScreen().empty());
+  world.tick();
+  EXPECT_GT(world.gameTime(), gameTime) << "the level did not go on after it";
+}
+
 TEST(DirectEntry, OnAFreshStoreEveryLevelIsSeenThroughItsOwnCamera) {
   for (int level = 0; level < gameLevelCount(); ++level) {
     SCOPED_TRACE("level " + std::to_string(level));
