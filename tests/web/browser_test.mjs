@@ -100,7 +100,8 @@ class Browser {
     } catch {}
     if (this.proc.exitCode === null) this.proc.kill('SIGKILL');
     await this.exited;
-    fs.rmSync(this.profile, {recursive: true, force: true});
+    // (Its helper processes may still be writing there for a moment.)
+    fs.rmSync(this.profile, {recursive: true, force: true, maxRetries: 10, retryDelay: 200});
   }
 }
 
@@ -256,9 +257,14 @@ async function clickOn(page, evaluate, name, seconds, shot, press = click) {
     const at = await widget(evaluate, name);
     if (at) {
       await sleep(800);  // the screen settles (fades, the typewriter)
-      if (shot) await screenshot(page, shot);
-      await press(page, (await widget(evaluate, name)) || at);
-      return;
+      // Still there (a full-screen ad may have come over it meanwhile: then it is closed
+      // first, below, and the widget waited for again).
+      const settled = await widget(evaluate, name);
+      if (settled) {
+        if (shot) await screenshot(page, shot);
+        await press(page, settled);
+        return;
+      }
     }
     const close = await widget(evaluate, 'AdClose');
     if (close) {
