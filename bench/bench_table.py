@@ -125,15 +125,19 @@ def bench_json(binary, pattern, tmp):
     if r.returncode != 0:
         raise RuntimeError("%s --benchmark_filter=%s failed:\n%s" % (binary, pattern, r.stderr[-2000:]))
     with open(out) as f:
-        return json.load(f)["benchmarks"]
+        found = json.load(f)["benchmarks"]
+    if not found:
+        raise RuntimeError("%s has no benchmark matching %s" % (binary, pattern))
+    for b in found:
+        if b.get("error_occurred"):
+            raise RuntimeError(b["name"] + ": " + b.get("error_message", ""))
+    return found
 
 
 def frames(binary, tmp, levels):
     rows = {}
     pattern = "BM_FrontendLevelFrame/(%s)$" % "|".join(str(n) for n in levels)
     for b in bench_json(binary, pattern, tmp):
-        if b.get("error_occurred"):
-            raise RuntimeError(b["name"] + ": " + b.get("error_message", ""))
         level = int(re.search(r"/(\d+)", b["name"]).group(1))
         rows[level] = (b["median_ms"], b["p99_ms"])
     return rows

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/game_run.h"
+#include "runtime/ads/ads_simulated.h"
 #include "runtime/core/world.h"
 #include "runtime/prefs/prefs_store.h"
 #include "runtime/scene_io/assets.h"
@@ -90,9 +91,19 @@ void BM_SceneSwitch(benchmark::State& state) {
     world.prefs().setInt("Levels", 14);  // every level open, no first-play pause
     world.prefs().setInt("POLICY", 1);
     world.boot(0);
-    world.tick(30);
+    // Half a second on each screen, and any full-screen ad up by then closed as a player
+    // closes it: a load asked for behind an ad waits for it (the game stands still).
+    auto& ads = adsim::SimulatedAds::current();
+    auto settle = [&] {
+      world.tick(30);
+      for (int i = 0;
+           i < 600 && (ads.closeInterstitial() || ads.finishVideo(adsim::VideoOutcome::Skipped));
+           ++i)
+        world.tick();
+    };
+    settle();
     world.requestSceneLoad(1);
-    world.tick(30);
+    settle();
     auto switchTo = [&](int level) {
       GameConstants::CurrentLevel = level;
       world.requestSceneLoad(2);
@@ -106,7 +117,7 @@ void BM_SceneSwitch(benchmark::State& state) {
     const double first = switchTo(0);
     std::vector<double> restarts;
     for (int level = 0; level < 15; ++level) {
-      world.tick(30);
+      settle();
       restarts.push_back(switchTo(level));
     }
     std::sort(restarts.begin(), restarts.end());

@@ -27,6 +27,7 @@
 #include "frontend/ads_overlay_imgui.h"
 #include "frontend/bindings_sdl.h"
 #include "frontend/frontend.h"
+#include "frontend/mixer.h"
 #include "frontend/ui_layout.h"
 #include "runtime/ads/ads_simulated.h"
 #include "runtime/core/input_state.h"
@@ -313,7 +314,10 @@ int WindowRun::start(const PrepareWorld& prepare) {
   fo.audio = !scripted_;
   fo.window.vsync = !scripted_;
   fo.answerAds = !fixedClock_;
-  if (!scripted_) fo.sounds = clipList(options);
+  if (!scripted_) {
+    fo.sounds = clipList(options);
+    fo.soundCache = frontend::userCacheFolder();
+  }
   front_ = frontend::Frontend::open(world, fo, error);
   if (!front_) {
     std::cerr << "quarry: " << error << "; run with --headless to play without a window\n";

@@ -126,6 +126,7 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
   StartupPhases& phases = world.service<StartupPhases>();
   // While the window and its context come up (the slowest part of the start), the sounds
   // and the font atlas are made on workers.
+  im.audio.clips().setCacheFolder(options.soundCache);
   im.audio.clips().makeInBackground(options.sounds);
   im.fonts = std::make_unique<ImFontAtlas>();
   std::string note;

@@ -4,6 +4,7 @@
 // in the world's presentation stage; plays the world's voices.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ struct FrontendOptions {
   /// Sounds to synthesize on a worker thread from the start, rather than on the game thread
   /// when each first sounds.
   std::vector<AudioClip> sounds;
+  /// Where the synthesized sounds are kept between runs (empty: nowhere; see ClipBank).
+  std::filesystem::path soundCache;
 };
 
 class Frontend {

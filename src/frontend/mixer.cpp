@@ -1,10 +1,15 @@
 #include "frontend/mixer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 
 #include "frontend/synth.h"
 #include "runtime/audio/audio_state.h"
+#include "runtime/core/digest.h"
 
 namespace quarry::frontend {
 
@@ -69,6 +74,71 @@ Samples toSamples(const std::vector<float>& samples) {
   return out;
 }
 
+namespace {
+
+/// What a cached sound depends on besides its recipe: this build of the game (its size and
+/// modification time), whose synthesis made it.
+std::string executableIdentity() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  const auto size = std::filesystem::file_size(exe, ec);
+  const auto time = std::filesystem::last_write_time(exe, ec);
+  if (ec) return {};
+  return exe.string() + "|" + std::to_string(size) + "|" +
+         std::to_string(time.time_since_epoch().count());
+}
+
+}  // namespace
+
+std::filesystem::path userCacheFolder() {
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
+    return std::filesystem::path(xdg) / "quarry";
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+    return std::filesystem::path(home) / ".cache" / "quarry";
+  return {};
+}
+
+Samples ClipBank::make(const AudioClip& clip, bool& known) const {
+  known = true;
+  std::filesystem::path file;
+  if (!cacheFolder_.empty()) {
+    static const std::string build = executableIdentity();
+    // A sound of an unknown recipe is not kept: its beep is made again, and reported.
+    if (!build.empty() && std::find(synthRecipes().begin(), synthRecipes().end(), clip.synth) !=
+                              synthRecipes().end()) {
+      Digest d;
+      d.add(build).add("|").add(clip.synth).add("|").add(std::to_string(clip.length)).add("|");
+      d.add(std::to_string(kSampleRate));
+      file = cacheFolder_ / "sounds" / (d.hex() + ".s16");
+      std::ifstream in(file, std::ios::binary);
+      std::error_code ec;
+      const auto bytes = in ? std::filesystem::file_size(file, ec) : 0;
+      if (in && !ec && bytes > 0 && bytes % sizeof(std::int16_t) == 0) {
+        auto samples = std::make_shared<std::vector<std::int16_t>>(bytes / sizeof(std::int16_t));
+        if (in.read(reinterpret_cast<char*>(samples->data()), static_cast<std::streamsize>(bytes)))
+          return samples;
+      }
+    }
+  }
+  Samples s = toSamples(synthesize(clip.synth, clip.length, &known));
+  if (!file.empty()) {
+    // Written whole under another name, then renamed: a reader never sees half a sound.
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    const auto part = file.string() + ".part" + std::to_string(::getpid());
+    {
+      std::ofstream out(part, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(s->data()),
+                static_cast<std::streamsize>(s->size() * sizeof(std::int16_t)));
+      if (!out) ec = std::make_error_code(std::errc::io_error);
+    }
+    if (!ec) std::filesystem::rename(part, file, ec);
+    if (ec) std::filesystem::remove(part, ec);
+  }
+  return s;
+}
+
 ClipBank::~ClipBank() {
   waitForBackground();
 }
@@ -97,7 +167,7 @@ void ClipBank::makeInBackground(std::vector<AudioClip> clips) {
   auto make = [this, clips = std::move(clips)] {
     for (const AudioClip& c : clips) {
       bool known = true;
-      Samples s = toSamples(synthesize(c.synth, c.length, &known));
+      Samples s = this->make(c, known);
       add(keyOf(c), c.synth, std::move(s), known);
     }
   };
@@ -120,7 +190,7 @@ Samples ClipBank::samplesFor(const AudioClip& clip) {
     if (making_.count(key)) return nullptr;
   }
   bool known = true;
-  Samples s = toSamples(synthesize(clip.synth, clip.length, &known));
+  Samples s = make(clip, known);
   add(key, clip.synth, s, known);
   return s;
 }

@@ -4,6 +4,7 @@
 // keeps the two apart (the SDL output locks its device around setVoices).
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -64,6 +65,10 @@ class ClipBank {
   ClipBank(const ClipBank&) = delete;
   ClipBank& operator=(const ClipBank&) = delete;
 
+  /// Keeps what it synthesizes in `folder` (made when missing), one file a sound named by a
+  /// digest of its recipe, length and sample rate and of the executable, and reads it from
+  /// there on later starts. Empty (the default): no files.
+  void setCacheFolder(std::filesystem::path folder) { cacheFolder_ = std::move(folder); }
   /// Starts synthesizing `clips` on a worker thread (once; later calls are ignored). Until
   /// a clip is made, samplesFor gives none for it: its voices join at their place once it is.
   void makeInBackground(std::vector<AudioClip> clips);
@@ -80,6 +85,8 @@ class ClipBank {
 
  private:
   static std::string keyOf(const AudioClip& clip);
+  /// The clip's samples from the cache folder, else synthesized (and stored there).
+  Samples make(const AudioClip& clip, bool& known) const;
   void add(const std::string& key, const std::string& recipe, Samples samples, bool known);
 
   mutable std::mutex mutex_;  ///< guards the three below against the worker
@@ -87,6 +94,11 @@ class ClipBank {
   std::set<std::string> making_;  ///< keys the worker has yet to make
   std::vector<std::string> unknown_;
   std::thread worker_;
+  std::filesystem::path cacheFolder_;
 };
+
+/// The user's cache folder for the game: $XDG_CACHE_HOME/quarry, else ~/.cache/quarry
+/// (empty without a home).
+std::filesystem::path userCacheFolder();
 
 }  // namespace quarry::frontend

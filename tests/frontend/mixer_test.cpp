@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "frontend/synth.h"
 #include "platform/engine.h"
 #include "runtime/audio/audio_state.h"
+#include "support/scratch_dir.h"
 #include "support/world_fixture.h"
 
 namespace quarry::frontend {
@@ -90,6 +93,38 @@ TEST(ClipBank, KeepsSamplesIn16BitsRoundedAndClamped) {
   const Samples s = toSamples({0.0f, 1.0f, -1.0f, 2.0f, -3.0f, 0.5f, -0.25f});
   EXPECT_EQ(*s, (std::vector<std::int16_t>{0, 32767, -32767, 32767, -32767, 16384, -8192}));
   EXPECT_NEAR(static_cast<float>((*s)[5]) * kSampleUnit, 0.5f, 1.0f / 32767.0f);
+}
+
+TEST(ClipBank, KeepsItsSoundsInTheCacheFolderAndReadsThemBackTheSame) {
+  test::ScratchDir dir("quarry_sound_cache");
+  AudioClip song{"song", 0.5f, "menu_music"}, click{"typing", 0.12f, "click"},
+      odd{"x", 0.2f, "nothing"};
+  Samples made, madeClick;
+  {
+    ClipBank bank;
+    bank.setCacheFolder(dir.path());
+    made = bank.samplesFor(song);
+    madeClick = bank.samplesFor(click);
+    bank.samplesFor(odd);
+  }
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path() / "sounds"))
+    files.push_back(e.path());
+  ASSERT_EQ(files.size(), 2u)
+      << "one file a known sound; the beep of an unknown recipe is not kept";
+  // A later start reads them: the same samples, and an unknown recipe is still reported.
+  ClipBank again;
+  again.setCacheFolder(dir.path());
+  again.makeInBackground({song, click, odd});
+  again.waitForBackground();
+  EXPECT_EQ(*again.samplesFor(song), *made);
+  EXPECT_EQ(*again.samplesFor(click), *madeClick);
+  EXPECT_EQ(again.unknownRecipes(), std::vector<std::string>{"nothing"});
+  // A damaged file (cut short to an odd size) is made anew, not played.
+  for (const auto& f : files) std::filesystem::resize_file(f, 3);
+  ClipBank third;
+  third.setCacheFolder(dir.path());
+  EXPECT_EQ(*third.samplesFor(song), *made);
 }
 
 TEST(ClipBank, MakesTheClipsOfTheStartOnAWorkerOnceEach) {

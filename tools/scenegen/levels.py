@@ -629,13 +629,19 @@ def level12():
 # --- Level 13: lift small stones with the bucket into the dumper ------------------------------------
 
 def tipper(name, x, z, head, children=()):
-    """A tipper semitrailer with its tractor, parked: a long tub (12 m) to drop stones in.
-    Its +z runs from the tub's rear to the tractor; the tub and the tractor are solid."""
+    """A tipper semitrailer with its tractor, parked: a long open tub (12 m) to drop stones
+    in. Its +z runs from the tub's rear to the tractor; the tub (one block to the rim) and
+    the tractor are solid."""
     rows = [
-        ("TubBlock", "box", (4.4, 1.5, 12), (0, 1.65, 0), ACCENT, {"solid": True}),
-        ("Rim", "box", (4.5, 0.12, 12.1), (0, 2.45, 0), "#D9A404"),
-        ("TubRibs", "box", (4.46, 1.1, 0.2), (0, 1.7, -3), "#D9A404"),
-        ("TubRibs2", "box", (4.46, 1.1, 0.2), (0, 1.7, 3), "#D9A404"),
+        ("TubFloor", "box", (4.4, 0.15, 12), (0, 1.2, 0), "#C99A04"),  # clear of the tyres
+        ("TubSideL", "box", (0.15, 1.5, 12), (2.125, 1.65, 0), ACCENT),
+        ("TubSideR", "box", (0.15, 1.5, 12), (-2.125, 1.65, 0), ACCENT),
+        ("TubRear", "box", (4.4, 1.5, 0.15), (0, 1.65, -5.925), ACCENT),
+        ("TubFront", "box", (4.4, 1.9, 0.2), (0, 1.85, 5.9), ACCENT),
+        ("RimL", "box", (0.3, 0.12, 12.1), (2.2, 2.45, 0), "#D9A404"),
+        ("RimR", "box", (0.3, 0.12, 12.1), (-2.2, 2.45, 0), "#D9A404"),
+    ] + [("Rib%d" % k, "box", (0.12, 1.1, 0.2), (sx * 2.24, 1.7, sz), "#D9A404")
+         for k, (sx, sz) in enumerate([(1, -3), (1, 3), (-1, -3), (-1, 3)])] + [
         ("Chassis", "box", (2.0, 0.4, 16.5), (0, 0.8, 2.2), "#222222", {"solid": True}),
         ("Cab", "box", (2.6, 1.9, 2.0), (0, 2.0, 9.4), ACCENT, {"solid": True}),
         ("Windscreen", "box", (2.3, 0.75, 0.05), (0, 2.4, 10.41), "#9CC9E8"),
@@ -647,8 +653,9 @@ def tipper(name, x, z, head, children=()):
     tyres = [obj("Wheel%d" % k, pos=p, rot=(0, 0, 90), comps=[mesh("cylinder", (1.1, 0.5, 1.1), "#151515")],
                  children=[obj("Hub", comps=[mesh("box", (0.95, 0.54, 0.25), "#8A8F94")])])
              for k, p in enumerate(w)]
+    hull = obj("TubHull", pos=(0, 1.65, 0), comps=[box_collider((4.4, 1.5, 12))])
     return obj(name, pos=(x, 0, z), rot=(0, head, 0),
-               children=machines.parts(rows) + tyres + list(children))
+               children=machines.parts(rows) + [hull] + tyres + list(children))
 
 
 def level13():
@@ -668,14 +675,19 @@ def level13():
     dumper = tipper("ParkedDumper", x0 - 2, z0 + 40, 90, children=[
         obj("BedVolume", tag="Stone", pos=(0, 3.2, 0), rot=(0, -90, 0),
             comps=[box_collider((14, 3.5, 4), trigger=True), work_site(3)]),
-        obj("Dropped", active=False, pos=(0, 2.45, 0), comps=[mesh("sphere", (3.0, 0.6, 1.8), "#7A746B")]),
+        # The stones lying in the tub, each shown as its drop lands (the lanes cross the tub
+        # at its z -2, 2 and 6).
+        obj("Dropped", pos=(0, 1.3, 0), children=[
+            obj("Stone%d" % k, active=False, pos=(dx, 0.28, dz), rot=(0, 40 * k, 0),
+                comps=[mesh("sphere", (0.95, 0.6, 0.9), "#7A746B" if k % 2 else "#6B645B")])
+            for k, (dx, dz) in enumerate([(0.4, -2.2), (-0.5, 1.8), (-0.3, 5.3)])]),
     ])
     kids = [vehicle_at(MACHINE["excavator_bucket"], "Excavator", lanes[0], z0, 0,
                        override={"": {"components": {"GameController": {
                            "isLastVehicle": True, "cam": "../Camera"}}},
-                           "Boom/Stick/Claw/Tool/Carried0": {"components": {"StoneDrop": {"stones": "../../../../../../ParkedDumper/Dropped"}}},
-                           "Boom/Stick/Claw/Tool/Carried1": {"components": {"StoneDrop": {"stones": "../../../../../../ParkedDumper/Dropped"}}},
-                           "Boom/Stick/Claw/Tool/Carried2": {"components": {"StoneDrop": {"stones": "../../../../../../ParkedDumper/Dropped"}}}}),
+                           "Boom/Stick/Claw/Tool/Carried0": {"components": {"StoneDrop": {"stones": "../../../../../../ParkedDumper/Dropped/Stone0"}}},
+                           "Boom/Stick/Claw/Tool/Carried1": {"components": {"StoneDrop": {"stones": "../../../../../../ParkedDumper/Dropped/Stone1"}}},
+                           "Boom/Stick/Claw/Tool/Carried2": {"components": {"StoneDrop": {"stones": "../../../../../../ParkedDumper/Dropped/Stone2"}}}}),
             camera_for("Excavator"), dumper] + stones
     boom, claw = "/HUD/Excav/Arms/ExcavMain", "/HUD/Excav/Arms/Panja"
     steps = [OK, {"do": "click", "button": "/HUD/Excav/Tools/BucketButton"}]
