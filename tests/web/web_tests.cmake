@@ -4,8 +4,10 @@
 target_link_options(quarry_tests PRIVATE ${QUARRY_WEB_NODE_LINK})
 
 # The whole suite, in WebAssembly under node. Its tests that start the executable start the
-# node one. Left out: the xdg-open backend's (not in this build) and the two that fork
-# processes of their own (a page has no fork; in node it fails), named here.
+# node one; the window's skip themselves (node has no page to draw in), and so do the dummy
+# sound device's (it plays on a thread) and the sound cache's. Left out: the xdg-open
+# backend's (not in this build) and the two that fork processes of their own (a page has no
+# fork; in node it fails), named here.
 set(QUARRY_WEB_FORKS
     PrefsFile.TempFilesOfEndedProcessesAreRemovedAtStartOthersStay
     PrefsFile.ThirtySaversKilledMidSaveLeaveOnlyTheFileAndItsBackup)
