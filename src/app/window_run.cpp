@@ -494,6 +494,18 @@ EMSCRIPTEN_KEEPALIVE const char* quarry_widget_at(const char* name) {
   return answer.c_str();
 }
 
+/// Where the active object `name` stands in the world: "X Y Z", or "" when there is none.
+EMSCRIPTEN_KEEPALIVE const char* quarry_object_at(const char* name) {
+  static std::string answer;
+  answer.clear();
+  if (!browserRun) return answer.c_str();
+  if (const SceneObject* o = browserRun->world().find(name)) {
+    const Vec3 p = o->transform().position();
+    answer = std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z);
+  }
+  return answer.c_str();
+}
+
 /// The frames of the gameplay scene so far and the game's time in them, summed: "frames
 /// tickMs renderMs" (the tick, and the drawing's submission to WebGL).
 EMSCRIPTEN_KEEPALIVE const char* quarry_frame_figures() {

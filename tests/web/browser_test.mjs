@@ -2,7 +2,8 @@
 // Chromium and plays through it as a person would, with the page's own pointer events
 // (the DevTools protocol's input, over a pipe): the consent panel's Accept and the main menu's
 // PLAY with the mouse (sound must have started by then), level 1's tile with a finger, the
-// objective panel's OK, then the P key pauses the level; opened again, the page starts without
+// objective panel's OK, after the intro the accelerator held with the mouse drives the truck,
+// the P key pauses the level and a gamepad's Start resumes it; opened again, the page starts without
 // the consent panel (its answer kept in the browser's storage), RATE US opens the store's
 // address, EXIT ends the game. A screenshot of each screen is taken and must not be blank
 // (the last, the page's own "ended" line, may be plain); any console error or uncaught
@@ -60,7 +61,9 @@ class Browser {
     ];
     // Chromium refuses to start as root with its sandbox; a normal user keeps it.
     if (process.getuid?.() === 0) flags.push('--no-sandbox');
-    this.proc = spawn(exe, [...flags, 'about:blank'], {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe']});
+    // In a process group of its own, so that its helper processes end with it (close()).
+    this.proc = spawn(exe, [...flags, 'about:blank'],
+                      {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true});
     this.proc.stderr.on('data', () => {});  // its own chatter; the page's console is read below
     this.nextId = 1;
     this.pending = new Map();
@@ -100,7 +103,10 @@ class Browser {
     } catch {}
     if (this.proc.exitCode === null) this.proc.kill('SIGKILL');
     await this.exited;
-    // (Its helper processes may still be writing there for a moment.)
+    // Its helpers that outlived it (they write to the profile folder until they end).
+    try {
+      process.kill(-this.proc.pid, 'SIGKILL');
+    } catch {}  // none left
     fs.rmSync(this.profile, {recursive: true, force: true, maxRetries: 10, retryDelay: 200});
   }
 }
@@ -295,11 +301,45 @@ try {
   await clickOn(page, evaluate, 'OK', 60, 'level1.png');
   await waitFor('the level\'s timer', () => widget(evaluate, 'Timer'), 60);
   await sleep(3000);
+  await screenshot(page, 'level1-intro.png');
+  // The first play's intro flies over the road; then the driving controls come up and the
+  // mouse holds the accelerator: the truck drives off.
+  const pedal = await waitFor('the accelerator after the intro', () => widget(evaluate, 'Accelerate'), 90);
+  const truckAt = async () => (await evaluate(
+      `Module.ccall('quarry_object_at', 'string', ['string'], ['Truck'])`)).split(' ').map(Number);
+  const [x0, , z0] = await truckAt();
+  await page('Input.dispatchMouseEvent', {type: 'mouseMoved', x: pedal.x, y: pedal.y});
+  await page('Input.dispatchMouseEvent', {type: 'mousePressed', x: pedal.x, y: pedal.y, button: 'left', buttons: 1, clickCount: 1});
+  await sleep(2500);
   await screenshot(page, 'level1-driving.png');
+  await page('Input.dispatchMouseEvent', {type: 'mouseReleased', x: pedal.x, y: pedal.y, button: 'left', buttons: 0, clickCount: 1});
+  const [x1, , z1] = await truckAt();
+  const driven = Math.hypot(x1 - x0, z1 - z0);
+  console.log(`browser: the accelerator held with the mouse: the truck drove ${driven.toFixed(1)} m`);
+  if (!(driven > 3)) failures.push(`the truck drove ${driven.toFixed(1)} m with the accelerator held`);
+  // The P key pauses; a gamepad's Start resumes (the browser's gamepad API: a pad put in
+  // place of the page's, as its first button press makes a real one known).
   await key(page, 'KeyP', 'p');
   await waitFor('the pause panel\'s RESUME after the P key', () => widget(evaluate, 'Resume'), 30);
   await sleep(800);
   await screenshot(page, 'paused.png');
+  await evaluate(`(() => {
+    const pad = {id: 'Quarry test pad (STANDARD GAMEPAD)', index: 0, connected: true,
+                 mapping: 'standard', timestamp: performance.now(), axes: [0, 0, 0, 0],
+                 buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}))};
+    window.quarryPad = pad;
+    navigator.getGamepads = () => [pad];
+    const connected = new Event('gamepadconnected');
+    connected.gamepad = pad;
+    window.dispatchEvent(connected);
+  })()`);
+  const padStart = (down) => evaluate(`quarryPad.buttons[9] = {pressed: ${down}, touched: ${down}, value: ${down ? 1 : 0}};
+                                       quarryPad.timestamp = performance.now()`);
+  await sleep(300);
+  await padStart(true);
+  await sleep(200);
+  await padStart(false);
+  await waitFor('the level going on after the gamepad\'s Start', async () => !(await widget(evaluate, 'Resume')), 10);
 
   // The answer to the consent panel was kept in the browser's storage: the page opened again
   // starts on the main menu without it.
@@ -362,4 +402,4 @@ if (failures.length) {
   for (const f of failures) console.error(`browser: FAILED: ${f}`);
   process.exit(1);
 }
-console.log('browser: consent, menu, level selection, level 1, its pause panel, the answer kept, the store page, the end; no console error');
+console.log('browser: consent, menu, level selection, level 1 driven, paused and resumed, the answer kept, the store page, the end; no console error');

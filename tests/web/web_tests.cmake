@@ -28,8 +28,9 @@ add_test(NAME web_autoplay COMMAND quarry --headless --autoplay)
 set_tests_properties(web_autoplay PROPERTIES TIMEOUT 900
                      PASS_REGULAR_EXPRESSION "autoplay: 15 of 15 levels completed")
 
-# The page in headless Chromium: consent, PLAY, level 1 with the page's pointer events; no
-# console error, no blank frame. Its screenshots stay in build-web/browser-shots.
+# The page in headless Chromium: consent, PLAY, level 1 driven with the mouse, paused with the
+# keyboard, resumed with a gamepad, through the page's own input events; no console error,
+# no blank frame. Its screenshots stay in build-web/browser-shots.
 add_test(NAME web_browser
          COMMAND node ${CMAKE_CURRENT_LIST_DIR}/browser_test.mjs ${CMAKE_BINARY_DIR}/site
                  ${CMAKE_BINARY_DIR}/browser-shots)
