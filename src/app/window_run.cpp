@@ -446,10 +446,22 @@ bool WindowRun::frame() {
 /// The page's run, which the browser calls each frame (one a page).
 WindowRun* browserRun = nullptr;
 
+/// The game's own time in the frames of the gameplay scene so far, for quarry_frame_figures.
+struct PlayFigures {
+  long frames = 0;
+  double tickMs = 0, renderMs = 0;
+} playFigures;
+
 void browserFrame() {
   const bool first = browserRun->front().framesDrawn() == 0;
   const bool goOn = browserRun->frame();
   web::afterFrame(first);
+  if (goOn && browserRun->world().activeSceneBuildNumber() == kGameplayScene) {
+    const frontend::FrameFigures& f = browserRun->front().figures();
+    ++playFigures.frames;
+    playFigures.tickMs += f.tickMs;
+    playFigures.renderMs += f.renderMs;
+  }
   if (goOn) return;
   emscripten_cancel_main_loop();
   const int code = browserRun->finish();
@@ -492,15 +504,24 @@ EMSCRIPTEN_KEEPALIVE const char* quarry_widget_at(const char* name) {
   return answer.c_str();
 }
 
-/// The last frame's figures: "frames tickMs renderMs frameMs".
-EMSCRIPTEN_KEEPALIVE const char* quarry_frame_figures() {
+/// Where the active object `name` stands in the world: "X Y Z", or "" when there is none.
+EMSCRIPTEN_KEEPALIVE const char* quarry_object_at(const char* name) {
   static std::string answer;
   answer.clear();
-  if (browserRun) {
-    const frontend::FrameFigures& f = browserRun->front().figures();
-    answer = std::to_string(browserRun->front().framesDrawn()) + " " + std::to_string(f.tickMs) +
-             " " + std::to_string(f.renderMs) + " " + std::to_string(f.frameMs);
+  if (!browserRun) return answer.c_str();
+  if (const SceneObject* o = browserRun->world().find(name)) {
+    const Vec3 p = o->transform().position();
+    answer = std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z);
   }
+  return answer.c_str();
+}
+
+/// The frames of the gameplay scene so far and the game's time in them, summed: "frames
+/// tickMs renderMs" (the tick, and the drawing's submission to WebGL).
+EMSCRIPTEN_KEEPALIVE const char* quarry_frame_figures() {
+  static std::string answer;
+  answer = std::to_string(playFigures.frames) + " " + std::to_string(playFigures.tickMs) + " " +
+           std::to_string(playFigures.renderMs);
   return answer.c_str();
 }
 
@@ -529,7 +550,12 @@ int WindowRun::finish() {
 
 int runWindowed(const Options& options, const PrepareWorld& prepare) {
   auto run = std::make_unique<WindowRun>(options);
-  if (const int code = run->start(prepare); code >= 0) return code;
+  if (const int code = run->start(prepare); code >= 0) {
+#ifdef __EMSCRIPTEN__
+    web::runEnded(code);
+#endif
+    return code;
+  }
 #ifdef __EMSCRIPTEN__
   // The browser calls each frame when it is due: a loop here would hang the page.
   browserRun = run.release();

@@ -18,6 +18,7 @@ AudioOutSdl::~AudioOutSdl() {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 /// Sound cards the kernel shows (ALSA prints a page of errors when asked without one).
 bool soundCards() {
   std::error_code ec;
@@ -25,6 +26,7 @@ bool soundCards() {
     if (e.path().filename().string().rfind("pcm", 0) == 0) return true;
   return false;
 }
+#endif
 
 }  // namespace
 
@@ -34,8 +36,12 @@ bool AudioOutSdl::open(std::string& note) {
   if (const char* chosen = std::getenv("SDL_AUDIODRIVER"); chosen && *chosen) {
     drivers.push_back(chosen);
   } else {
+#ifdef __EMSCRIPTEN__
+    drivers = {"emscripten"};  // the page's Web Audio
+#else
     drivers = {"pipewire", "pulseaudio"};
     if (soundCards()) drivers.push_back("alsa");
+#endif
   }
   for (const auto& d : drivers) {
     SDL_SetHint(SDL_HINT_AUDIODRIVER, d.c_str());

@@ -79,6 +79,11 @@ namespace {
 /// What a cached sound depends on besides its recipe: this build of the game (its size and
 /// modification time), whose synthesis made it.
 std::string executableIdentity() {
+#ifdef __EMSCRIPTEN__
+  // A WebAssembly module has no executable file of its own (under node /proc/self/exe is
+  // node's): its sounds are made at each start, never kept.
+  return {};
+#else
   std::error_code ec;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
@@ -87,6 +92,7 @@ std::string executableIdentity() {
   if (ec) return {};
   return exe.string() + "|" + std::to_string(size) + "|" +
          std::to_string(time.time_since_epoch().count());
+#endif
 }
 
 }  // namespace

@@ -246,6 +246,8 @@ class WorkSite : public Component {
 ///     the gamepad's right stick while no arm panel is shown).
 /// The mouse wheel zooms every view. The camera never ends inside a solid collider: it is
 /// cast from the point it looks at towards where it wants to be and stops short of a hit.
+/// While a work panel covers the right of the screen, every view turns a little to the
+/// right, so that what it frames sits in the middle of the part left uncovered.
 class FollowCamera : public Component {
   QUARRY_COMPONENT(FollowCamera)
  public:
@@ -272,6 +274,8 @@ class FollowCamera : public Component {
   void orbit(float yawDeg, float pitchDeg, float zoom = 0.0f);
   /// The point the camera looks at this frame (world).
   Vec3 lookPoint() const { return look_; }
+  /// Share of the screen's width the shown work panels cover on its right (0 none).
+  float coveredRight() const;
 
   void onLateFrame() override;
 
@@ -287,6 +291,7 @@ class FollowCamera : public Component {
   float yaw_ = 0.0f;     // orbit, degrees from behind the target
   float pitch_ = 25.0f;  // orbit, degrees above the horizon
   float zoom_ = 1.0f;    // distance factor of every view
+  float turn_ = 0.0f;    // radians to the right, towards what the panels leave uncovered
   Vec3 look_{0.0f};
 };
 

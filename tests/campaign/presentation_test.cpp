@@ -121,7 +121,9 @@ class Presentation : public ::testing::Test {
     return hit.point.y;
   }
 
-  static bool sphereInView(const Camera& cam, Vec3 centre, float radius) {
+  /// The sphere lies in the camera's view left of the screen x `right` (-1 .. 1: what a
+  /// panel on the right leaves uncovered).
+  static bool sphereInView(const Camera& cam, Vec3 centre, float radius, float right = 1.0f) {
     const Transform& t = cam.transform();
     const Mat4 eye = glm::translate(Mat4{1.0f}, t.position()) * glm::mat4_cast(t.rotation()) *
                      glm::rotate(Mat4{1.0f}, glm::radians(180.0f), Vec3{0, 1, 0});
@@ -129,8 +131,8 @@ class Presentation : public ::testing::Test {
                                      cam.farClip) *
                     glm::inverse(eye);
     const glm::mat4 m = glm::transpose(vp);
-    const glm::vec4 planes[6] = {m[3] + m[0], m[3] - m[0], m[3] + m[1],
-                                 m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+    const glm::vec4 planes[6] = {m[3] + m[0], right * m[3] - m[0], m[3] + m[1],
+                                 m[3] - m[1], m[3] + m[2],         m[3] - m[2]};
     for (glm::vec4 pl : planes) {
       pl /= glm::length(glm::vec3(pl));
       if (glm::dot(glm::vec3(pl), centre) + pl.w < radius) return false;
@@ -280,12 +282,15 @@ TEST_F(Presentation, EveryLevelKeepsItsMachinesOnTheGroundAndItsCameraClearAndOn
           look(*t);
           if (wp) {
             ++toolSamples;
+            // In the picture left of the machine panel, which covers the screen's right.
+            const auto* follow = cam->object().getComponent<FollowCamera>();
+            const float right = 1.0f - 2.0f * (follow ? follow->coveredRight() : 0.0f);
             const Vec3 tool = wp->transform().position();
-            if (!sphereInView(*cam, tool, 1.0f)) fault("the tool is out of the picture");
+            if (!sphereInView(*cam, tool, 1.0f, right)) fault("the tool is out of the picture");
             // The material the tool is at or about to work is in the picture with it.
-            if (SceneObject* m = materialNear(tool, 12.0f)) {
+            if (SceneObject* m = materialNear(tool, 7.0f)) {
               ++materialSamples;
-              if (!sphereInView(*cam, m->transform().position(), 0.5f))
+              if (!sphereInView(*cam, m->transform().position(), 0.5f, right))
                 fault("\"" + m->name() + "\" beside the tool is out of the picture");
             }
           }

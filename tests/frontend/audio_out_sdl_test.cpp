@@ -23,6 +23,11 @@ class AudioOutSdlTest : public test::WorldTest {
 };
 
 TEST_F(AudioOutSdlTest, VoicesOfTheRunReachTheDevice) {
+#ifdef __EMSCRIPTEN__
+  // The web build has no threads, and the dummy device plays on one: the page's sound (Web
+  // Audio, which needs none) is checked in the browser.
+  GTEST_SKIP() << "no dummy sound device without threads";
+#endif
   AudioOutSdl out;
   std::string note;
   ASSERT_TRUE(out.open(note)) << note;

@@ -96,6 +96,9 @@ TEST(ClipBank, KeepsSamplesIn16BitsRoundedAndClamped) {
 }
 
 TEST(ClipBank, KeepsItsSoundsInTheCacheFolderAndReadsThemBackTheSame) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "a WebAssembly build keeps no sounds (no executable file to key them by)";
+#endif
   test::ScratchDir dir("quarry_sound_cache");
   AudioClip song{"song", 0.5f, "menu_music"}, click{"typing", 0.12f, "click"},
       odd{"x", 0.2f, "nothing"};

@@ -353,7 +353,7 @@ class HudWalk : public Walk, public ::testing::WithParamInterface<int> {
       EXPECT_TRUE(shown("Complete"));
     };
     return {{"Rate",
-             [this, completionShown](const Before& b) {
+             [completionShown](const Before& b) {
                EXPECT_EQ(OsServices::current().recordedUrls().size(), b.urls + 1);
                completionShown();
              }},

@@ -1,15 +1,22 @@
 // The web build in a real browser: serves the page on 127.0.0.1, opens it in headless
 // Chromium and plays through it as a person would, with the page's own pointer events
-// (the DevTools protocol's mouse input, over a pipe): the consent panel's Accept, the main
-// menu's PLAY, level 1's tile, until the level's HUD (its timer) is up. A screenshot of each
-// screen is taken and must not be blank; any console error or uncaught exception fails.
+// (the DevTools protocol's input, over a pipe): the consent panel's Accept and the main menu's
+// PLAY with the mouse (sound must have started by then), level 1's tile with a finger, the
+// objective panel's OK, after the intro the accelerator held with the mouse drives the truck,
+// the P key pauses the level and a gamepad's Start resumes it; opened again, the page starts without
+// the consent panel (its answer kept in the browser's storage), RATE US opens the store's
+// address, EXIT ends the game. A screenshot of each screen is taken and must not be blank
+// (the last, the page's own "ended" line, may be plain); any console error or uncaught
+// exception fails.
 //
 //   node browser_test.mjs SITE_DIR OUT_DIR [--level-figures N SECONDS]
 //
-// With --level-figures it then reports the page's load time to its first frame and, for
-// level N entered through the same menus (the address's ?args=--level N), the game's own
-// frame figures averaged over SECONDS of play (printed; not checked).
-// Chromium is found as $QUARRY_CHROMIUM or `chromium` on PATH.
+// With --level-figures it then reports, for level N played by the autopilot in the page
+// (?args=--autoplay --levels N-N), the frames a second and the game's own time a frame over
+// SECONDS of play, 20 s into the level (printed; not checked). The load time to the first
+// frame is printed always.
+// Chromium is found as $QUARRY_CHROMIUM or `chromium` on PATH; QUARRY_BROWSER_CONSOLE=1 prints
+// the page's console as it comes.
 import {spawn, execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -48,13 +55,15 @@ class Browser {
       // No traffic beyond 127.0.0.1 (this machine's network is closed).
       '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--no-default-browser-check',
-      // Sound may start without a gesture: the test's presses are gestures all the same.
-      '--autoplay-policy=no-user-gesture-required', '--mute-audio',
+      // Heard by nobody; the browser's rule that sound starts at a gesture stays.
+      '--mute-audio',
       '--window-size=1280,720',
     ];
     // Chromium refuses to start as root with its sandbox; a normal user keeps it.
     if (process.getuid?.() === 0) flags.push('--no-sandbox');
-    this.proc = spawn(exe, [...flags, 'about:blank'], {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe']});
+    // In a process group of its own, so that its helper processes end with it (close()).
+    this.proc = spawn(exe, [...flags, 'about:blank'],
+                      {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true});
     this.proc.stderr.on('data', () => {});  // its own chatter; the page's console is read below
     this.nextId = 1;
     this.pending = new Map();
@@ -94,7 +103,11 @@ class Browser {
     } catch {}
     if (this.proc.exitCode === null) this.proc.kill('SIGKILL');
     await this.exited;
-    fs.rmSync(this.profile, {recursive: true, force: true});
+    // Its helpers that outlived it (they write to the profile folder until they end).
+    try {
+      process.kill(-this.proc.pid, 'SIGKILL');
+    } catch {}  // none left
+    fs.rmSync(this.profile, {recursive: true, force: true, maxRetries: 10, retryDelay: 200});
   }
 }
 
@@ -167,6 +180,8 @@ async function openPage(url) {
   const page = (method, params) => browser.send(method, params, sessionId);
   browser.on((m) => {
     if (m.sessionId !== sessionId) return;
+    if (process.env.QUARRY_BROWSER_CONSOLE && m.method === 'Runtime.consoleAPICalled')
+      console.log(`console.${m.params.type}: ` + m.params.args.map((a) => a.value ?? a.description).join(' '));
     if (m.method === 'Runtime.consoleAPICalled' && m.params.type === 'error')
       consoleErrors.push(m.params.args.map((a) => a.value ?? a.description ?? '').join(' '));
     else if (m.method === 'Runtime.exceptionThrown')
@@ -183,7 +198,7 @@ async function openPage(url) {
   await page('Page.navigate', {url});
   const evaluate = async (expression) =>
     (await page('Runtime.evaluate', {expression, returnByValue: true})).result.value;
-  return {page, evaluate};
+  return {page, evaluate, targetId};
 }
 
 async function waitFor(what, test, seconds) {
@@ -214,28 +229,48 @@ async function click(page, at) {
   await page('Input.dispatchMouseEvent', {type: 'mouseReleased', buttons: 0, ...common});
 }
 
-async function screenshot(page, name) {
+async function tap(page, at) {
+  // A finger: the page's touch events, which SDL hands on as touches.
+  const point = [{x: at.x, y: at.y, id: 1, radiusX: 4, radiusY: 4, force: 1}];
+  await page('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: point});
+  await sleep(120);
+  await page('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+}
+
+async function key(page, code, text) {
+  const common = {code, key: text, windowsVirtualKeyCode: text.toUpperCase().charCodeAt(0)};
+  await page('Input.dispatchKeyEvent', {type: 'keyDown', text, ...common});
+  await sleep(80);
+  await page('Input.dispatchKeyEvent', {type: 'keyUp', ...common});
+}
+
+async function screenshot(page, name, fewestColours = 8) {
   const {data} = await page('Page.captureScreenshot', {format: 'png'});
   const bytes = Buffer.from(data, 'base64');
   const file = path.join(outDir, name);
   fs.writeFileSync(file, bytes);
   const colours = colourCount(decodePng(bytes));
-  if (colours < 8) failures.push(`${name}: a blank frame (${colours} colours)`);
+  if (colours < fewestColours) failures.push(`${name}: a blank frame (${colours} colours)`);
   console.log(`browser: ${file} (${colours} colours)`);
 }
 
 /// Waits for the widget `name`, closing the full-screen ads that come up meanwhile as a
 /// player would (their close button; the first one's picture kept); then clicks it.
 let adsClosed = 0;
-async function clickOn(page, evaluate, name, seconds, shot) {
+async function clickOn(page, evaluate, name, seconds, shot, press = click) {
   const until = Date.now() + seconds * 1000;
   for (;;) {
     const at = await widget(evaluate, name);
     if (at) {
       await sleep(800);  // the screen settles (fades, the typewriter)
-      if (shot) await screenshot(page, shot);
-      await click(page, (await widget(evaluate, name)) || at);
-      return;
+      // Still there (a full-screen ad may have come over it meanwhile: then it is closed
+      // first, below, and the widget waited for again).
+      const settled = await widget(evaluate, name);
+      if (settled) {
+        if (shot) await screenshot(page, shot);
+        await press(page, settled);
+        return;
+      }
     }
     const close = await widget(evaluate, 'AdClose');
     if (close) {
@@ -250,38 +285,111 @@ async function clickOn(page, evaluate, name, seconds, shot) {
 }
 
 try {
-  const {page, evaluate} = await openPage(base + 'index.html');
+  const {page, evaluate, targetId} = await openPage(base + 'index.html' + (process.env.QUARRY_BROWSER_ARGS ? '?args=' + encodeURIComponent(process.env.QUARRY_BROWSER_ARGS) : ''));
   const firstFrameMs = await waitFor('the first frame', () => evaluate('window.quarryFirstFrameMs'), 120);
   console.log(`browser: first frame ${firstFrameMs.toFixed(0)} ms after the page was opened`);
-  // First launch: the consent panel over the main menu.
+  // First launch: the consent panel over the main menu. Sound waits for the first press.
+  const audio = () => evaluate('Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"');
+  const audioBefore = await audio();
   await clickOn(page, evaluate, 'Accept', 30, 'consent.png');
   await clickOn(page, evaluate, 'Play', 30, 'menu.png');
-  await clickOn(page, evaluate, 'Level0', 30, 'selection.png');
+  const audioAfter = await audio();
+  console.log(`browser: sound ${audioBefore} before the first press, ${audioAfter} after it`);
+  if (audioAfter !== 'running') failures.push(`the sound is ${audioAfter} after the first press`);
+  // Level 1's tile with a finger, its objective panel's OK with the mouse, then the pause key.
+  await clickOn(page, evaluate, 'Level0', 30, 'selection.png', tap);
+  await clickOn(page, evaluate, 'OK', 60, 'level1.png');
   await waitFor('the level\'s timer', () => widget(evaluate, 'Timer'), 60);
-  await sleep(2000);
-  await screenshot(page, 'level1.png');
+  await sleep(3000);
+  await screenshot(page, 'level1-intro.png');
+  // The first play's intro flies over the road; then the driving controls come up and the
+  // mouse holds the accelerator: the truck drives off.
+  const pedal = await waitFor('the accelerator after the intro', () => widget(evaluate, 'Accelerate'), 90);
+  const truckAt = async () => (await evaluate(
+      `Module.ccall('quarry_object_at', 'string', ['string'], ['Truck'])`)).split(' ').map(Number);
+  const [x0, , z0] = await truckAt();
+  await page('Input.dispatchMouseEvent', {type: 'mouseMoved', x: pedal.x, y: pedal.y});
+  await page('Input.dispatchMouseEvent', {type: 'mousePressed', x: pedal.x, y: pedal.y, button: 'left', buttons: 1, clickCount: 1});
+  await sleep(2500);
+  await screenshot(page, 'level1-driving.png');
+  await page('Input.dispatchMouseEvent', {type: 'mouseReleased', x: pedal.x, y: pedal.y, button: 'left', buttons: 0, clickCount: 1});
+  const [x1, , z1] = await truckAt();
+  const driven = Math.hypot(x1 - x0, z1 - z0);
+  console.log(`browser: the accelerator held with the mouse: the truck drove ${driven.toFixed(1)} m`);
+  if (!(driven > 3)) failures.push(`the truck drove ${driven.toFixed(1)} m with the accelerator held`);
+  // The P key pauses; a gamepad's Start resumes (the browser's gamepad API: a pad put in
+  // place of the page's, as its first button press makes a real one known).
+  await key(page, 'KeyP', 'p');
+  await waitFor('the pause panel\'s RESUME after the P key', () => widget(evaluate, 'Resume'), 30);
+  await sleep(800);
+  await screenshot(page, 'paused.png');
+  await evaluate(`(() => {
+    const pad = {id: 'Quarry test pad (STANDARD GAMEPAD)', index: 0, connected: true,
+                 mapping: 'standard', timestamp: performance.now(), axes: [0, 0, 0, 0],
+                 buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}))};
+    window.quarryPad = pad;
+    navigator.getGamepads = () => [pad];
+    const connected = new Event('gamepadconnected');
+    connected.gamepad = pad;
+    window.dispatchEvent(connected);
+  })()`);
+  const padStart = (down) => evaluate(`quarryPad.buttons[9] = {pressed: ${down}, touched: ${down}, value: ${down ? 1 : 0}};
+                                       quarryPad.timestamp = performance.now()`);
+  await sleep(300);
+  await padStart(true);
+  await sleep(200);
+  await padStart(false);
+  await waitFor('the level going on after the gamepad\'s Start', async () => !(await widget(evaluate, 'Resume')), 10);
+
+  // The answer to the consent panel was kept in the browser's storage: the page opened again
+  // starts on the main menu without it.
+  await browser.send('Target.closeTarget', {targetId});
+  const again = await openPage(base + 'index.html');
+  await waitFor('the first frame of the page opened again', () => again.evaluate('window.quarryFirstFrameMs'), 120);
+  // (An interstitial comes up on the way, as on any start with the answer given: closed.)
+  for (let settled = 0, tries = 0; settled < 2; ++tries) {
+    if (tries > 60) throw new Error('the page opened again: no main menu after 60 s');
+    const close = await widget(again.evaluate, 'AdClose');
+    if (close) await click(again.page, close);
+    settled = !close && (await widget(again.evaluate, 'Play')) ? settled + 1 : 0;
+    await sleep(1000);
+  }
+  if (await widget(again.evaluate, 'Accept'))
+    failures.push('the consent panel is back on the page opened again (its answer was not kept)');
+  await screenshot(again.page, 'reopened.png');
+  // RATE US opens the store's page in a new tab: the page takes it here (Module.openUrl, which
+  // the game asks before window.open), so that nothing leaves this machine.
+  await again.evaluate('window.quarryOpened = []; Module.openUrl = (u) => (quarryOpened.push(u), true)');
+  await clickOn(again.page, again.evaluate, 'Rate', 30);
+  const opened = await waitFor('the store page opened for RATE US', () => again.evaluate('quarryOpened[0]'), 30);
+  console.log(`browser: RATE US opens ${opened}`);
+  if (!opened.includes('/store/apps/details?id=')) failures.push(`RATE US opened "${opened}"`);
+  // EXIT ends the game: the browser's loop stops and the page says so.
+  await clickOn(again.page, again.evaluate, 'Exit', 30);
+  const ended = await waitFor('the end after EXIT', () => again.evaluate('window.quarryEnded !== undefined ? String(window.quarryEnded) : ""'), 30);
+  if (ended !== '0') failures.push(`EXIT ended the game with code ${ended}`);
+  await sleep(500);
+  await screenshot(again.page, 'ended.png', 2);
+  await browser.send('Target.closeTarget', {targetId: again.targetId});
 
   if (figuresLevel >= 0) {
-    const {evaluate: inLevel} = await openPage(`${base}index.html?args=--level%20${figuresLevel}`);
+    // The autopilot plays level N in the page, from the main menu (the fixed clock: a frame
+    // is 1/60 s of game time however long it takes), as the desktop's frame benchmark does.
+    const {evaluate: inLevel} =
+        await openPage(`${base}index.html?args=--autoplay%20--levels%20${figuresLevel}-${figuresLevel}`);
     await waitFor('the level\'s timer', () => widget(inLevel, 'Timer'), 120);
-    await sleep(2000);
+    await sleep(20000);  // into the level, where the machine is at work
     const sample = async () => (await inLevel(
         `Module.ccall('quarry_frame_figures', 'string', [], [])`)).split(' ').map(Number);
-    const [frames0] = await sample();
+    const [frames0, tick0, render0] = await sample();
     const started = Date.now();
-    let tick = 0, render = 0, n = 0;
-    while (Date.now() - started < figuresSeconds * 1000) {
-      const [, t, r] = await sample();
-      tick += t;
-      render += r;
-      ++n;
-      await sleep(50);
-    }
-    const [frames1] = await sample();
-    const seconds = (Date.now() - started) / 1000;
-    console.log(`browser: level ${figuresLevel}: ${((frames1 - frames0) / seconds).toFixed(1)} frames a second; ` +
-                `tick ${(tick / n).toFixed(2)} ms + draw ${(render / n).toFixed(2)} ms a frame ` +
-                `(${n} samples over ${seconds.toFixed(0)} s)`);
+    await sleep(figuresSeconds * 1000);
+    const [frames1, tick1, render1] = await sample();
+    const seconds = (Date.now() - started) / 1000, frames = frames1 - frames0;
+    console.log(`browser: level ${figuresLevel}: ${(frames / seconds).toFixed(1)} frames a second ` +
+                `(${(seconds * 1000 / frames).toFixed(1)} ms a frame); the game's own share: tick ` +
+                `${((tick1 - tick0) / frames).toFixed(2)} ms + drawing ${((render1 - render0) / frames).toFixed(2)} ms ` +
+                `(${frames} frames over ${seconds.toFixed(0)} s)`);
   }
 } catch (e) {
   failures.push(String(e.message || e));
@@ -294,4 +402,4 @@ if (failures.length) {
   for (const f of failures) console.error(`browser: FAILED: ${f}`);
   process.exit(1);
 }
-console.log('browser: consent, menu, level selection and level 1 shown; no console error');
+console.log('browser: consent, menu, level selection, level 1 driven, paused and resumed, the answer kept, the store page, the end; no console error');

@@ -4,8 +4,10 @@
 target_link_options(quarry_tests PRIVATE ${QUARRY_WEB_NODE_LINK})
 
 # The whole suite, in WebAssembly under node. Its tests that start the executable start the
-# node one. Left out: the xdg-open backend's (not in this build) and the two that fork
-# processes of their own (a page has no fork; in node it fails), named here.
+# node one; the window's skip themselves (node has no page to draw in), and so do the dummy
+# sound device's (it plays on a thread) and the sound cache's. Left out: the xdg-open
+# backend's (not in this build) and the two that fork processes of their own (a page has no
+# fork; in node it fails), named here.
 set(QUARRY_WEB_FORKS
     PrefsFile.TempFilesOfEndedProcessesAreRemovedAtStartOthersStay
     PrefsFile.ThirtySaversKilledMidSaveLeaveOnlyTheFileAndItsBackup)
@@ -26,8 +28,9 @@ add_test(NAME web_autoplay COMMAND quarry --headless --autoplay)
 set_tests_properties(web_autoplay PROPERTIES TIMEOUT 900
                      PASS_REGULAR_EXPRESSION "autoplay: 15 of 15 levels completed")
 
-# The page in headless Chromium: consent, PLAY, level 1 with the page's pointer events; no
-# console error, no blank frame. Its screenshots stay in build-web/browser-shots.
+# The page in headless Chromium: consent, PLAY, level 1 driven with the mouse, paused with the
+# keyboard, resumed with a gamepad, through the page's own input events; no console error,
+# no blank frame. Its screenshots stay in build-web/browser-shots.
 add_test(NAME web_browser
          COMMAND node ${CMAKE_CURRENT_LIST_DIR}/browser_test.mjs ${CMAKE_BINARY_DIR}/site
                  ${CMAKE_BINARY_DIR}/browser-shots)

@@ -307,7 +307,8 @@ def coal_truck(i, x, z, head):
             comp("RadTruck", myMud="../Load", radMud="/Level4/Loader/LiftArm/Scoop/ScoopLoad"),
             work_site(2.5)]),
         obj("Load", active=False, pos=(0, 2.1, -0.8), scale=(60, 60, 60),
-            comps=[mesh("box", (0.017, 0.005, 0.03), COAL)]),
+            comps=[mesh("box", (0.017, 0.005, 0.03), COAL)],
+            children=coal_lumps((1.1, 2.0), 0.375, n=7, lump=0.7, unit=150)),
     ])
 
 
@@ -319,11 +320,14 @@ def level4():
     x = -300
     lanes = [x - 0.8 + 14 * i for i in range(4)]  # the middle of each truck's tub
     pile_z = -178
-    piles = [obj("Pile%d" % i, pos=(lx, 0.8, pile_z), scale=(120, 120, 120), comps=[
-        box_collider((0.03, 0.02, 0.03), trigger=True),
-        mesh("sphere", (0.035, 0.014, 0.03), COAL),
+    # A heap standing on the ground: it shrinks into the ground as it is scooped.
+    u = 120
+    piles = [obj("Pile%d" % i, pos=(lx, 0, pile_z), scale=(u, u, u), comps=[
+        box_collider((0.03, 0.02, 0.03), center=(0, 0.8 / u, 0), trigger=True),
+        mesh("sphere", (0.035, 0.026, 0.03), COAL),
         comp("RadMaterial", Mud="/Level4/Loader/LiftArm/Scoop/ScoopLoad"), work_site(2)], children=[
-        obj("Core", pos=(0, 0, -0.004), comps=[box_collider((0.016, 0.012, 0.01))])])
+        obj("Core", pos=(0, 0.8 / u, -0.004), comps=[box_collider((0.016, 0.012, 0.01))])] +
+        coal_lumps((2.1, 1.8), 1.45, "dome", n=9, unit=u))
         for i, lx in enumerate(lanes)]
     trucks = [coal_truck(i, x + 14 * i, -200, 90) for i in range(4)]
     kids = [vehicle_at(MACHINE["loader"], "Loader", lanes[0], -160, 180,
@@ -379,8 +383,10 @@ def level6():
             roadMud="../Heap")),
         camera_for("Dumper"),
         zone("Hopper", "DT", -400, 292, size=10),
-        obj("Heap", pos=(-400, 0, 273), scale=(50, 50, 50),
-            comps=[mesh("cone", (0.03, 0.012, 0.03), COAL), work_site(3)]),
+        # Right behind the tailgate of the dumper stopped in the hopper.
+        obj("Heap", pos=(-400, 0, 278), scale=(50, 50, 50),
+            comps=[mesh("cone", (0.03, 0.012, 0.03), COAL), work_site(3)],
+            children=coal_lumps((1.875, 1.875), 1.4, "cone", n=8, lump=0.55, unit=250)),
         prop_box("Factory", -400, 330, (40, 14, 20), "#8D99A6"),
     ] + hazards_along("Barrel", (0, -650), (0, 150), 6, 1)
     return level_file(6, kids, [
@@ -629,13 +635,19 @@ def level12():
 # --- Level 13: lift small stones with the bucket into the dumper ------------------------------------
 
 def tipper(name, x, z, head, children=()):
-    """A tipper semitrailer with its tractor, parked: a long tub (12 m) to drop stones in.
-    Its +z runs from the tub's rear to the tractor; the tub and the tractor are solid."""
+    """A tipper semitrailer with its tractor, parked: a long open tub (12 m) to drop stones
+    in. Its +z runs from the tub's rear to the tractor; the tub (one block to the rim) and
+    the tractor are solid."""
     rows = [
-        ("TubBlock", "box", (4.4, 1.5, 12), (0, 1.65, 0), ACCENT, {"solid": True}),
-        ("Rim", "box", (4.5, 0.12, 12.1), (0, 2.45, 0), "#D9A404"),
-        ("TubRibs", "box", (4.46, 1.1, 0.2), (0, 1.7, -3), "#D9A404"),
-        ("TubRibs2", "box", (4.46, 1.1, 0.2), (0, 1.7, 3), "#D9A404"),
+        ("TubFloor", "box", (4.4, 0.15, 12), (0, 1.2, 0), "#C99A04"),  # clear of the tyres
+        ("TubSideL", "box", (0.15, 1.5, 12), (2.125, 1.65, 0), ACCENT),
+        ("TubSideR", "box", (0.15, 1.5, 12), (-2.125, 1.65, 0), ACCENT),
+        ("TubRear", "box", (4.4, 1.5, 0.15), (0, 1.65, -5.925), ACCENT),
+        ("TubFront", "box", (4.4, 1.9, 0.2), (0, 1.85, 5.9), ACCENT),
+        ("RimL", "box", (0.3, 0.12, 12.1), (2.2, 2.45, 0), "#D9A404"),
+        ("RimR", "box", (0.3, 0.12, 12.1), (-2.2, 2.45, 0), "#D9A404"),
+    ] + [("Rib%d" % k, "box", (0.12, 1.1, 0.2), (sx * 2.24, 1.7, sz), "#D9A404")
+         for k, (sx, sz) in enumerate([(1, -3), (1, 3), (-1, -3), (-1, 3)])] + [
         ("Chassis", "box", (2.0, 0.4, 16.5), (0, 0.8, 2.2), "#222222", {"solid": True}),
         ("Cab", "box", (2.6, 1.9, 2.0), (0, 2.0, 9.4), ACCENT, {"solid": True}),
         ("Windscreen", "box", (2.3, 0.75, 0.05), (0, 2.4, 10.41), "#9CC9E8"),
@@ -647,8 +659,9 @@ def tipper(name, x, z, head, children=()):
     tyres = [obj("Wheel%d" % k, pos=p, rot=(0, 0, 90), comps=[mesh("cylinder", (1.1, 0.5, 1.1), "#151515")],
                  children=[obj("Hub", comps=[mesh("box", (0.95, 0.54, 0.25), "#8A8F94")])])
              for k, p in enumerate(w)]
+    hull = obj("TubHull", pos=(0, 1.65, 0), comps=[box_collider((4.4, 1.5, 12))])
     return obj(name, pos=(x, 0, z), rot=(0, head, 0),
-               children=machines.parts(rows) + tyres + list(children))
+               children=machines.parts(rows) + [hull] + tyres + list(children))
 
 
 def level13():
@@ -668,14 +681,19 @@ def level13():
     dumper = tipper("ParkedDumper", x0 - 2, z0 + 40, 90, children=[
         obj("BedVolume", tag="Stone", pos=(0, 3.2, 0), rot=(0, -90, 0),
             comps=[box_collider((14, 3.5, 4), trigger=True), work_site(3)]),
-        obj("Dropped", active=False, pos=(0, 2.45, 0), comps=[mesh("sphere", (3.0, 0.6, 1.8), "#7A746B")]),
+        # The stones lying in the tub, each shown as its drop lands (the lanes cross the tub
+        # at its z -2, 2 and 6).
+        obj("Dropped", pos=(0, 1.3, 0), children=[
+            obj("Stone%d" % k, active=False, pos=(dx, 0.28, dz), rot=(0, 40 * k, 0),
+                comps=[mesh("sphere", (0.95, 0.6, 0.9), "#7A746B" if k % 2 else "#6B645B")])
+            for k, (dx, dz) in enumerate([(0.4, -2.2), (-0.5, 1.8), (-0.3, 5.3)])]),
     ])
     kids = [vehicle_at(MACHINE["excavator_bucket"], "Excavator", lanes[0], z0, 0,
                        override={"": {"components": {"GameController": {
                            "isLastVehicle": True, "cam": "../Camera"}}},
-                           "Boom/Stick/Claw/Tool/Carried0": {"components": {"StoneDrop": {"stones": "../../../../../../ParkedDumper/Dropped"}}},
-                           "Boom/Stick/Claw/Tool/Carried1": {"components": {"StoneDrop": {"stones": "../../../../../../ParkedDumper/Dropped"}}},
-                           "Boom/Stick/Claw/Tool/Carried2": {"components": {"StoneDrop": {"stones": "../../../../../../ParkedDumper/Dropped"}}}}),
+                           "Boom/Stick/Claw/Tool/Carried0": {"components": {"StoneDrop": {"stones": "../../../../../../ParkedDumper/Dropped/Stone0"}}},
+                           "Boom/Stick/Claw/Tool/Carried1": {"components": {"StoneDrop": {"stones": "../../../../../../ParkedDumper/Dropped/Stone1"}}},
+                           "Boom/Stick/Claw/Tool/Carried2": {"components": {"StoneDrop": {"stones": "../../../../../../ParkedDumper/Dropped/Stone2"}}}}),
             camera_for("Excavator"), dumper] + stones
     boom, claw = "/HUD/Excav/Arms/ExcavMain", "/HUD/Excav/Arms/Panja"
     steps = [OK, {"do": "click", "button": "/HUD/Excav/Tools/BucketButton"}]

@@ -8,6 +8,7 @@
 #include "platform/vehicle.h"
 #include "runtime/core/input_state.h"
 #include "runtime/core/world.h"
+#include "runtime/ui/ui_layout.h"
 #include "runtime/ui/ui_system.h"
 #include "runtime/vehicle/mobile_driving_controls.h"
 #include "runtime/vehicle/vehicle_rig.h"
@@ -350,6 +351,15 @@ void FollowCamera::NextView() {
   }
 }
 
+float FollowCamera::coveredRight() const {
+  float left = ui::kCanvasWidth;
+  for (const auto& p : workPanels)
+    if (const SceneObject* o = p.get(); o && o->activeInHierarchy())
+      if (const auto r = ui::layoutOf(*o); r && r->max.x > 0.9f * ui::kCanvasWidth)
+        left = std::min(left, r->min.x);
+  return std::clamp(1.0f - left / ui::kCanvasWidth, 0.0f, 1.0f);
+}
+
 bool FollowCamera::framingWork() const {
   for (const auto& p : workPanels)
     if (const SceneObject* o = p.get(); o && o->activeInHierarchy()) return true;
@@ -394,7 +404,9 @@ Vec3 FollowCamera::wanted(const Transform& t, Vec3& look) const {
       }
       break;
     case View::Orbit: {
-      look = at + up * lookHeight;
+      // With an arm panel up it circles the machine and its tool together.
+      look = work ? glm::mix(at + up * lookHeight, wp->transform().position(), 0.5f)
+                  : at + up * lookHeight;
       const float a = glm::radians(yaw_), p = glm::radians(pitch_);
       const Vec3 back = -ahead;
       const Vec3 side = std::sin(a) * glm::cross(up, back) + std::cos(a) * back;
@@ -406,10 +418,10 @@ Vec3 FollowCamera::wanted(const Transform& t, Vec3& look) const {
   }
   if (work) {
     // Higher, further back and out to the boom's side, looking between the machine and
-    // its tool: the arm no longer hides the tool.
+    // its tool: over the house and past the boom, which no longer hide the tool.
     look = glm::mix(at + up * lookHeight, wp->transform().position(), 0.6f);
-    return at - ahead * (distance * 1.05f * zoom_) + right * (4.5f * zoom_) +
-           up * ((height + 4.0f) * zoom_);
+    return at - ahead * (distance * 1.05f * zoom_) + right * (6.0f * zoom_) +
+           up * ((height + 6.0f) * zoom_);
   }
   look = at + up * lookHeight;
   return at - ahead * (distance * zoom_) + up * (height * zoom_);
@@ -488,8 +500,16 @@ void FollowCamera::onLateFrame() {
     if (const float want = glm::distance(pos, look); want > 1e-3f)
       eye = glm::mix(wp->transform().position(), look, glm::distance(clear, look) / want);
   }
+  // What the panels leave uncovered is centred on a screen x of -covered (normalized):
+  // turn right by the angle under which that x is seen.
+  const Camera* lens = object().getComponent<Camera>();
+  const float halfHeight = std::tan(glm::radians(lens ? lens->fieldOfView : 60.0f) * 0.5f);
+  const float aspect = ui::kCanvasWidth / ui::kCanvasHeight;
+  const float turn = std::atan(coveredRight() * halfHeight * aspect);
+  turn_ +=
+      (turn - turn_) * (1.0f - std::exp(-std::max(smoothing, 0.0f) * time::unscaledDeltaTime()));
   me.setPosition(clear);
-  me.setRotation(lookAlong(eye - clear));
+  me.setRotation(glm::angleAxis(-turn_, Vec3(0, 1, 0)) * lookAlong(eye - clear));
 }
 
 void CameraSwitch::NextView() {
