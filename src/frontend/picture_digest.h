@@ -18,7 +18,7 @@ class PictureDigest {
       mix(w);
     }
     std::uint64_t tail = 0;
-    std::memcpy(&tail, p, bytes);
+    if (bytes > 0) std::memcpy(&tail, p, bytes);  // (an empty vector's data may be null)
     mix(tail ^ (static_cast<std::uint64_t>(bytes) << 56));
     return *this;
   }
