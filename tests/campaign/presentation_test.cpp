@@ -148,12 +148,13 @@ class Presentation : public ::testing::Test {
   /// The task material nearest to `p` within `range` m: a rock or road stone to drill, a
   /// large stone to cut, a stone to lift or the truck bed it goes in, a coal pile or the
   /// truck it is loaded into.
-  SceneObject* materialNear(Vec3 p, float range) {
+  /// A bucket that carries a stone works the truck next, not the stones on the ground.
+  SceneObject* materialNear(Vec3 p, float range, bool carrying = false) {
     SceneObject* best = nullptr;
     float bestDistance = range;
     for (SceneObject* o : world.objects()) {
       if (!o->activeInHierarchy()) continue;
-      if (!isMaterial(*o)) continue;
+      if (!isMaterial(*o) || (carrying && o->getComponent<StoneCollection>())) continue;
       if (const float d = glm::distance(o->transform().position(), p); d < bestDistance) {
         best = o;
         bestDistance = d;
@@ -222,7 +223,10 @@ class Presentation : public ::testing::Test {
     const Vec3 tool = wp->transform().position();
     if (!sphereInView(cam, tool, 1.0f, right)) fault("the tool is out of the picture");
     // The material the tool is at or about to work is in the picture with it.
-    if (SceneObject* m = materialNear(tool, 7.0f)) {
+    const Transform* holder = wp->transform().parent();
+    const bool carrying =
+        holder && holder->object().getComponent<Collider>() && holder->object().tag() == "Untagged";
+    if (SceneObject* m = materialNear(tool, 7.0f, carrying)) {
       ++materialSamples;
       if (!sphereInView(cam, m->transform().position(), 0.5f, right))
         fault("\"" + m->name() + "\" beside the tool is out of the picture");
@@ -367,7 +371,7 @@ TEST_P(ExcavatorTools, StayOutOfTheGroundWhileOneSliderIsHeld) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedExcavators, ExcavatorTools,
-                         ::testing::Values(3, 10, 11));  // drill, blade, drill
+                         ::testing::Values(3, 10, 11, 13));  // drill, blade, drill, bucket
 
 TEST_F(Presentation, AnExcavatorDrivenAtARoadStoneStopsAgainstIt) {
   prefs::setInt(keys::kLevels, 11);
