@@ -503,12 +503,14 @@ def animators():
                 "layers": [layer]}
     return {
         # Full reach, where the sliders creep to and so the pose the machine drives in: the
-        # boom raised about 40 degrees, the stick reaching forwards and down, the drill or
-        # blade hanging straight below its end, 5.5 m ahead of the cab and just above the
-        # ground (the drill's point 0.4 m up).
-        "excavator_boom": single("ExcavMain", "", [-5, 0, 0], [-42, 0, 0], 2.5),
-        "excavator_stick": single("Driller", "", [70, 0, 0], [14, 0, 0], 2.0),
-        "excavator_claw": single("Panja", "", [-40, 0, 0], [28, 0, 0], 2.0),
+        # boom raised over 60 degrees, the stick reaching forwards and down, the drill or
+        # blade hanging straight below its end, 4.5 m ahead of the pivot and 1.5 m up, over
+        # a stone. Pulling BOOM, STICK or CLAW down from there (the others held at their
+        # reach) lowers the tool to the ground but never into it; time 0 folds the stick
+        # under the boom for the road.
+        "excavator_boom": single("ExcavMain", "", [-39, 0, 0], [-63, 0, 0], 2.5),
+        "excavator_stick": single("Driller", "", [130, 0, 0], [28, 0, 0], 2.0),
+        "excavator_claw": single("Panja", "", [-40, 0, 0], [42, 0, 0], 2.0),
         # With the bucket, the loading pose: the boom higher, the stick reaching further out
         # and the bucket curled up, to carry a stone over a dumper's side.
         "excavator_bucket_boom": single("ExcavMain", "", [-10, 0, 0], [-55, 0, 0], 2.5),

@@ -492,13 +492,19 @@ void FollowCamera::onLateFrame() {
   }
   placed_ = true;
   look_ = look;
-  const Vec3 clear = castFrom(look, pos);
+  Vec3 clear = castFrom(look, pos);
+  // Framing the work, it also keeps a clear line to the tool: a cave wall or roof between
+  // them draws the camera in along that line.
+  const WorkPoint* tool = workPointOf(*t);
+  if (tool && (view_ == View::Work || framingWork()))
+    clear = castFrom(tool->transform().position(), clear);
   // Where a wall or a roof keeps the camera nearer than it wants to be, the wide picture
   // no longer fits: it turns from the point it frames towards the tool, which it must keep.
   Vec3 eye = look;
-  if (const WorkPoint* wp = workPointOf(*t); wp && (view_ == View::Work || framingWork())) {
+  if (tool && (view_ == View::Work || framingWork())) {
     if (const float want = glm::distance(pos, look); want > 1e-3f)
-      eye = glm::mix(wp->transform().position(), look, glm::distance(clear, look) / want);
+      eye = glm::mix(tool->transform().position(), look,
+                     std::min(glm::distance(clear, look) / want, 1.0f));
   }
   // What the panels leave uncovered is centred on a screen x of -covered (normalized):
   // turn right by the angle under which that x is seen.

@@ -73,7 +73,7 @@ TEST(GameAssetFiles, AnimatorControllerAndAudioClipsReadAsWritten) {
   EXPECT_EQ(clip.tracks[0].path, "");
   EXPECT_FALSE(clip.tracks[0].animatesPosition);
   EXPECT_TRUE(clip.tracks[0].animatesRotation);
-  EXPECT_EQ(clip.tracks[0].keys[1].rotation, Vec3(14, 0, 0));
+  EXPECT_EQ(clip.tracks[0].keys[1].rotation, Vec3(28, 0, 0));
   EXPECT_FLOAT_EQ(a.clip("drill").length, 0.35f);
   EXPECT_EQ(a.clip("drill").synth, "drill");
 }
