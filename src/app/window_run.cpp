@@ -419,9 +419,10 @@ bool WindowRun::frame() {
   }
 #ifndef __EMSCRIPTEN__
   // Where vsync does not hold the loop back (a virtual display), play keeps to 120 frames a
-  // second. The menus (every scene but the gameplay scene) draw 15 a second while no input
-  // comes, and up to 30 while it does (a press is answered at once): their backdrop turns
-  // slowly, and a laptop left on the main menu should not spin its fans for it.
+  // second, a paused level 30 while no input comes. The menus (every scene but the gameplay
+  // scene) draw 15 a second while no input comes, and up to 30 while it does (a press is
+  // answered at once): their backdrop turns slowly, and a laptop left on the main menu
+  // should not spin its fans for it.
   // (In the page the browser calls each frame when it is due.)
   if (!scripted_) {
     using std::chrono::microseconds;
@@ -430,6 +431,10 @@ bool WindowRun::frame() {
     } else if (world.activeSceneBuildNumber() != kGameplayScene) {
       std::this_thread::sleep_until(frameStart + microseconds(33333));
       front.waitForInput(frameStart + microseconds(66667));
+    } else if (world.timeScale() == 0.0f) {
+      // Paused (a panel over the level): only its glowing zones breathe behind it.
+      std::this_thread::sleep_until(frameStart + microseconds(8333));
+      front.waitForInput(frameStart + microseconds(33333));
     } else {
       std::this_thread::sleep_until(frameStart + microseconds(8333));
     }

@@ -435,7 +435,7 @@ TEST_F(FrontendAds, RewardedVideoSkipsEarlyOrClosesWatchedAfterTheCountdown) {
 
 // A window that draws only what changed: a still scene is drawn once, and then again only
 // when something in the view, on the canvas or the window itself changes.
-class FrontendDrawOnlyChanges : public test::WorldTest {
+class FrontendDrawOnlyChanges : public FrontendWindow {
  protected:
   void SetUp() override {
     if (!frontend::displayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run)";
@@ -460,17 +460,8 @@ class FrontendDrawOnlyChanges : public test::WorldTest {
     front = Frontend::open(world, o, error);
     ASSERT_TRUE(front) << error;
   }
-  void frame(int n = 1) {
-    for (int i = 0; i < n; ++i) {
-      front->pollEvents();
-      tick();
-      front->endFrame();
-      front->present();
-    }
-  }
   SceneObject* truck = nullptr;
   Text* text = nullptr;
-  std::unique_ptr<Frontend> front;
 };
 
 TEST_F(FrontendDrawOnlyChanges, AStillPictureIsDrawnOnceAndEveryChangeIsDrawn) {
