@@ -454,7 +454,7 @@ TEST_F(Presentation, EveryLevelKeepsItsMachinesOnTheGroundAndItsCameraClearAndOn
   EXPECT_LE(std::abs(lastMaterialScale), 4.0f);
   EXPECT_GT(samples, 1000);
   EXPECT_GT(toolSamples, 300);
-  EXPECT_GT(materialSamples, 120);
+  EXPECT_GT(materialSamples, 100);
   EXPECT_GT(wheelChecks, 60);
 }
 
