@@ -417,10 +417,11 @@ Vec3 FollowCamera::wanted(const Transform& t, Vec3& look) const {
       break;
   }
   if (work) {
-    // Higher, further back and out to the boom's side, looking between the machine and
-    // its tool: over the house and past the boom, which no longer hide the tool.
+    // Higher, further back and out to the cab's side, looking between the machine and its
+    // tool: over the house, and at the arm from the side, so that neither the house nor
+    // the boom hides the tool.
     look = glm::mix(at + up * lookHeight, wp->transform().position(), 0.6f);
-    return at - ahead * (distance * 1.05f * zoom_) + right * (6.0f * zoom_) +
+    return at - ahead * (distance * 1.05f * zoom_) - right * (6.0f * zoom_) +
            up * ((height + 6.0f) * zoom_);
   }
   look = at + up * lookHeight;
