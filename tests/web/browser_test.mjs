@@ -9,12 +9,15 @@
 // (the last, the page's own "ended" line, may be plain); any console error or uncaught
 // exception fails.
 //
-//   node browser_test.mjs SITE_DIR OUT_DIR [--level-figures N SECONDS]
+//   node browser_test.mjs SITE_DIR OUT_DIR [--level-figures N SECONDS | --campaign]
 //
 // With --level-figures it then reports, for level N played by the autopilot in the page
 // (?args=--autoplay --levels N-N), the frames a second and the game's own time a frame over
-// SECONDS of play, 20 s into the level (printed; not checked). The load time to the first
-// frame is printed always.
+// SECONDS of play, 20 s into the level (printed; not checked). With --campaign the autopilot
+// then plays all fifteen levels in the page (?args=--autoplay, about half an hour: the page
+// runs at the browser's pace), a screenshot of each level 20 s into it; it fails unless the
+// game reports 15 of 15 completed and ends cleanly. The load time to the first frame is
+// printed always.
 // Chromium is found as $QUARRY_CHROMIUM or `chromium` on PATH; QUARRY_BROWSER_CONSOLE=1 prints
 // the page's console as it comes.
 import {spawn, execFileSync} from 'node:child_process';
@@ -31,6 +34,11 @@ if (!site || !outDir) {
 }
 const figuresLevel = rest[0] === '--level-figures' ? Number(rest[1]) : -1;
 const figuresSeconds = Number(rest[2] || 10);
+const campaign = rest[0] === '--campaign';
+if (rest.length && figuresLevel < 0 && !campaign) {
+  console.error(`browser_test: unknown option "${rest[0]}"`);
+  process.exit(2);
+}
 fs.mkdirSync(outDir, {recursive: true});
 
 function findChromium() {
@@ -371,6 +379,35 @@ try {
   await sleep(500);
   await screenshot(again.page, 'ended.png', 2);
   await browser.send('Target.closeTarget', {targetId: again.targetId});
+
+  if (campaign) {
+    // The whole campaign by the autopilot in the page, from the main menu; each level's
+    // picture 20 s into it. The game prints a line a level at the end.
+    const lines = [];
+    browser.on((m) => {
+      if (m.method !== 'Runtime.consoleAPICalled') return;
+      const line = m.params.args.map((a) => a.value ?? '').join(' ');
+      if (/^(level \d+:|autoplay:)/.test(line)) {
+        lines.push(line);
+        console.log(`browser: campaign: ${line}`);
+      }
+    });
+    const started = Date.now();
+    const run = await openPage(`${base}index.html?args=--autoplay`);
+    // (The level being played: the gameplay scene's countdown shown and its level's root,
+    // LevelN, active.)
+    const playing = async (level) => (await widget(run.evaluate, 'Timer')) && (await run.evaluate(
+        `Module.ccall('quarry_object_at', 'string', ['string'], ['Level${level}'])`));
+    for (let level = 0; level < 15; ++level) {
+      await waitFor(`level ${level + 1} in play`, () => playing(level), 900);
+      await sleep(20000);
+      await screenshot(run.page, `campaign-level${String(level + 1).padStart(2, '0')}.png`);
+    }
+    const ended = await waitFor('the end of the campaign', () => run.evaluate('window.quarryEnded !== undefined ? String(window.quarryEnded) : ""'), 900);
+    console.log(`browser: campaign: ${((Date.now() - started) / 60000).toFixed(1)} minutes in the page, ended with code ${ended}`);
+    if (ended !== '0' || !lines.includes('autoplay: 15 of 15 levels completed'))
+      failures.push(`the campaign in the page: ${lines[lines.length - 1] ?? 'no report'} (code ${ended})`);
+  }
 
   if (figuresLevel >= 0) {
     // The autopilot plays level N in the page, from the main menu (the fixed clock: a frame
