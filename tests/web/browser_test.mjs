@@ -5,7 +5,7 @@
 // objective panel's OK, after the intro the accelerator held with the mouse drives the truck,
 // the P key pauses the level and a gamepad's Start resumes it; opened again, the page starts without
 // the consent panel (its answer kept in the browser's storage), RATE US opens the store's
-// address, EXIT ends the game. A screenshot of each screen is taken and must not be blank
+// address in a new tab, EXIT ends the game. A screenshot of each screen is taken and must not be blank
 // (the last, the page's own "ended" line, may be plain); any console error or uncaught
 // exception fails.
 //
@@ -62,6 +62,7 @@ class Browser {
       '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
       // No traffic beyond 127.0.0.1 (this machine's network is closed).
       '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
       '--disable-component-update', '--disable-sync', '--no-default-browser-check',
       // Heard by nobody; the browser's rule that sound starts at a gesture stays.
       '--mute-audio',
@@ -365,13 +366,24 @@ try {
   if (await widget(again.evaluate, 'Accept'))
     failures.push('the consent panel is back on the page opened again (its answer was not kept)');
   await screenshot(again.page, 'reopened.png');
-  // RATE US opens the store's page in a new tab: the page takes it here (Module.openUrl, which
-  // the game asks before window.open), so that nothing leaves this machine.
-  await again.evaluate('window.quarryOpened = []; Module.openUrl = (u) => (quarryOpened.push(u), true)');
+  // RATE US opens the store's page in a new tab (window.open on the frame after the click,
+  // within the click's user activation, so no pop-up blocker holds it back). Its address
+  // resolves nowhere here (--host-resolver-rules): the tab is seen and closed.
+  const tabs = new Map();  // the other pages: their addresses as they navigate
+  browser.on((m) => {
+    const info = m.params?.targetInfo;
+    if ((m.method === 'Target.targetCreated' || m.method === 'Target.targetInfoChanged') &&
+        info.type === 'page' && info.targetId !== again.targetId)
+      tabs.set(info.targetId, info.url);
+  });
+  await browser.send('Target.setDiscoverTargets', {discover: true});
   await clickOn(again.page, again.evaluate, 'Rate', 30);
-  const opened = await waitFor('the store page opened for RATE US', () => again.evaluate('quarryOpened[0]'), 30);
-  console.log(`browser: RATE US opens ${opened}`);
-  if (!opened.includes('/store/apps/details?id=')) failures.push(`RATE US opened "${opened}"`);
+  const [tab, url] = await waitFor('the store page opened for RATE US in a new tab',
+      () => [...tabs].find(([, u]) => u && u !== 'about:blank'), 30);
+  console.log(`browser: RATE US opens a new tab at ${url}`);
+  if (!url.includes('/store/apps/details?id=')) failures.push(`RATE US opened "${url}"`);
+  await browser.send('Target.closeTarget', {targetId: tab});
+  await again.page('Page.bringToFront');
   // EXIT ends the game: the browser's loop stops and the page says so.
   await clickOn(again.page, again.evaluate, 'Exit', 30);
   const ended = await waitFor('the end after EXIT', () => again.evaluate('window.quarryEnded !== undefined ? String(window.quarryEnded) : ""'), 30);
