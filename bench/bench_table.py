@@ -150,8 +150,11 @@ def campaign(binary, tmp):
 
 
 def switch(binary, tmp):
+    """The switch as the player meets it (the gameplay scene read ahead, built on entering),
+    and the gameplay scene read, checked and built on one thread from its files."""
     b = bench_json(binary, "BM_SceneSwitch", tmp)[0]
-    return b["first_ms"], b["restart_median_ms"], b["restart_max_ms"]
+    whole = bench_json(binary, "BM_LoadGameplayWhole$", tmp)[0]
+    return b["first_ms"], b["restart_median_ms"], b["restart_max_ms"], whole["real_time"]
 
 
 def main():
@@ -179,7 +182,8 @@ def main():
         if "campaign" in only:
             fig["campaign_x"], fig["completed"], fig["outcomes"] = campaign(binary, tmp)
         if "switch" in only:
-            fig["switch_first_ms"], fig["switch_median_ms"], fig["switch_max_ms"] = switch(binary, tmp)
+            (fig["switch_first_ms"], fig["switch_median_ms"], fig["switch_max_ms"],
+             fig["read_build_ms"]) = switch(binary, tmp)
         if "frames" in only:
             fig["frames"] = frames(binary, tmp, levels)
     fig["load"] = (load0, os.getloadavg()[0])
@@ -200,6 +204,8 @@ def main():
     if "switch_max_ms" in fig:
         rows.append(("scene switch to gameplay (first / median / max)",
                      "%.1f / %.1f / %.1f ms" % (fig["switch_first_ms"], fig["switch_median_ms"], fig["switch_max_ms"]),
+                     "<= 20 ms", ""))
+        rows.append(("gameplay scene read + checked + built, one thread", "%.1f ms" % fig["read_build_ms"],
                      "<= 20 ms", ""))
     if "idle_pct" in fig:
         rows.append(("CPU, idle main menu", "%.0f %% of a core" % fig["idle_pct"], "<= 25 %", PEERS["idle"]))

@@ -95,6 +95,7 @@ bool registerScenes(World& world, const std::filesystem::path& dir, std::string&
                     bool readLater) {
   Assets& assets = world.service<Assets>();
   assets.open(dir);
+  assets.readForARun();
   try {
     // The build order: 0 main menu, 1 level selection, 2 the gameplay scene.
     if (readLater)

@@ -317,6 +317,9 @@ int WindowRun::start(const PrepareWorld& prepare) {
   if (!scripted_) {
     fo.sounds = clipList(options);
     fo.soundCache = frontend::userCacheFolder();
+#ifndef __EMSCRIPTEN__
+    fo.drawOnlyChanges = true;  // (the page draws every frame the browser asks for)
+#endif
   }
   front_ = frontend::Frontend::open(world, fo, error);
   if (!front_) {
@@ -416,13 +419,25 @@ bool WindowRun::frame() {
   }
 #ifndef __EMSCRIPTEN__
   // Where vsync does not hold the loop back (a virtual display), play keeps to 120 frames a
-  // second; the menus (every scene but the gameplay scene) to 30: their backdrop turns
-  // slowly, and a laptop left on the main menu should not spin its fans for it.
+  // second, a paused level 30 while no input comes. The menus (every scene but the gameplay
+  // scene) draw 15 a second while no input comes, and up to 30 while it does (a press is
+  // answered at once): their backdrop turns slowly, and a laptop left on the main menu
+  // should not spin its fans for it.
   // (In the page the browser calls each frame when it is due.)
   if (!scripted_) {
-    const bool menus = world.activeSceneBuildNumber() != kGameplayScene;
-    const int frameUs = fixedClock_ ? 16667 : menus ? 33333 : 8333;
-    std::this_thread::sleep_until(frameStart + std::chrono::microseconds(frameUs));
+    using std::chrono::microseconds;
+    if (fixedClock_) {
+      std::this_thread::sleep_until(frameStart + microseconds(16667));
+    } else if (world.activeSceneBuildNumber() != kGameplayScene) {
+      std::this_thread::sleep_until(frameStart + microseconds(33333));
+      front.waitForInput(frameStart + microseconds(66667));
+    } else if (world.timeScale() == 0.0f) {
+      // Paused (a panel over the level): only its glowing zones breathe behind it.
+      std::this_thread::sleep_until(frameStart + microseconds(8333));
+      front.waitForInput(frameStart + microseconds(33333));
+    } else {
+      std::this_thread::sleep_until(frameStart + microseconds(8333));
+    }
   }
 #endif
   front.setFrameMs(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());

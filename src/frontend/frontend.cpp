@@ -17,6 +17,7 @@
 #include "frontend/gl.h"
 #include "frontend/input_sdl.h"
 #include "frontend/pictograms_imgui.h"
+#include "frontend/picture_digest.h"
 #include "frontend/png_writer.h"
 #include "frontend/renderer_gl.h"
 #include "frontend/synth.h"
@@ -51,6 +52,10 @@ struct Frontend::Impl {
   bool imgui = false, imguiSdl = false, imguiGl = false;
   bool debug = false;
   bool playerVsync = true;  ///< the player's vsync setting applies (not in scripted runs)
+  bool drawOnlyChanges = false;
+  bool drawn = false;          ///< a frame was drawn since the last swap
+  bool redraw = true;          ///< the window may have lost what it showed
+  std::uint64_t onScreen = 0;  ///< the digest of the picture last drawn
   std::uint64_t appliedSettings = ~std::uint64_t{0};
 };
 
@@ -165,6 +170,7 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
   };
   im.debug = options.debugOverlay;
   im.playerVsync = options.window.vsync;
+  im.drawOnlyChanges = options.drawOnlyChanges;
   if (options.audio) {
     std::string audioNote;
     if (!im.audio.open(audioNote)) world.log().add(LogBuffer::Level::Debug, audioNote);
@@ -200,6 +206,8 @@ bool Frontend::pollEvents() {
   const auto m = CanvasMapping::forWindow(static_cast<float>(ww), static_cast<float>(wh));
   while (SDL_PollEvent(&e)) {
     ImGui_ImplSDL2_ProcessEvent(&e);
+    // Shown again, resized, uncovered: what the window showed may be gone.
+    if (e.type == SDL_WINDOWEVENT) impl_->redraw = true;
     // A full-screen ad takes every press and release until it is answered.
     const bool mouse = (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
                        e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID;
@@ -226,6 +234,37 @@ bool Frontend::pollEvents() {
   if (req.toggleDebug) impl_->debug = !impl_->debug;
   applySettings();
   return !req.quit;
+}
+
+namespace {
+
+/// Some queued event is the player's input, not a pointer merely passing over the window.
+bool inputQueued() {
+  SDL_PumpEvents();
+  SDL_Event events[64];
+  const int n = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_QUIT, SDL_MULTIGESTURE);
+  for (int i = 0; i < n; ++i) {
+    const Uint32 type = events[i].type;
+    if (type == SDL_MOUSEMOTION) {
+      if (events[i].motion.state != 0) return true;  // a drag
+    } else if (type == SDL_QUIT || type == SDL_WINDOWEVENT ||
+               (type >= SDL_KEYDOWN && type < SDL_MOUSEMOTION + 0x100) ||
+               (type >= SDL_JOYAXISMOTION && type <= SDL_MULTIGESTURE)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void Frontend::waitForInput(std::chrono::steady_clock::time_point until) {
+  // SDL's own wait would poll the event queue in a loop while a gamepad is attached; a
+  // few milliseconds of sleep between looks cost nothing and answer a press promptly.
+  constexpr auto kLook = std::chrono::milliseconds(4);
+  for (auto now = std::chrono::steady_clock::now(); now < until && !inputQueued();
+       now = std::chrono::steady_clock::now())
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kLook, until - now));
 }
 
 void Frontend::applySettings() {
@@ -256,11 +295,30 @@ void Frontend::endFrame() {
         "no sound recipe \"" + unknown[impl_->unknownReported] + "\"; a plain beep plays instead");
 }
 
+namespace {
+
+/// Everything the UI's draw lists put on screen.
+void addDrawData(PictureDigest& d, const ImDrawData& data) {
+  d.add(&data.DisplayPos, sizeof data.DisplayPos).add(&data.DisplaySize, sizeof data.DisplaySize);
+  for (int i = 0; i < data.CmdListsCount; ++i) {
+    const ImDrawList& list = *data.CmdLists[i];
+    d.add(list.VtxBuffer.Data, static_cast<std::size_t>(list.VtxBuffer.Size) * sizeof(ImDrawVert));
+    d.add(list.IdxBuffer.Data, static_cast<std::size_t>(list.IdxBuffer.Size) * sizeof(ImDrawIdx));
+    for (const ImDrawCmd& c : list.CmdBuffer) {
+      d.add(&c.ClipRect, sizeof c.ClipRect).add(&c.TextureId, sizeof c.TextureId);
+      d.add(&c.VtxOffset, sizeof c.VtxOffset).add(&c.IdxOffset, sizeof c.IdxOffset);
+      d.add(&c.ElemCount, sizeof c.ElemCount);
+    }
+  }
+}
+
+}  // namespace
+
 void Frontend::render() {
   const auto t0 = std::chrono::steady_clock::now();
   int w = 0, h = 0;
   impl_->window.drawableSize(w, h);
-  impl_->renderer.render(world_, w, h);
+  const std::uint64_t scene = impl_->renderer.prepare(world_, w, h);
 
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
@@ -277,14 +335,25 @@ void Frontend::render() {
   figures_.physicsMs = world_.physicsSecondsLastTick() * 1000.0;
   if (impl_->debug) drawDebugOverlay(figures_);
   ImGui::Render();
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-  ++framesDrawn_;
+  PictureDigest picture;
+  picture.add(&scene, sizeof scene);
+  addDrawData(picture, *ImGui::GetDrawData());
+  impl_->drawn = !impl_->drawOnlyChanges || impl_->redraw || picture.value() != impl_->onScreen;
+  if (impl_->drawn) {
+    impl_->renderer.draw();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    impl_->onScreen = picture.value();
+    impl_->redraw = false;
+    ++framesDrawn_;
+  }
   figures_.renderMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 void Frontend::present() {
+  if (impl_->drawOnlyChanges && !impl_->drawn) return;  // the picture on screen stands
   impl_->window.swap();
+  impl_->drawn = false;
 }
 
 std::vector<std::uint8_t> Frontend::capture(int& width, int& height) const {

@@ -3,6 +3,7 @@
 // input into the world before each tick; draws the scene, the canvases and the overlays
 // in the world's presentation stage; plays the world's voices.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -35,6 +36,10 @@ struct FrontendOptions {
   std::vector<AudioClip> sounds;
   /// Where the synthesized sounds are kept between runs (empty: nowhere; see ClipBank).
   std::filesystem::path soundCache;
+  /// A frame whose picture equals the one on screen is neither drawn nor swapped (the
+  /// window keeps showing it): a paused game or a full-screen ad costs next to nothing.
+  /// Off where each frame's buffer is read back (screenshots) or must be drawn (the page).
+  bool drawOnlyChanges = false;
 };
 
 class Frontend {
@@ -49,9 +54,13 @@ class Frontend {
 
   /// Handles the pending window events (input into the world); false once quit is asked.
   bool pollEvents();
+  /// Sleeps until `until`, or less when the player gives input meanwhile (a key, a button,
+  /// a press, a drag, a touch; the window shown or resized): what pollEvents would handle.
+  void waitForInput(std::chrono::steady_clock::time_point until);
   /// After the tick: clears the one-frame keys, hands the voices to the audio device.
   void endFrame();
-  /// Shows the frame drawn in the tick (buffer swap).
+  /// Shows the frame drawn in the tick (buffer swap); nothing when it was not drawn, its
+  /// picture being the one on screen (FrontendOptions::drawOnlyChanges).
   void present();
   /// The last drawn frame's pixels, RGB, top row first.
   std::vector<std::uint8_t> capture(int& width, int& height) const;
@@ -67,6 +76,7 @@ class Frontend {
   const RenderStats& renderStats() const;
   void setTickMs(double ms) { figures_.tickMs = ms; }
   void setFrameMs(double ms) { figures_.frameMs = ms; }
+  /// Frames drawn so far (with drawOnlyChanges, the unchanged ones are not).
   std::int64_t framesDrawn() const { return framesDrawn_; }
   void drawSize(int& w, int& h) const;
 

@@ -10,6 +10,7 @@
 
 #include "frontend/gl.h"
 #include "frontend/mesh_shapes.h"
+#include "frontend/picture_digest.h"
 #include "runtime/core/world.h"
 
 namespace quarry::frontend {
@@ -284,16 +285,12 @@ void RendererGl::drawRange(int shape, std::size_t first, std::size_t count) {
                                                   static_cast<std::size_t>(i) * 4 * sizeof(float)));
   glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
                           static_cast<GLsizei>(count));
-  ++stats_.drawCalls;
 }
 
-void RendererGl::render(World& world, int width, int height) {
+std::uint64_t RendererGl::prepare(World& world, int width, int height) {
   stats_ = {};
   width = std::max(1, width);
   height = std::max(1, height);
-  glViewport(0, 0, width, height);
-  glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   const CameraView cam =
       activeCameraView(world, static_cast<float>(width) / static_cast<float>(height));
@@ -386,7 +383,42 @@ void RendererGl::render(World& world, int width, int height) {
       ++stats_.meshes;
     }
   }
+  // Nearest first, so that the depth test spares the software rasterizer the pixels that
+  // nearer meshes already cover (the terrain and the other wide pieces last of all).
+  auto nearestFirst = [](const Instance& a, const Instance& b) { return a.sortKey < b.sortKey; };
+  for (int s = 0; s < kShapeCount; ++s) {
+    std::sort(opaque_[s].begin(), opaque_[s].end(), nearestFirst);
+    std::sort(twoSided_[s].begin(), twoSided_[s].end(), nearestFirst);
+  }
+  width_ = width;
+  height_ = height;
+  viewProj_ = viewProj;
+  camPosition_ = cam.position;
+  camForward_ = forward;
 
+  // The draws that draw() will make: one per shape and non-empty pass, and the sky.
+  stats_.drawCalls = 1;
+  for (int s = 0; s < kShapeCount; ++s)
+    if (shapes_[s].vao)
+      stats_.drawCalls += !opaque_[s].empty() + !twoSided_[s].empty() + !translucent_[s].empty();
+
+  PictureDigest d;
+  d.add(&width_, sizeof width_).add(&height_, sizeof height_);
+  d.add(glm::value_ptr(viewProj_), sizeof(float) * 16).add(glm::value_ptr(camPosition_), 12);
+  d.add(&quality_.drawDistance, sizeof(float));
+  for (int s = 0; s < kShapeCount; ++s)
+    for (const auto* bucket : {&opaque_[s], &twoSided_[s], &translucent_[s]}) {
+      const std::size_t n = bucket->size();
+      d.add(&n, sizeof n).add(bucket->data(), n * sizeof(Instance));
+    }
+  return d.value();
+}
+
+void RendererGl::draw() {
+  const Mat4& viewProj = viewProj_;
+  glViewport(0, 0, width_, height_);
+  glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -398,23 +430,16 @@ void RendererGl::render(World& world, int width, int height) {
   const Vec3 light =
       glm::normalize(Vec3{0.4f, 1.0f, -0.45f});  // from behind a camera that follows along +z
   glUniform3fv(glGetUniformLocation(meshProgram_, "uLightDir"), 1, glm::value_ptr(light));
-  glUniform3fv(glGetUniformLocation(meshProgram_, "uCamPos"), 1, glm::value_ptr(cam.position));
-  glUniform3fv(glGetUniformLocation(meshProgram_, "uCamForward"), 1, glm::value_ptr(forward));
+  glUniform3fv(glGetUniformLocation(meshProgram_, "uCamPos"), 1, glm::value_ptr(camPosition_));
+  glUniform3fv(glGetUniformLocation(meshProgram_, "uCamForward"), 1, glm::value_ptr(camForward_));
   glUniform3fv(glGetUniformLocation(meshProgram_, "uFogColor"), 1, glm::value_ptr(kSkyHorizon));
   // The fog thickens towards the draw distance, so that nothing pops in out of clear air.
   const float fogEnd = quality_.drawDistance;
   glUniform2f(glGetUniformLocation(meshProgram_, "uFog"), std::min(250.0f, 0.5f * fogEnd), fogEnd);
   glDepthMask(GL_TRUE);
-  // Nearest first, so that the depth test spares the software rasterizer the pixels that
-  // nearer meshes already cover (the terrain and the other wide pieces last of all).
+  for (int s = 0; s < kShapeCount; ++s) upload(s);
   // The back faces of closed shapes are left out: they lie behind the front ones, and the
   // software rasterizer would shade them before the front ones cover them.
-  auto nearestFirst = [](const Instance& a, const Instance& b) { return a.sortKey < b.sortKey; };
-  for (int s = 0; s < kShapeCount; ++s) {
-    std::sort(opaque_[s].begin(), opaque_[s].end(), nearestFirst);
-    std::sort(twoSided_[s].begin(), twoSided_[s].end(), nearestFirst);
-    upload(s);
-  }
   glEnable(GL_CULL_FACE);
   for (int s = 0; s < kShapeCount; ++s) drawRange(s, 0, opaque_[s].size());
   glDisable(GL_CULL_FACE);  // planes and mirrored pieces are seen from both sides
@@ -428,7 +453,6 @@ void RendererGl::render(World& world, int width, int height) {
   glUniform3fv(glGetUniformLocation(skyProgram_, "uHorizon"), 1, glm::value_ptr(kSkyHorizon));
   glBindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
-  ++stats_.drawCalls;
   glUseProgram(meshProgram_);
   // Translucent zones after everything solid, blended, without writing depth.
   glEnable(GL_BLEND);

@@ -60,7 +60,16 @@ class RendererGl {
   /// Compiles the shaders and uploads the unit shapes; needs a current GL context.
   bool init(std::string& error);
   /// Clears the framebuffer and draws the world into a viewport of width x height pixels.
-  void render(World& world, int width, int height);
+  void render(World& world, int width, int height) {
+    prepare(world, width, height);
+    draw();
+  }
+  /// The first half of render: what the camera sees, gathered for drawing (no GL call).
+  /// Returns a digest of everything draw() will put on screen: an equal digest, an equal
+  /// picture.
+  std::uint64_t prepare(World& world, int width, int height);
+  /// The second half: clears the framebuffer and draws what prepare gathered.
+  void draw();
   const RenderStats& stats() const { return stats_; }
   void setQuality(const RenderQuality& q) { quality_ = q; }
   /// The framebuffer's pixels as RGB, top row first.
@@ -90,6 +99,10 @@ class RendererGl {
   std::vector<Instance> opaque_[kShapeCount], twoSided_[kShapeCount], translucent_[kShapeCount];
   std::vector<ShapePart> parts_;
   std::vector<Instance> upload_;
+  // What prepare gathered for draw.
+  int width_ = 1, height_ = 1;
+  Mat4 viewProj_{1.0f};
+  Vec3 camPosition_{0.0f}, camForward_{0.0f, 0.0f, -1.0f};
   RenderStats stats_;
   RenderQuality quality_;
 };

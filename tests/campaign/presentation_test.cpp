@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <glm/gtc/matrix_transform.hpp>
@@ -147,21 +148,110 @@ class Presentation : public ::testing::Test {
   /// The task material nearest to `p` within `range` m: a rock or road stone to drill, a
   /// large stone to cut, a stone to lift or the truck bed it goes in, a coal pile or the
   /// truck it is loaded into.
-  SceneObject* materialNear(Vec3 p, float range) {
+  /// A bucket that carries a stone works the truck next, not the stones on the ground.
+  SceneObject* materialNear(Vec3 p, float range, bool carrying = false) {
     SceneObject* best = nullptr;
     float bestDistance = range;
     for (SceneObject* o : world.objects()) {
       if (!o->activeInHierarchy()) continue;
-      const bool material = o->getComponent<Stone>() || o->getComponent<BreakStone>() ||
-                            o->getComponent<StoneCollection>() || o->getComponent<RadMaterial>() ||
-                            o->getComponent<RadTruck>() || o->tag() == "Stone";
-      if (!material) continue;
+      if (!isMaterial(*o) || (carrying && o->getComponent<StoneCollection>())) continue;
       if (const float d = glm::distance(o->transform().position(), p); d < bestDistance) {
         best = o;
         bestDistance = d;
       }
     }
     return best;
+  }
+
+  static bool isMaterial(const SceneObject& o) {
+    return o.getComponent<Stone>() || o.getComponent<BreakStone>() ||
+           o.getComponent<StoneCollection>() || o.getComponent<RadMaterial>() ||
+           o.getComponent<RadTruck>() || o.tag() == "Stone";
+  }
+
+  /// The part of `machine` whose mesh box the segment from..to crosses, leaving out the
+  /// subtree `skip` (the arm that carries the tool) and inactive parts; or nullptr.
+  static const SceneObject* partAcross(const Transform& t, Vec3 from, Vec3 to,
+                                       const Transform& skip) {
+    if (&t == &skip || !t.object().activeInHierarchy()) return nullptr;
+    if (const auto* m = t.object().getComponent<MeshRenderer>(); m && !m->emissive) {
+      const Mat4 toLocal = glm::inverse(t.localToWorld());
+      const Vec3 a = Vec3(toLocal * glm::vec4(from, 1.0f)) - m->offset;
+      const Vec3 d = Vec3(toLocal * glm::vec4(to, 1.0f)) - m->offset - a;
+      float t0 = 0.0f, t1 = 1.0f;
+      for (int i = 0; i < 3 && t0 <= t1; ++i) {
+        const float h = 0.5f * std::abs(m->size[i]);
+        if (std::abs(d[i]) < 1e-6f) {
+          if (std::abs(a[i]) > h) t0 = 2.0f;
+          continue;
+        }
+        float n = (-h - a[i]) / d[i], f = (h - a[i]) / d[i];
+        if (n > f) std::swap(n, f);
+        t0 = std::max(t0, n);
+        t1 = std::min(t1, f);
+      }
+      if (t0 <= t1) return &t.object();
+    }
+    for (int i = 0; i < t.childCount(); ++i)
+      if (const SceneObject* o = partAcross(t.child(i), from, to, skip)) return o;
+    return nullptr;
+  }
+
+  int toolSamples = 0, materialSamples = 0;
+
+  /// While an arm panel is up and the game's own camera has the picture: the machine's
+  /// tool and the material beside it lie in the picture left of the panel, and neither the
+  /// machine's body nor a solid collider (other than the material) hides the tool.
+  /// `settled`: the camera has come to its place and the arm out of its travel pose (after
+  /// the level's first seconds), so that nothing may hide the tool.
+  void checkWork(Camera& cam, bool settled, const std::function<void(std::string)>& fault) {
+    if (!armPanelShown() || cam.priority > 0) return;
+    GameController* gc = GameController::instance.get();
+    if (!gc) return;
+    const WorkPoint* wp = nullptr;
+    std::function<void(Transform&)> look = [&](Transform& x) {
+      if (wp || !x.object().activeInHierarchy()) return;
+      if (auto* w = x.object().getComponent<WorkPoint>()) wp = w;
+      for (int i = 0; i < x.childCount(); ++i) look(x.child(i));
+    };
+    Transform& machine = gc->transform();
+    look(machine);
+    if (!wp) return;
+    ++toolSamples;
+    const auto* follow = cam.object().getComponent<FollowCamera>();
+    const float right = 1.0f - 2.0f * (follow ? follow->coveredRight() : 0.0f);
+    const Vec3 tool = wp->transform().position();
+    if (!sphereInView(cam, tool, 1.0f, right)) fault("the tool is out of the picture");
+    // The material the tool is at or about to work is in the picture with it.
+    const Transform* holder = wp->transform().parent();
+    const bool carrying =
+        holder && holder->object().getComponent<Collider>() && holder->object().tag() == "Untagged";
+    if (SceneObject* m = materialNear(tool, 7.0f, carrying)) {
+      ++materialSamples;
+      if (!sphereInView(cam, m->transform().position(), 0.5f, right))
+        fault("\"" + m->name() + "\" beside the tool is out of the picture");
+    }
+    // In front of it: the segment from the camera ends short of the tool's own size.
+    const Vec3 eye = cam.transform().position();
+    const float len = glm::distance(eye, tool);
+    if (!settled || len < 1.5f) return;
+    const Vec3 near = eye + (tool - eye) * ((len - 1.0f) / len);
+    const Transform* arm = &wp->transform();
+    while (arm->parent() && arm->parent() != &machine) arm = arm->parent();
+    if (const SceneObject* part = partAcross(machine, eye, near, *arm))
+      fault("the tool is hidden behind the machine's \"" + part->name() + "\"");
+    BulletPhysics* physics = BulletPhysics::of(world);
+    const auto* rb = gc->object().getComponent<Rigidbody>();
+    BulletPhysics::RayHit hit;
+    if (physics->rayTest(eye, near, hit, rb ? physics->bodyInWorld(*rb) : nullptr)) {
+      const SceneObject* o = physics->objectOf(hit.object);
+      // The material, and what the machine carries, may stand before the tool.
+      bool material = o && o->transform().isUnder(machine);
+      for (const Transform* x = o ? &o->transform() : nullptr; x && !material; x = x->parent())
+        material = isMaterial(x->object());
+      if (!material)
+        fault("the tool is hidden behind \"" + (o ? o->name() : std::string("?")) + "\"");
+    }
   }
 };
 
@@ -218,6 +308,71 @@ INSTANTIATE_TEST_SUITE_P(
         ArmCase{6, "/HUD/Damper/DumperBase", "Dumper/DumpBase/DumpBody/Tub/Front", "", false},
         ArmCase{6, "/HUD/Damper/DumperMain", "Dumper/DumpBase/DumpBody/Tub/Front", "", false}));
 
+/// The lowest point of the meshes under `t` (world y).
+float lowestPoint(const Transform& t) {
+  float low = 1e9f;
+  if (!t.object().activeInHierarchy()) return low;
+  if (const auto* m = t.object().getComponent<MeshRenderer>()) {
+    const Mat4 w = t.localToWorld();
+    for (int i = 0; i < 8; ++i) {
+      const Vec3 corner =
+          m->offset + 0.5f * m->size * Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+      low = std::min(low, (w * glm::vec4(corner, 1.0f)).y);
+    }
+  }
+  for (int i = 0; i < t.childCount(); ++i) low = std::min(low, lowestPoint(t.child(i)));
+  return low;
+}
+
+class ExcavatorTools : public Presentation, public ::testing::WithParamInterface<int> {};
+
+// The sliders creep to their reach by themselves: the poses a player sees are the creep
+// from the start and one slider held anywhere while the other two stand at their reach.
+// In none of them does the excavator's tool sink into the ground it stands on.
+TEST_P(ExcavatorTools, StayOutOfTheGroundWhileOneSliderIsHeld) {
+  const int level = GetParam();
+  prefs::setInt(keys::kLevels, 14);
+  GameConstants::CurrentLevel = level;
+  world.boot(2);
+  for (int i = 0; i < 120; ++i) world.tick();  // the machine settles on its tracks
+  const char* names[3] = {"BOOM", "STICK", "CLAW"};
+  Slider* sliders[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    const std::string path = std::string("/HUD/Excav/Arms/") + (i == 0   ? "ExcavMain"
+                                                                : i == 1 ? "Driller"
+                                                                         : "Panja");
+    SceneObject* o = find(path);
+    ASSERT_TRUE(o) << path;
+    sliders[i] = o->getComponent<Slider>();
+  }
+  SceneObject* tool = find("/Level" + std::to_string(level) + "/Excavator/Boom/Stick/Claw/Tool");
+  ASSERT_TRUE(tool);
+  const auto* rb = GameController::instance->object().getComponent<Rigidbody>();
+  const btCollisionObject* own = rb ? BulletPhysics::of(world)->bodyInWorld(*rb) : nullptr;
+  std::vector<std::array<float, 3>> poses;
+  for (float u : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
+    poses.push_back({u, u, u});
+    for (int held = 0; held < 3 && u < 1.0f; ++held) {
+      std::array<float, 3> p{1.0f, 1.0f, 1.0f};
+      p[held] = u;
+      poses.push_back(p);
+    }
+  }
+  for (const auto& pose : poses) {
+    for (int i = 0; i < 3; ++i) sliders[i]->setNormalizedValue(pose[i]);
+    world.tick();
+    const Vec3 at = tool->transform().position();
+    const float ground = groundBelow(Vec3(at.x, 3.0f, at.z), own);
+    const float depth = ground - lowestPoint(tool->transform());
+    EXPECT_LT(depth, 0.15f) << "level " << level << ", " << names[0] << " " << pose[0] << " "
+                            << names[1] << " " << pose[1] << " " << names[2] << " " << pose[2]
+                            << ": the tool " << depth << " m into the ground";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedExcavators, ExcavatorTools,
+                         ::testing::Values(3, 10, 11, 13));  // drill, blade, drill, bucket
+
 TEST_F(Presentation, AnExcavatorDrivenAtARoadStoneStopsAgainstIt) {
   prefs::setInt(keys::kLevels, 11);
   // Level 11's first stone lies on the road at x 110, its solid core 1.8 m long.
@@ -240,7 +395,7 @@ TEST_F(Presentation, AnExcavatorDrivenAtARoadStoneStopsAgainstIt) {
 }
 
 TEST_F(Presentation, EveryLevelKeepsItsMachinesOnTheGroundAndItsCameraClearAndOnTheWork) {
-  int samples = 0, toolSamples = 0, materialSamples = 0, wheelChecks = 0;
+  int samples = 0, wheelChecks = 0;
   float lastMaterialScale = 1e9f;  // level 7: the first raw material while it is shown
   std::int64_t levelFrames = 0;
   int lastLevel = -1;
@@ -270,34 +425,7 @@ TEST_F(Presentation, EveryLevelKeepsItsMachinesOnTheGroundAndItsCameraClearAndOn
             std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")");
     }
     // A camera of its own (the reveal, the cut scene, the intro) shows its own picture.
-    if (armPanelShown() && cam->priority <= 0) {
-      if (GameController* gc = GameController::instance.get()) {
-        for (Transform* t = &gc->transform(); t;) {
-          const WorkPoint* wp = nullptr;
-          std::function<void(Transform&)> look = [&](Transform& x) {
-            if (wp || !x.object().activeInHierarchy()) return;
-            if (auto* w = x.object().getComponent<WorkPoint>()) wp = w;
-            for (int i = 0; i < x.childCount(); ++i) look(x.child(i));
-          };
-          look(*t);
-          if (wp) {
-            ++toolSamples;
-            // In the picture left of the machine panel, which covers the screen's right.
-            const auto* follow = cam->object().getComponent<FollowCamera>();
-            const float right = 1.0f - 2.0f * (follow ? follow->coveredRight() : 0.0f);
-            const Vec3 tool = wp->transform().position();
-            if (!sphereInView(*cam, tool, 1.0f, right)) fault("the tool is out of the picture");
-            // The material the tool is at or about to work is in the picture with it.
-            if (SceneObject* m = materialNear(tool, 7.0f)) {
-              ++materialSamples;
-              if (!sphereInView(*cam, m->transform().position(), 0.5f, right))
-                fault("\"" + m->name() + "\" beside the tool is out of the picture");
-            }
-          }
-          break;
-        }
-      }
-    }
+    checkWork(*cam, levelFrames > 150, fault);
     // Every machine at rest stands on its wheels (or its tracks' rollers).
     if (levelFrames >= 120) {
       for (SceneObject* o : world.objects()) {
@@ -326,9 +454,57 @@ TEST_F(Presentation, EveryLevelKeepsItsMachinesOnTheGroundAndItsCameraClearAndOn
   EXPECT_LE(std::abs(lastMaterialScale), 4.0f);
   EXPECT_GT(samples, 1000);
   EXPECT_GT(toolSamples, 300);
-  EXPECT_GT(materialSamples, 120);
+  EXPECT_GT(materialSamples, 100);
   EXPECT_GT(wheelChecks, 60);
 }
+
+// The player may leave the work view the panel chose for the orbit (C once) or the follow
+// view (C twice): each still keeps the tool and its material in the picture, the tool in
+// front of the machine's body, and the camera out of every collider.
+class OtherViews : public Presentation, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OtherViews, KeepTheToolAndItsMaterialInThePicture) {
+  const int presses = GetParam();
+  prefs::setInt(keys::kLevels, 14);
+  std::vector<std::string> faults;
+  std::int64_t levelFrames = 0;
+  int lastLevel = -1;
+  const FollowCamera* switched = nullptr;
+  auto fault = [&](std::string what) {
+    if (faults.size() < 20)
+      faults.push_back("level " + std::to_string(GameConstants::CurrentLevel) + " at " +
+                       std::to_string(levelFrames / 60) + " s: " + what);
+  };
+  const auto results = play(3, 14, [&] {
+    if (world.activeSceneBuildNumber() != 2) return;
+    if (GameConstants::CurrentLevel != lastLevel) {
+      lastLevel = GameConstants::CurrentLevel;
+      levelFrames = 0;
+    }
+    ++levelFrames;
+    Camera* cam = activeCamera();
+    if (!cam) return;
+    // The first time the panel turns this level's camera to the work view, press C.
+    if (auto* follow = cam->object().getComponent<FollowCamera>();
+        follow && follow != switched && follow->view() == FollowCamera::View::Work) {
+      for (int i = 0; i < presses; ++i) follow->NextView();
+      switched = follow;
+    }
+    if (levelFrames % 60 != 0) return;
+    if (const btCollisionObject* in = insideSolid(cam->transform().position())) {
+      const SceneObject* o = BulletPhysics::of(world)->objectOf(in);
+      fault("camera inside \"" + (o ? o->name() : std::string("?")) + "\"");
+    }
+    checkWork(*cam, levelFrames > 150, fault);
+  });
+  for (const auto& r : results) EXPECT_TRUE(r.completed) << "level " << r.level << ": " << r.reason;
+  EXPECT_THAT(faults, ::testing::IsEmpty());
+  EXPECT_GT(toolSamples, 200);
+  EXPECT_GT(materialSamples, 80);
+}
+
+INSTANTIATE_TEST_SUITE_P(ChosenByThePlayer, OtherViews, ::testing::Values(1, 2),
+                         [](const auto& info) { return info.param == 1 ? "Orbit" : "Follow"; });
 
 }  // namespace
 }  // namespace quarry::test

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -430,6 +431,80 @@ TEST_F(FrontendAds, RewardedVideoSkipsEarlyOrClosesWatchedAfterTheCountdown) {
     EXPECT_EQ(heard, waitForIt ? (std::vector<std::string>{"rewarded", "closed"})
                                : (std::vector<std::string>{"closed"}));
   }
+}
+
+// A window that draws only what changed: a still scene is drawn once, and then again only
+// when something in the view, on the canvas or the window itself changes.
+class FrontendDrawOnlyChanges : public FrontendWindow {
+ protected:
+  void SetUp() override {
+    if (!frontend::displayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run)";
+    bootScene([this](World& w) {
+      SceneObject& cam = w.createObject("MainCamera");
+      cam.transform().setPosition({0, 6, -20});
+      cam.addComponent<Camera>();
+      truck = &w.createObject("Truck");
+      test::addMesh(*truck, MeshRenderer::Shape::Box, {2, 2, 5}, test::hex(0xF2B705));
+      SceneObject& canvas = w.createObject("HUD");
+      canvas.addComponent<Canvas>();
+      SceneObject& label = w.createObject("Label", &canvas);
+      test::addRect(label, {0.5f, 0.5f}, {0, 0}, {400, 60});
+      text = &label.addComponent<Text>();
+      text->setText("Level 1");
+    });
+    frontend::FrontendOptions o;
+    o.audio = false;
+    o.window.vsync = false;
+    o.drawOnlyChanges = true;
+    std::string error;
+    front = Frontend::open(world, o, error);
+    ASSERT_TRUE(front) << error;
+  }
+  SceneObject* truck = nullptr;
+  Text* text = nullptr;
+};
+
+TEST_F(FrontendDrawOnlyChanges, AStillPictureIsDrawnOnceAndEveryChangeIsDrawn) {
+  frame(2);  // the window's own first events (shown, exposed) draw it too
+  const std::int64_t first = front->framesDrawn();
+  ASSERT_GE(first, 1);
+  frame(5);
+  EXPECT_EQ(front->framesDrawn(), first) << "the same picture was drawn again";
+  truck->transform().setPosition({0.3f, 0, 0});  // a mesh moves in the view
+  frame(3);
+  EXPECT_EQ(front->framesDrawn(), first + 1);
+  text->setText("Level 2");  // a text on the canvas changes
+  frame(3);
+  EXPECT_EQ(front->framesDrawn(), first + 2);
+  SDL_Event e{};  // the window is uncovered: what it showed may be gone
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_EXPOSED;
+  e.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+  SDL_PushEvent(&e);
+  frame(3);
+  EXPECT_EQ(front->framesDrawn(), first + 3);
+}
+
+TEST_F(FrontendDrawOnlyChanges, TheWaitForInputEndsAtAPressAndNotAtAPointerPassingOver) {
+  frame();
+  using Clock = std::chrono::steady_clock;
+  auto push = [](Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    e.button.button = SDL_BUTTON_LEFT;
+    e.motion.state = 0;
+    SDL_PushEvent(&e);
+  };
+  push(SDL_MOUSEMOTION);  // no button held: waits on to the end
+  auto until = Clock::now() + std::chrono::milliseconds(60);
+  front->waitForInput(until);
+  EXPECT_GE(Clock::now(), until);
+  push(SDL_MOUSEBUTTONDOWN);  // a press ends the wait long before its end
+  until = Clock::now() + std::chrono::seconds(20);
+  front->waitForInput(until);
+  EXPECT_LT(Clock::now(), until);
+  frame();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@ Every function returns plain dicts in the shape of assets/README.md; `write` dum
 them as JSON. Colours follow the game's palette (game-design.md)."""
 
 import json
+import math
 import os
 
 ACCENT = "#F2B705"      # safety yellow: buttons, machines
@@ -16,6 +17,7 @@ GREY = "#333333"
 SAND = "#C8A26B"
 ROAD = "#8B6B45"
 COAL = "#1E1E1E"
+COAL_LIT = "#2E2E2E"  # the lumps that catch the light
 DIAMOND = "#5FE3F5"
 
 
@@ -166,6 +168,26 @@ def mesh(shape, size, color, offset=None, emissive=None, detail=None):
     return comp("MeshRenderer", shape=shapes[shape], size=list(size), color=color,
                 offset=list(offset) if offset else None, emissive=emissive,
                 detail=detail or None)
+
+
+def coal_lumps(half, top, shape="flat", n=7, lump=0.6, unit=1.0, offset=(0, 0, 0)):
+    """Lumps of coal over a heap or a load, so that it reads as coal and not as a black slab:
+    `half` its half width and length (x, z), `top` the height of its top above `offset`,
+    `shape` how the top falls towards its edge ("flat" a load's level top, "dome", "cone"),
+    `lump` the lumps' mean size. In metres at the scale `unit` of the object they belong to
+    (they shrink and grow with it). Left out at the low quality preset."""
+    out = []
+    for k in range(n):
+        r = math.sqrt((k + 0.5) / n) * 0.85
+        a = k * 2.39996  # the golden angle: spread evenly over the top
+        fall = {"flat": 1.0, "dome": math.sqrt(1 - r * r), "cone": 1 - r}[shape]
+        p = (offset[0] + r * math.cos(a) * half[0], offset[1] + top * fall,
+             offset[2] + r * math.sin(a) * half[1])
+        s = lump * (0.75 + 0.5 * ((k * 3) % 5) / 4)
+        out.append(obj("Lump%d" % k, pos=tuple(round(v / unit, 6) for v in p), rot=(0, 37 * k, 0),
+                       comps=[mesh("sphere", tuple(round(v / unit, 6) for v in (s * 1.15, s * 0.7, s)),
+                                   COAL_LIT if k % 2 else COAL, detail=1)]))
+    return out
 
 
 def box_collider(size, center=None, trigger=None):

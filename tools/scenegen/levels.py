@@ -307,7 +307,8 @@ def coal_truck(i, x, z, head):
             comp("RadTruck", myMud="../Load", radMud="/Level4/Loader/LiftArm/Scoop/ScoopLoad"),
             work_site(2.5)]),
         obj("Load", active=False, pos=(0, 2.1, -0.8), scale=(60, 60, 60),
-            comps=[mesh("box", (0.017, 0.005, 0.03), COAL)]),
+            comps=[mesh("box", (0.017, 0.005, 0.03), COAL)],
+            children=coal_lumps((1.1, 2.0), 0.375, n=7, lump=0.7, unit=150)),
     ])
 
 
@@ -319,11 +320,14 @@ def level4():
     x = -300
     lanes = [x - 0.8 + 14 * i for i in range(4)]  # the middle of each truck's tub
     pile_z = -178
-    piles = [obj("Pile%d" % i, pos=(lx, 0.8, pile_z), scale=(120, 120, 120), comps=[
-        box_collider((0.03, 0.02, 0.03), trigger=True),
-        mesh("sphere", (0.035, 0.014, 0.03), COAL),
+    # A heap standing on the ground: it shrinks into the ground as it is scooped.
+    u = 120
+    piles = [obj("Pile%d" % i, pos=(lx, 0, pile_z), scale=(u, u, u), comps=[
+        box_collider((0.03, 0.02, 0.03), center=(0, 0.8 / u, 0), trigger=True),
+        mesh("sphere", (0.035, 0.026, 0.03), COAL),
         comp("RadMaterial", Mud="/Level4/Loader/LiftArm/Scoop/ScoopLoad"), work_site(2)], children=[
-        obj("Core", pos=(0, 0, -0.004), comps=[box_collider((0.016, 0.012, 0.01))])])
+        obj("Core", pos=(0, 0.8 / u, -0.004), comps=[box_collider((0.016, 0.012, 0.01))])] +
+        coal_lumps((2.1, 1.8), 1.45, "dome", n=9, unit=u))
         for i, lx in enumerate(lanes)]
     trucks = [coal_truck(i, x + 14 * i, -200, 90) for i in range(4)]
     kids = [vehicle_at(MACHINE["loader"], "Loader", lanes[0], -160, 180,
@@ -379,8 +383,10 @@ def level6():
             roadMud="../Heap")),
         camera_for("Dumper"),
         zone("Hopper", "DT", -400, 292, size=10),
-        obj("Heap", pos=(-400, 0, 273), scale=(50, 50, 50),
-            comps=[mesh("cone", (0.03, 0.012, 0.03), COAL), work_site(3)]),
+        # Right behind the tailgate of the dumper stopped in the hopper.
+        obj("Heap", pos=(-400, 0, 278), scale=(50, 50, 50),
+            comps=[mesh("cone", (0.03, 0.012, 0.03), COAL), work_site(3)],
+            children=coal_lumps((1.875, 1.875), 1.4, "cone", n=8, lump=0.55, unit=250)),
         prop_box("Factory", -400, 330, (40, 14, 20), "#8D99A6"),
     ] + hazards_along("Barrel", (0, -650), (0, 150), 6, 1)
     return level_file(6, kids, [
@@ -659,9 +665,9 @@ def tipper(name, x, z, head, children=()):
 
 
 def level13():
-    """Three stones in three lanes in front of a tipper parked broadside: lower the boom and
-    open the bucket to touch a stone, let the arm rise and the bucket curl up, carry the
-    stone over the tub's side and it drops in."""
+    """Three stones in three lanes in front of a tipper parked broadside: hold the boom down
+    to set the bucket at a stone, let the arm rise and the bucket curl up, carry the stone
+    over the tub's side and it drops in."""
     x0, z0 = 200, 300
     lanes = [x0 - 4, x0, x0 + 4]
     stone_z = z0 + 22
@@ -689,16 +695,15 @@ def level13():
                            "Boom/Stick/Claw/Tool/Carried1": {"components": {"StoneDrop": {"stones": "../../../../../../ParkedDumper/Dropped/Stone1"}}},
                            "Boom/Stick/Claw/Tool/Carried2": {"components": {"StoneDrop": {"stones": "../../../../../../ParkedDumper/Dropped/Stone2"}}}}),
             camera_for("Excavator"), dumper] + stones
-    boom, claw = "/HUD/Excav/Arms/ExcavMain", "/HUD/Excav/Arms/Panja"
+    boom = "/HUD/Excav/Arms/ExcavMain"
     steps = [OK, {"do": "click", "button": "/HUD/Excav/Tools/BucketButton"}]
     for i, x in enumerate(lanes):
         if i:
             steps.append(drive([(lanes[i - 1], z0 - 2)], "arrive", speed=3, reverse=True, timeout=40))
             steps.append(drive([(x, z0 + 6), (x, z0 + 8)], "arrive", speed=2.5, timeout=30))
-        steps += [{"do": "slider", "slider": boom, "value": 0.35},
-                  {"do": "slider", "slider": claw, "value": 0.0}, wait(2.5),
+        steps += [{"do": "slider", "slider": boom, "value": 0.0}, wait(2.5),
                   drive([(x, stone_z - 6.0)], "inactive:GroundStone%d" % i, speed=2, timeout=30),
-                  {"do": "let_go", "slider": boom}, {"do": "let_go", "slider": claw}, wait(2.5),
+                  {"do": "let_go", "slider": boom}, wait(2.5),
                   drive([(x, z0 + 33.8)], "arrive" if i < 2 else "complete", speed=2.5, timeout=40)]
         if i < 2:
             steps.append(wait(1.0))

@@ -380,7 +380,8 @@ def wheel_loader():
                 ("Lip", "box", (2.65, 0.1, 0.25), (0, -0.45, 0.65), "#6E7378"),
             ])),
             obj("ScoopLoad", active=False, pos=(0, -0.2, 0.55),
-                comps=[mesh("sphere", (2.3, 0.8, 1.1), COAL)]),
+                comps=[mesh("sphere", (2.3, 0.8, 1.1), COAL)],
+                children=coal_lumps((1.0, 0.45), 0.33, "dome", n=5, lump=0.45)),
             work_point((0, -0.3, 0.6)),
         ]),
     ])
@@ -440,7 +441,9 @@ def dumper(loaded=True):
             obj("Load", active=loaded, pos=(0, 0.55, 0.15),
                 scale=(DUMPER_LOAD,) * 3 if loaded else (1, 1, 1),
                 comps=[mesh("box", load_size, COAL,
-                            offset=(0, 0, 2.5 / DUMPER_LOAD))]),
+                            offset=(0, 0, 2.5 / DUMPER_LOAD))],
+                children=coal_lumps((1.15, 2.2), 0.45, n=8, lump=0.7, unit=DUMPER_LOAD,
+                                    offset=(0, 0, 2.5))),
             obj("Tub", comps=[comp("Animator")], children=parts(dumper_body_rows())),
             work_point((0, 1.0, 1.0)),
         ]),
@@ -500,16 +503,19 @@ def animators():
                 "layers": [layer]}
     return {
         # Full reach, where the sliders creep to and so the pose the machine drives in: the
-        # boom raised about 40 degrees, the stick reaching forwards and down, the drill or
-        # blade hanging straight below its end, 5.5 m ahead of the cab and just above the
-        # ground (the drill's point 0.4 m up).
-        "excavator_boom": single("ExcavMain", "", [-5, 0, 0], [-42, 0, 0], 2.5),
-        "excavator_stick": single("Driller", "", [70, 0, 0], [14, 0, 0], 2.0),
-        "excavator_claw": single("Panja", "", [-40, 0, 0], [28, 0, 0], 2.0),
+        # boom raised over 60 degrees, the stick reaching forwards and down, the drill or
+        # blade hanging straight below its end, 4.5 m ahead of the pivot and 1.5 m up, over
+        # a stone. Pulling BOOM, STICK or CLAW down from there (the others held at their
+        # reach) lowers the tool to the ground but never into it; time 0 folds the stick
+        # under the boom for the road.
+        "excavator_boom": single("ExcavMain", "", [-39, 0, 0], [-63, 0, 0], 2.5),
+        "excavator_stick": single("Driller", "", [130, 0, 0], [28, 0, 0], 2.0),
+        "excavator_claw": single("Panja", "", [-40, 0, 0], [42, 0, 0], 2.0),
         # With the bucket, the loading pose: the boom higher, the stick reaching further out
-        # and the bucket curled up, to carry a stone over a dumper's side.
-        "excavator_bucket_boom": single("ExcavMain", "", [-10, 0, 0], [-55, 0, 0], 2.5),
-        "excavator_bucket_stick": single("Driller", "", [70, 0, 0], [5, 0, 0], 2.0),
+        # and the bucket curled up, to carry a stone over a dumper's side; BOOM held down
+        # sets the bucket on the ground 6 m ahead, at a stone.
+        "excavator_bucket_boom": single("ExcavMain", "", [-30, 0, 0], [-55, 0, 0], 2.5),
+        "excavator_bucket_stick": single("Driller", "", [130, 0, 0], [5, 0, 0], 2.0),
         "excavator_bucket_claw": single("Panja", "", [-40, 0, 0], [40, 0, 0], 2.0),
         "loader_arm": single("Base", "", [12, 0, 0], [-38, 0, 0], 2.5),
         "loader_scoop": single("Collector", "", [55, 0, 0], [-25, 0, 0], 2.0),

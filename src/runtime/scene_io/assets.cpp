@@ -1,5 +1,7 @@
 #include "runtime/scene_io/assets.h"
 
+#include "runtime/core/heap.h"
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -153,6 +155,7 @@ void Assets::registerScenes(World& world) {
   const auto& order = loadBuildOrder();
   std::vector<std::shared_ptr<const scene_io::SceneBlueprint>> read;
   for (const auto& e : order) read.push_back(scene(e.file, &e.where));
+  if (!keepPlaces_) dropInstancedTemplates();
   announce(world);
   for (std::size_t k = 0; k < order.size(); ++k) {
     auto bp = read[k];
@@ -165,6 +168,7 @@ void Assets::registerScenesReadingLater(World& world) {
   const auto& order = loadBuildOrder();
   if (order.empty()) return registerScenes(world);
   auto first = scene(order[0].file, &order[0].where);
+  if (!keepPlaces_) dropInstancedTemplates();
   auto later = std::make_shared<LaterScenes>();
 #ifdef __EMSCRIPTEN__
   // The web build has no threads: the later scenes are read when first asked for.
@@ -172,21 +176,27 @@ void Assets::registerScenesReadingLater(World& world) {
 #else
   constexpr auto kReadLater = std::launch::async;
 #endif
-  later->pending = std::async(kReadLater, [root = root_, texts = texts_, order] {
-    LaterScenes::Read r;
-    r.assets = std::make_unique<Assets>();
-    r.assets->open(root);
-    r.assets->texts_ = texts;
-    r.scenes.resize(order.size());
-    try {
-      r.assets->loadBuildOrder();
-      for (std::size_t k = 1; k < order.size(); ++k)
-        r.scenes[k] = r.assets->scene(order[k].file, &order[k].where);
-    } catch (const LoadError& e) {
-      r.error = e.what();
-    }
-    return r;
-  });
+  later->pending =
+      std::async(kReadLater, [root = root_, texts = texts_, order, keep = keepPlaces_] {
+        LaterScenes::Read r;
+        r.assets = std::make_unique<Assets>();
+        r.assets->open(root);
+        r.assets->texts_ = texts;
+        r.assets->keepPlaces_ = keep;
+        r.scenes.resize(order.size());
+        try {
+          r.assets->loadBuildOrder();
+          for (std::size_t k = 1; k < order.size(); ++k)
+            r.scenes[k] = r.assets->scene(order[k].file, &order[k].where);
+          if (!keep) r.assets->dropInstancedTemplates();
+        } catch (const LoadError& e) {
+          r.error = e.what();
+        }
+        // The files' text and parse trees are gone: their pages go back to the system
+        // now, not after the first frame, while the window's driver takes its own.
+        releaseFreeHeap();
+        return r;
+      });
   later_ = later;
   announce(world);
   world.addScene(order[0].name, [first](World& w) { Assets::build(w, *first); });
@@ -213,10 +223,19 @@ bool Assets::finishReading(std::string& error) {
 std::shared_ptr<const scene_io::SceneBlueprint> Assets::scene(const std::string& file,
                                                               const Where* from) {
   if (auto it = scenes_.find(file); it != scenes_.end()) return it->second;
-  const JsonValue doc = readJson(file, from, "no scene file " + file);
-  std::shared_ptr<const scene_io::SceneBlueprint> bp = scene_io::readScene(*this, file, doc);
+  std::unique_ptr<scene_io::SceneBlueprint> read;
+  {
+    const JsonValue doc = readJson(file, from, "no scene file " + file);
+    read = scene_io::readScene(*this, file, doc);
+  }
+  if (!keepPlaces_) scene_io::forgetPlaces(*read);
+  std::shared_ptr<const scene_io::SceneBlueprint> bp = std::move(read);
   scenes_[file] = bp;
   return bp;
+}
+
+void Assets::dropInstancedTemplates() {
+  std::erase_if(templates_, [](const auto& entry) { return !entry.second->object; });
 }
 
 std::shared_ptr<const scene_io::SceneBlueprint> Assets::sceneFromText(const std::string& file,

@@ -79,6 +79,12 @@ class Assets {
   /// one-line message when one of them was refused (the run must end with it). True at once
   /// when nothing is being read.
   bool finishReading(std::string& error);
+  /// A run's reading: its scenes keep nothing of their files' places (forgetPlaces), and
+  /// the templates that were only copied into them are let go once they are read.
+  void readForARun() { keepPlaces_ = false; }
+  /// Lets go of the templates that no component holds (instanced in a scene only: the
+  /// scene has its own copy); one asked for again is read again.
+  void dropInstancedTemplates();
 
   /// A checked scene from a file of the assets folder, or from text standing in for it.
   /// `from`: where the file was named (for a missing file), if anywhere.
@@ -161,6 +167,7 @@ class Assets {
   /// controllers live as long as this one: the scenes' objects point at them).
   std::shared_ptr<LaterScenes> later_;
   std::vector<std::unique_ptr<Assets>> adopted_;
+  bool keepPlaces_ = true;  ///< false in a run: see readForARun
 };
 
 }  // namespace quarry

@@ -175,6 +175,44 @@ void finish(World& world, const Made& made) {
 
 }  // namespace
 
+namespace {
+
+void release(std::string& s) {
+  std::string().swap(s);
+}
+
+void release(Where& w) {
+  release(w.file);
+  release(w.path);
+}
+
+void forgetPlaces(ValueBlueprint& v, bool binding) {
+  if (!v.live) {
+    release(v.where);
+    if (!binding && v.target) release(v.path);
+  }
+  for (auto& item : v.items) forgetPlaces(item, false);
+  for (auto& call : v.calls) {
+    release(call.where);
+    forgetPlaces(call.target, true);
+  }
+}
+
+void forgetPlaces(ObjectBlueprint& o) {
+  release(o.where);
+  for (auto& c : o.components) {
+    release(c.where);
+    for (auto& f : c.fields) forgetPlaces(f.value, false);
+  }
+  for (auto& child : o.children) forgetPlaces(*child);
+}
+
+}  // namespace
+
+void forgetPlaces(SceneBlueprint& scene) {
+  for (auto& r : scene.roots) forgetPlaces(*r);
+}
+
 std::unique_ptr<ObjectBlueprint> clone(const ObjectBlueprint& source) {
   std::unordered_map<const ObjectBlueprint*, ObjectBlueprint*> map;
   auto copy = copyTree(source, nullptr, map);

@@ -92,6 +92,12 @@ struct TemplateBlueprint {
 void link(const std::vector<ObjectBlueprint*>& trees,
           const std::vector<std::unique_ptr<ObjectBlueprint>>* sceneRoots);
 
+/// Releases what only reading and checking needed: the file, line and JSON path of every
+/// object, component, field and binding of a linked scene, and the paths of the references
+/// that linking resolved. Kept: what building can still report (an absolute path in a
+/// free-standing template, looked up when built) and the paths a binding looks up again.
+void forgetPlaces(SceneBlueprint& scene);
+
 /// Creates the objects of a linked tree under `parent` (no hooks run: call inside
 /// construction), then sets every field and binding. Returns the tree's root.
 SceneObject& buildTree(World& world, const ObjectBlueprint& root, SceneObject* parent);

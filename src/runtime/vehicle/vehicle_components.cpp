@@ -404,7 +404,9 @@ Vec3 FollowCamera::wanted(const Transform& t, Vec3& look) const {
       }
       break;
     case View::Orbit: {
-      look = at + up * lookHeight;
+      // With an arm panel up it circles the machine and its tool together.
+      look = work ? glm::mix(at + up * lookHeight, wp->transform().position(), 0.5f)
+                  : at + up * lookHeight;
       const float a = glm::radians(yaw_), p = glm::radians(pitch_);
       const Vec3 back = -ahead;
       const Vec3 side = std::sin(a) * glm::cross(up, back) + std::cos(a) * back;
@@ -416,10 +418,10 @@ Vec3 FollowCamera::wanted(const Transform& t, Vec3& look) const {
   }
   if (work) {
     // Higher, further back and out to the boom's side, looking between the machine and
-    // its tool: the arm no longer hides the tool.
+    // its tool: over the house and past the boom, which no longer hide the tool.
     look = glm::mix(at + up * lookHeight, wp->transform().position(), 0.6f);
-    return at - ahead * (distance * 1.05f * zoom_) + right * (4.5f * zoom_) +
-           up * ((height + 4.0f) * zoom_);
+    return at - ahead * (distance * 1.05f * zoom_) + right * (6.0f * zoom_) +
+           up * ((height + 6.0f) * zoom_);
   }
   look = at + up * lookHeight;
   return at - ahead * (distance * zoom_) + up * (height * zoom_);
@@ -490,13 +492,19 @@ void FollowCamera::onLateFrame() {
   }
   placed_ = true;
   look_ = look;
-  const Vec3 clear = castFrom(look, pos);
+  Vec3 clear = castFrom(look, pos);
+  // Framing the work, it also keeps a clear line to the tool: a cave wall or roof between
+  // them draws the camera in along that line.
+  const WorkPoint* tool = workPointOf(*t);
+  if (tool && (view_ == View::Work || framingWork()))
+    clear = castFrom(tool->transform().position(), clear);
   // Where a wall or a roof keeps the camera nearer than it wants to be, the wide picture
   // no longer fits: it turns from the point it frames towards the tool, which it must keep.
   Vec3 eye = look;
-  if (const WorkPoint* wp = workPointOf(*t); wp && (view_ == View::Work || framingWork())) {
+  if (tool && (view_ == View::Work || framingWork())) {
     if (const float want = glm::distance(pos, look); want > 1e-3f)
-      eye = glm::mix(wp->transform().position(), look, glm::distance(clear, look) / want);
+      eye = glm::mix(tool->transform().position(), look,
+                     std::min(glm::distance(clear, look) / want, 1.0f));
   }
   // What the panels leave uncovered is centred on a screen x of -covered (normalized):
   // turn right by the angle under which that x is seen.

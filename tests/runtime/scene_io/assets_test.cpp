@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include <gmock/gmock.h>
@@ -72,9 +73,83 @@ TEST(GameAssetFiles, AnimatorControllerAndAudioClipsReadAsWritten) {
   EXPECT_EQ(clip.tracks[0].path, "");
   EXPECT_FALSE(clip.tracks[0].animatesPosition);
   EXPECT_TRUE(clip.tracks[0].animatesRotation);
-  EXPECT_EQ(clip.tracks[0].keys[1].rotation, Vec3(14, 0, 0));
+  EXPECT_EQ(clip.tracks[0].keys[1].rotation, Vec3(28, 0, 0));
   EXPECT_FLOAT_EQ(a.clip("drill").length, 0.35f);
   EXPECT_EQ(a.clip("drill").synth, "drill");
+}
+
+/// A scene as a run reads it against the same scene as a check reads it: the same tree of
+/// objects, components, values and links, and none of the places the check keeps for its
+/// messages (what building does not report).
+void expectSameButPlaceless(const scene_io::ObjectBlueprint& run,
+                            const scene_io::ObjectBlueprint& check, int& values) {
+  SCOPED_TRACE(check.pathName());
+  ASSERT_EQ(run.name, check.name);
+  EXPECT_EQ(run.tag, check.tag);
+  EXPECT_EQ(run.active, check.active);
+  EXPECT_EQ(run.position, check.position);
+  EXPECT_EQ(run.rotation, check.rotation);
+  EXPECT_EQ(run.scale, check.scale);
+  EXPECT_TRUE(run.where.file.empty() && !check.where.file.empty());
+  ASSERT_EQ(run.components.size(), check.components.size());
+  std::function<void(const scene_io::ValueBlueprint&, const scene_io::ValueBlueprint&, bool)> same =
+      [&](const scene_io::ValueBlueprint& a, const scene_io::ValueBlueprint& b, bool binding) {
+        ++values;
+        EXPECT_EQ(a.value.v.index(), b.value.v.index());
+        if (const auto* s = std::get_if<std::string>(&b.value.v)) {
+          EXPECT_EQ(std::get<std::string>(a.value.v), *s);
+        } else if (const auto* d = std::get_if<double>(&b.value.v)) {
+          EXPECT_EQ(std::get<double>(a.value.v), *d);
+        } else if (const auto* i = std::get_if<long long>(&b.value.v)) {
+          EXPECT_EQ(std::get<long long>(a.value.v), *i);
+        }
+        EXPECT_EQ(a.isReference, b.isReference);
+        EXPECT_EQ(a.isNull, b.isNull);
+        EXPECT_EQ(a.live, b.live);
+        ASSERT_EQ(!a.target, !b.target);
+        if (b.target) {
+          EXPECT_EQ(a.target->pathName(), b.target->pathName());
+        }
+        // A binding looks its target up again by path; any other resolved link needs none.
+        EXPECT_EQ(a.path, binding || !b.target ? b.path : "");
+        EXPECT_TRUE(a.live ? a.where.path == b.where.path : a.where.path.empty());
+        ASSERT_EQ(a.items.size(), b.items.size());
+        for (std::size_t k = 0; k < a.items.size(); ++k) same(a.items[k], b.items[k], false);
+        ASSERT_EQ(a.calls.size(), b.calls.size());
+        for (std::size_t k = 0; k < a.calls.size(); ++k) {
+          EXPECT_EQ(a.calls[k].op, b.calls[k].op);
+          same(a.calls[k].target, b.calls[k].target, true);
+        }
+      };
+  for (std::size_t c = 0; c < run.components.size(); ++c) {
+    const auto &a = run.components[c], &b = check.components[c];
+    ASSERT_EQ(a.type, b.type);
+    ASSERT_EQ(a.fields.size(), b.fields.size());
+    for (std::size_t f = 0; f < a.fields.size(); ++f) {
+      ASSERT_EQ(a.fields[f].desc, b.fields[f].desc);
+      same(a.fields[f].value, b.fields[f].value, false);
+    }
+  }
+  ASSERT_EQ(run.children.size(), check.children.size());
+  for (std::size_t k = 0; k < run.children.size(); ++k)
+    expectSameButPlaceless(*run.children[k], *check.children[k], values);
+}
+
+TEST(GameAssetFiles, ARunReadsTheScenesAsACheckDoesButKeepsNoneOfTheirPlaces) {
+  Assets check, run;
+  check.open(kAssets);
+  run.open(kAssets);
+  run.readForARun();
+  run.loadBuildOrder();  // (its tags)
+  for (const auto& e : check.loadBuildOrder()) {
+    SCOPED_TRACE(e.file);
+    const auto a = run.scene(e.file), b = check.scene(e.file);
+    ASSERT_EQ(a->roots.size(), b->roots.size());
+    int values = 0;
+    for (std::size_t k = 0; k < a->roots.size(); ++k)
+      expectSameButPlaceless(*a->roots[k], *b->roots[k], values);
+    EXPECT_GT(values, 100);
+  }
 }
 
 TEST(GameAssetFiles, BrokenControllersAndClipListsAreRefusedWithTheirPosition) {
