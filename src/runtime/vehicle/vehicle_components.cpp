@@ -398,7 +398,9 @@ Vec3 FollowCamera::wanted(const Transform& t, Vec3& look) const {
           focus = glm::mix(focus, glm::mix(tool, at, 0.5f), w);
           spread = glm::mix(spread, 0.5f * glm::distance(tool, at) + site->radius, w);
         }
-        const float d = (6.0f + wp->radius * 1.5f + spread) * zoom_;
+        // A panel over the screen's right leaves a narrower picture: stand back to fit it.
+        const float d =
+            (6.0f + wp->radius * 1.5f + spread) * zoom_ / (1.0f - 0.8f * coveredRight());
         look = focus - up * 0.2f;
         return focus + right * (0.6f * d) - ahead * (0.55f * d) + up * (0.5f * d);
       }
