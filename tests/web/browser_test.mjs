@@ -230,12 +230,19 @@ async function widget(evaluate, name) {
   return {x, y};
 }
 
-async function click(page, at) {
-  const common = {x: at.x, y: at.y, button: 'left', clickCount: 1};
+async function mouseDown(page, at) {
   await page('Input.dispatchMouseEvent', {type: 'mouseMoved', x: at.x, y: at.y});
-  await page('Input.dispatchMouseEvent', {type: 'mousePressed', buttons: 1, ...common});
+  await page('Input.dispatchMouseEvent', {type: 'mousePressed', x: at.x, y: at.y, button: 'left', buttons: 1, clickCount: 1});
+}
+
+async function mouseUp(page, at) {
+  await page('Input.dispatchMouseEvent', {type: 'mouseReleased', x: at.x, y: at.y, button: 'left', buttons: 0, clickCount: 1});
+}
+
+async function click(page, at) {
+  await mouseDown(page, at);
   await sleep(120);  // a few frames held, as a finger would
-  await page('Input.dispatchMouseEvent', {type: 'mouseReleased', buttons: 0, ...common});
+  await mouseUp(page, at);
 }
 
 async function tap(page, at) {
@@ -317,11 +324,10 @@ try {
   const truckAt = async () => (await evaluate(
       `Module.ccall('quarry_object_at', 'string', ['string'], ['Truck'])`)).split(' ').map(Number);
   const [x0, , z0] = await truckAt();
-  await page('Input.dispatchMouseEvent', {type: 'mouseMoved', x: pedal.x, y: pedal.y});
-  await page('Input.dispatchMouseEvent', {type: 'mousePressed', x: pedal.x, y: pedal.y, button: 'left', buttons: 1, clickCount: 1});
+  await mouseDown(page, pedal);
   await sleep(2500);
   await screenshot(page, 'level1-driving.png');
-  await page('Input.dispatchMouseEvent', {type: 'mouseReleased', x: pedal.x, y: pedal.y, button: 'left', buttons: 0, clickCount: 1});
+  await mouseUp(page, pedal);
   const [x1, , z1] = await truckAt();
   const driven = Math.hypot(x1 - x0, z1 - z0);
   console.log(`browser: the accelerator held with the mouse: the truck drove ${driven.toFixed(1)} m`);
