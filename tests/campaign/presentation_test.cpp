@@ -1,7 +1,8 @@
 // What the player sees while the autopilot plays the shipped levels: machines standing on
-// their wheels, a camera that never sinks into a collider and keeps the tool and the
-// material it works in the picture while an arm panel is up, arm sliders that move the
-// parts the way their labels say, stones that stop a machine, and the cut scene's
+// their wheels, a camera that never sinks into a collider and, in each view the player
+// picks, keeps the tool (unhidden) and the material it works in the picture while an arm
+// panel is up, arm sliders that move the parts the way their labels say and never put the
+// excavator's tool into the ground, stones that stop a machine, and the cut scene's
 // materials shrinking to nothing.
 
 #include <gmock/gmock.h>
