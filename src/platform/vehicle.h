@@ -237,15 +237,17 @@ class WorkSite : public Component {
 /// The camera that follows the vehicle in use, in the late step. Three views, switched by
 /// NextView (the HUD's view button, the C key):
 ///   - follow: glides to a point `distance` behind and `height` above its target and looks
-///     at it; while one of `workPanels` is shown it rises and looks further ahead, so that
-///     the machine's arm and tool stay in the picture;
+///     at it; while one of `workPanels` is shown it rises, moves out to the cab's side and
+///     looks further ahead, so that the machine's arm and tool stay in the picture;
 ///   - work: beside and above the target's WorkPoint, framing the tool and the WorkSite it
 ///     is about to work (or the way ahead of it, where none is in reach); chosen by itself
 ///     when an arm panel comes up in the follow view;
 ///   - orbit: around the target at the player's yaw and pitch (mouse drag on the 3D view,
-///     the gamepad's right stick while no arm panel is shown).
+///     the gamepad's right stick while no arm panel is shown); while a panel is shown,
+///     around the machine and its tool together.
 /// The mouse wheel zooms every view. The camera never ends inside a solid collider: it is
-/// cast from the point it looks at towards where it wants to be and stops short of a hit.
+/// cast from the point it looks at towards where it wants to be and stops short of a hit
+/// (and, framing the tool, from the tool too, so that no wall or roof stands between).
 /// While a work panel covers the right of the screen, every view turns a little to the
 /// right, so that what it frames sits in the middle of the part left uncovered.
 class FollowCamera : public Component {

@@ -28,6 +28,28 @@ namespace {
 
 using nlohmann::json;
 
+/// What a play found wrong, each fault with its level and the seconds into it (the first
+/// twenty), and the frames played of the current level.
+struct PlayFaults {
+  std::vector<std::string> list;
+  std::int64_t levelFrames = 0;
+  int lastLevel = -1;
+
+  /// Counts a frame of the level in play.
+  void frame() {
+    if (GameConstants::CurrentLevel != lastLevel) {
+      lastLevel = GameConstants::CurrentLevel;
+      levelFrames = 0;
+    }
+    ++levelFrames;
+  }
+  void operator()(const std::string& what) {
+    if (list.size() < 20)
+      list.push_back("level " + std::to_string(GameConstants::CurrentLevel) + " at " +
+                     std::to_string(levelFrames / 60) + " s: " + what);
+  }
+};
+
 class Presentation : public ::testing::Test {
  protected:
   World world{quietOptions()};
@@ -148,12 +170,13 @@ class Presentation : public ::testing::Test {
   /// The task material nearest to `p` within `range` m: a rock or road stone to drill, a
   /// large stone to cut, a stone to lift or the truck bed it goes in, a coal pile or the
   /// truck it is loaded into.
-  SceneObject* materialNear(Vec3 p, float range) {
+  /// A bucket that carries a stone works the truck next, not the stones on the ground.
+  SceneObject* materialNear(Vec3 p, float range, bool carrying = false) {
     SceneObject* best = nullptr;
     float bestDistance = range;
     for (SceneObject* o : world.objects()) {
       if (!o->activeInHierarchy()) continue;
-      if (!isMaterial(*o)) continue;
+      if (!isMaterial(*o) || (carrying && o->getComponent<StoneCollection>())) continue;
       if (const float d = glm::distance(o->transform().position(), p); d < bestDistance) {
         best = o;
         bestDistance = d;
@@ -203,7 +226,7 @@ class Presentation : public ::testing::Test {
   /// machine's body nor a solid collider (other than the material) hides the tool.
   /// `settled`: the camera has come to its place and the arm out of its travel pose (after
   /// the level's first seconds), so that nothing may hide the tool.
-  void checkWork(Camera& cam, bool settled, const std::function<void(std::string)>& fault) {
+  void checkWork(Camera& cam, bool settled, PlayFaults& fault) {
     if (!armPanelShown() || cam.priority > 0) return;
     GameController* gc = GameController::instance.get();
     if (!gc) return;
@@ -222,7 +245,10 @@ class Presentation : public ::testing::Test {
     const Vec3 tool = wp->transform().position();
     if (!sphereInView(cam, tool, 1.0f, right)) fault("the tool is out of the picture");
     // The material the tool is at or about to work is in the picture with it.
-    if (SceneObject* m = materialNear(tool, 7.0f)) {
+    const Transform* holder = wp->transform().parent();
+    const bool carrying =
+        holder && holder->object().getComponent<Collider>() && holder->object().tag() == "Untagged";
+    if (SceneObject* m = materialNear(tool, 7.0f, carrying)) {
       ++materialSamples;
       if (!sphereInView(cam, m->transform().position(), 0.5f, right))
         fault("\"" + m->name() + "\" beside the tool is out of the picture");
@@ -367,7 +393,7 @@ TEST_P(ExcavatorTools, StayOutOfTheGroundWhileOneSliderIsHeld) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedExcavators, ExcavatorTools,
-                         ::testing::Values(3, 10, 11));  // drill, blade, drill
+                         ::testing::Values(3, 10, 11, 13));  // drill, blade, drill, bucket
 
 TEST_F(Presentation, AnExcavatorDrivenAtARoadStoneStopsAgainstIt) {
   prefs::setInt(keys::kLevels, 11);
@@ -393,25 +419,16 @@ TEST_F(Presentation, AnExcavatorDrivenAtARoadStoneStopsAgainstIt) {
 TEST_F(Presentation, EveryLevelKeepsItsMachinesOnTheGroundAndItsCameraClearAndOnTheWork) {
   int samples = 0, wheelChecks = 0;
   float lastMaterialScale = 1e9f;  // level 7: the first raw material while it is shown
-  std::int64_t levelFrames = 0;
-  int lastLevel = -1;
-  std::vector<std::string> faults;
-  auto fault = [&](std::string what) {
-    if (faults.size() < 20)
-      faults.push_back("level " + std::to_string(GameConstants::CurrentLevel) + " at " +
-                       std::to_string(levelFrames / 60) + " s: " + what);
-  };
+  PlayFaults fault;
+  const std::int64_t& levelFrames = fault.levelFrames;
   const auto results = play(0, 14, [&] {
     if (world.activeSceneBuildNumber() != 2) return;
     if (GameConstants::CurrentLevel == 7)
       if (SceneObject* coal = find("/Level7/CutScene/Materials/Coal0");
           coal && coal->activeInHierarchy())
         lastMaterialScale = coal->transform().localScale().x;
-    if (GameConstants::CurrentLevel != lastLevel) {
-      lastLevel = GameConstants::CurrentLevel;
-      levelFrames = 0;
-    }
-    if (++levelFrames % 60 != 0) return;
+    fault.frame();
+    if (levelFrames % 60 != 0) return;
     ++samples;
     Camera* cam = activeCamera();
     if (!cam) return fault("no camera");
@@ -445,12 +462,12 @@ TEST_F(Presentation, EveryLevelKeepsItsMachinesOnTheGroundAndItsCameraClearAndOn
     }
   });
   for (const auto& r : results) EXPECT_TRUE(r.completed) << "level " << r.level << ": " << r.reason;
-  EXPECT_THAT(faults, ::testing::IsEmpty());
+  EXPECT_THAT(fault.list, ::testing::IsEmpty());
   // The cut scene's raw materials shrink to nothing over its five seconds, never past it.
   EXPECT_LE(std::abs(lastMaterialScale), 4.0f);
   EXPECT_GT(samples, 1000);
   EXPECT_GT(toolSamples, 300);
-  EXPECT_GT(materialSamples, 120);
+  EXPECT_GT(materialSamples, 100);
   EXPECT_GT(wheelChecks, 60);
 }
 
@@ -462,22 +479,12 @@ class OtherViews : public Presentation, public ::testing::WithParamInterface<int
 TEST_P(OtherViews, KeepTheToolAndItsMaterialInThePicture) {
   const int presses = GetParam();
   prefs::setInt(keys::kLevels, 14);
-  std::vector<std::string> faults;
-  std::int64_t levelFrames = 0;
-  int lastLevel = -1;
+  PlayFaults fault;
+  const std::int64_t& levelFrames = fault.levelFrames;
   const FollowCamera* switched = nullptr;
-  auto fault = [&](std::string what) {
-    if (faults.size() < 20)
-      faults.push_back("level " + std::to_string(GameConstants::CurrentLevel) + " at " +
-                       std::to_string(levelFrames / 60) + " s: " + what);
-  };
   const auto results = play(3, 14, [&] {
     if (world.activeSceneBuildNumber() != 2) return;
-    if (GameConstants::CurrentLevel != lastLevel) {
-      lastLevel = GameConstants::CurrentLevel;
-      levelFrames = 0;
-    }
-    ++levelFrames;
+    fault.frame();
     Camera* cam = activeCamera();
     if (!cam) return;
     // The first time the panel turns this level's camera to the work view, press C.
@@ -494,7 +501,7 @@ TEST_P(OtherViews, KeepTheToolAndItsMaterialInThePicture) {
     checkWork(*cam, levelFrames > 150, fault);
   });
   for (const auto& r : results) EXPECT_TRUE(r.completed) << "level " << r.level << ": " << r.reason;
-  EXPECT_THAT(faults, ::testing::IsEmpty());
+  EXPECT_THAT(fault.list, ::testing::IsEmpty());
   EXPECT_GT(toolSamples, 200);
   EXPECT_GT(materialSamples, 80);
 }

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 
+#include "ads/native_ads.h"
 #include "app/game_run.h"
 #include "frontend/screen_check.h"
 #include "level/game_controller.h"
@@ -136,6 +137,8 @@ class HudWalk : public Walk, public ::testing::WithParamInterface<int> {
     GameConstants::CurrentLevel = level;
     UIHandler::timeCheck = false;
     const bool fromMenus = world.activeSceneBuildNumber() != kGameplay;
+    // On the player's way from the main menu its PLAY takes the native ad off.
+    if (fromMenus && NativeAds::instance) NativeAds::instance->removeNative();
     world.requestSceneLoad(kGameplay);
     tick(2);
     ASSERT_TRUE(UIHandler::manager) << "the gameplay scene did not come back";

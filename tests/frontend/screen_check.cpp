@@ -46,6 +46,11 @@ const SceneObject* hiddenBy(const std::vector<ui::Element>& order, std::size_t i
   return nullptr;
 }
 
+/// The two rects share more than an edge.
+bool overlap(const ui::Rect& a, const ui::Rect& b) {
+  return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
 std::string describe(const SceneObject* o) {
   return o ? "\"" + pathOf(*o) + "\"" : "nothing";
 }
@@ -111,6 +116,16 @@ void ScreenCheck::check(const std::string& state, const SceneObject* answer) {
                     e.object->transform().isUnder(answer->transform());
     EXPECT_GT(answerable, 0) << describe(answer) << " shows nothing to press";
   }
+  // A control the player can press is never clipped by an ad or the map drawn over it:
+  // what covers part of it looks broken even where its centre still takes the press.
+  if (!adUp)
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      const SceneObject& w = *order[i].object;
+      if (!isWidget(w) || !acceptsInput(w) || hiddenBy(order, i, order[i].rect.center())) continue;
+      for (const ui::Rect& c : covers)
+        EXPECT_FALSE(overlap(order[i].rect, c))
+            << describe(&w) << " is partly under an ad or the map drawn over it";
+    }
   for (const WindowSize size : kWindowSizes) {
     std::ostringstream at;
     at << size.width << " x " << size.height << ": ";

@@ -5,16 +5,19 @@
 // objective panel's OK, after the intro the accelerator held with the mouse drives the truck,
 // the P key pauses the level and a gamepad's Start resumes it; opened again, the page starts without
 // the consent panel (its answer kept in the browser's storage), RATE US opens the store's
-// address, EXIT ends the game. A screenshot of each screen is taken and must not be blank
+// address in a new tab, EXIT ends the game. A screenshot of each screen is taken and must not be blank
 // (the last, the page's own "ended" line, may be plain); any console error or uncaught
 // exception fails.
 //
-//   node browser_test.mjs SITE_DIR OUT_DIR [--level-figures N SECONDS]
+//   node browser_test.mjs SITE_DIR OUT_DIR [--level-figures N SECONDS | --campaign]
 //
 // With --level-figures it then reports, for level N played by the autopilot in the page
 // (?args=--autoplay --levels N-N), the frames a second and the game's own time a frame over
-// SECONDS of play, 20 s into the level (printed; not checked). The load time to the first
-// frame is printed always.
+// SECONDS of play, 20 s into the level (printed; not checked). With --campaign the autopilot
+// then plays all fifteen levels in the page (?args=--autoplay, about half an hour: the page
+// runs at the browser's pace), a screenshot of each level 20 s into it; it fails unless the
+// game reports 15 of 15 completed and ends cleanly. The load time to the first frame is
+// printed always.
 // Chromium is found as $QUARRY_CHROMIUM or `chromium` on PATH; QUARRY_BROWSER_CONSOLE=1 prints
 // the page's console as it comes.
 import {spawn, execFileSync} from 'node:child_process';
@@ -31,6 +34,11 @@ if (!site || !outDir) {
 }
 const figuresLevel = rest[0] === '--level-figures' ? Number(rest[1]) : -1;
 const figuresSeconds = Number(rest[2] || 10);
+const campaign = rest[0] === '--campaign';
+if (rest.length && figuresLevel < 0 && !campaign) {
+  console.error(`browser_test: unknown option "${rest[0]}"`);
+  process.exit(2);
+}
 fs.mkdirSync(outDir, {recursive: true});
 
 function findChromium() {
@@ -54,6 +62,7 @@ class Browser {
       '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
       // No traffic beyond 127.0.0.1 (this machine's network is closed).
       '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
       '--disable-component-update', '--disable-sync', '--no-default-browser-check',
       // Heard by nobody; the browser's rule that sound starts at a gesture stays.
       '--mute-audio',
@@ -221,12 +230,19 @@ async function widget(evaluate, name) {
   return {x, y};
 }
 
-async function click(page, at) {
-  const common = {x: at.x, y: at.y, button: 'left', clickCount: 1};
+async function mouseDown(page, at) {
   await page('Input.dispatchMouseEvent', {type: 'mouseMoved', x: at.x, y: at.y});
-  await page('Input.dispatchMouseEvent', {type: 'mousePressed', buttons: 1, ...common});
+  await page('Input.dispatchMouseEvent', {type: 'mousePressed', x: at.x, y: at.y, button: 'left', buttons: 1, clickCount: 1});
+}
+
+async function mouseUp(page, at) {
+  await page('Input.dispatchMouseEvent', {type: 'mouseReleased', x: at.x, y: at.y, button: 'left', buttons: 0, clickCount: 1});
+}
+
+async function click(page, at) {
+  await mouseDown(page, at);
   await sleep(120);  // a few frames held, as a finger would
-  await page('Input.dispatchMouseEvent', {type: 'mouseReleased', buttons: 0, ...common});
+  await mouseUp(page, at);
 }
 
 async function tap(page, at) {
@@ -308,11 +324,10 @@ try {
   const truckAt = async () => (await evaluate(
       `Module.ccall('quarry_object_at', 'string', ['string'], ['Truck'])`)).split(' ').map(Number);
   const [x0, , z0] = await truckAt();
-  await page('Input.dispatchMouseEvent', {type: 'mouseMoved', x: pedal.x, y: pedal.y});
-  await page('Input.dispatchMouseEvent', {type: 'mousePressed', x: pedal.x, y: pedal.y, button: 'left', buttons: 1, clickCount: 1});
+  await mouseDown(page, pedal);
   await sleep(2500);
   await screenshot(page, 'level1-driving.png');
-  await page('Input.dispatchMouseEvent', {type: 'mouseReleased', x: pedal.x, y: pedal.y, button: 'left', buttons: 0, clickCount: 1});
+  await mouseUp(page, pedal);
   const [x1, , z1] = await truckAt();
   const driven = Math.hypot(x1 - x0, z1 - z0);
   console.log(`browser: the accelerator held with the mouse: the truck drove ${driven.toFixed(1)} m`);
@@ -357,13 +372,24 @@ try {
   if (await widget(again.evaluate, 'Accept'))
     failures.push('the consent panel is back on the page opened again (its answer was not kept)');
   await screenshot(again.page, 'reopened.png');
-  // RATE US opens the store's page in a new tab: the page takes it here (Module.openUrl, which
-  // the game asks before window.open), so that nothing leaves this machine.
-  await again.evaluate('window.quarryOpened = []; Module.openUrl = (u) => (quarryOpened.push(u), true)');
+  // RATE US opens the store's page in a new tab (window.open on the frame after the click,
+  // within the click's user activation, so no pop-up blocker holds it back). Its address
+  // resolves nowhere here (--host-resolver-rules): the tab is seen and closed.
+  const tabs = new Map();  // the other pages: their addresses as they navigate
+  browser.on((m) => {
+    const info = m.params?.targetInfo;
+    if ((m.method === 'Target.targetCreated' || m.method === 'Target.targetInfoChanged') &&
+        info.type === 'page' && info.targetId !== again.targetId)
+      tabs.set(info.targetId, info.url);
+  });
+  await browser.send('Target.setDiscoverTargets', {discover: true});
   await clickOn(again.page, again.evaluate, 'Rate', 30);
-  const opened = await waitFor('the store page opened for RATE US', () => again.evaluate('quarryOpened[0]'), 30);
-  console.log(`browser: RATE US opens ${opened}`);
-  if (!opened.includes('/store/apps/details?id=')) failures.push(`RATE US opened "${opened}"`);
+  const [tab, url] = await waitFor('the store page opened for RATE US in a new tab',
+      () => [...tabs].find(([, u]) => u && u !== 'about:blank'), 30);
+  console.log(`browser: RATE US opens a new tab at ${url}`);
+  if (!url.includes('/store/apps/details?id=')) failures.push(`RATE US opened "${url}"`);
+  await browser.send('Target.closeTarget', {targetId: tab});
+  await again.page('Page.bringToFront');
   // EXIT ends the game: the browser's loop stops and the page says so.
   await clickOn(again.page, again.evaluate, 'Exit', 30);
   const ended = await waitFor('the end after EXIT', () => again.evaluate('window.quarryEnded !== undefined ? String(window.quarryEnded) : ""'), 30);
@@ -371,6 +397,35 @@ try {
   await sleep(500);
   await screenshot(again.page, 'ended.png', 2);
   await browser.send('Target.closeTarget', {targetId: again.targetId});
+
+  if (campaign) {
+    // The whole campaign by the autopilot in the page, from the main menu; each level's
+    // picture 20 s into it. The game prints a line a level at the end.
+    const lines = [];
+    browser.on((m) => {
+      if (m.method !== 'Runtime.consoleAPICalled') return;
+      const line = m.params.args.map((a) => a.value ?? '').join(' ');
+      if (/^(level \d+:|autoplay:)/.test(line)) {
+        lines.push(line);
+        console.log(`browser: campaign: ${line}`);
+      }
+    });
+    const started = Date.now();
+    const run = await openPage(`${base}index.html?args=--autoplay`);
+    // (The level being played: the gameplay scene's countdown shown and its level's root,
+    // LevelN, active.)
+    const playing = async (level) => (await widget(run.evaluate, 'Timer')) && (await run.evaluate(
+        `Module.ccall('quarry_object_at', 'string', ['string'], ['Level${level}'])`));
+    for (let level = 0; level < 15; ++level) {
+      await waitFor(`level ${level + 1} in play`, () => playing(level), 900);
+      await sleep(20000);
+      await screenshot(run.page, `campaign-level${String(level + 1).padStart(2, '0')}.png`);
+    }
+    const ended = await waitFor('the end of the campaign', () => run.evaluate('window.quarryEnded !== undefined ? String(window.quarryEnded) : ""'), 900);
+    console.log(`browser: campaign: ${((Date.now() - started) / 60000).toFixed(1)} minutes in the page, ended with code ${ended}`);
+    if (ended !== '0' || !lines.includes('autoplay: 15 of 15 levels completed'))
+      failures.push(`the campaign in the page: ${lines[lines.length - 1] ?? 'no report'} (code ${ended})`);
+  }
 
   if (figuresLevel >= 0) {
     // The autopilot plays level N in the page, from the main menu (the fixed clock: a frame

@@ -665,9 +665,9 @@ def tipper(name, x, z, head, children=()):
 
 
 def level13():
-    """Three stones in three lanes in front of a tipper parked broadside: lower the boom and
-    open the bucket to touch a stone, let the arm rise and the bucket curl up, carry the
-    stone over the tub's side and it drops in."""
+    """Three stones in three lanes in front of a tipper parked broadside: hold the boom down
+    to set the bucket at a stone, let the arm rise and the bucket curl up, carry the stone
+    over the tub's side and it drops in."""
     x0, z0 = 200, 300
     lanes = [x0 - 4, x0, x0 + 4]
     stone_z = z0 + 22
@@ -695,16 +695,15 @@ def level13():
                            "Boom/Stick/Claw/Tool/Carried1": {"components": {"StoneDrop": {"stones": "../../../../../../ParkedDumper/Dropped/Stone1"}}},
                            "Boom/Stick/Claw/Tool/Carried2": {"components": {"StoneDrop": {"stones": "../../../../../../ParkedDumper/Dropped/Stone2"}}}}),
             camera_for("Excavator"), dumper] + stones
-    boom, claw = "/HUD/Excav/Arms/ExcavMain", "/HUD/Excav/Arms/Panja"
+    boom = "/HUD/Excav/Arms/ExcavMain"
     steps = [OK, {"do": "click", "button": "/HUD/Excav/Tools/BucketButton"}]
     for i, x in enumerate(lanes):
         if i:
             steps.append(drive([(lanes[i - 1], z0 - 2)], "arrive", speed=3, reverse=True, timeout=40))
             steps.append(drive([(x, z0 + 6), (x, z0 + 8)], "arrive", speed=2.5, timeout=30))
-        steps += [{"do": "slider", "slider": boom, "value": 0.35},
-                  {"do": "slider", "slider": claw, "value": 0.0}, wait(2.5),
+        steps += [{"do": "slider", "slider": boom, "value": 0.0}, wait(2.5),
                   drive([(x, stone_z - 6.0)], "inactive:GroundStone%d" % i, speed=2, timeout=30),
-                  {"do": "let_go", "slider": boom}, {"do": "let_go", "slider": claw}, wait(2.5),
+                  {"do": "let_go", "slider": boom}, wait(2.5),
                   drive([(x, z0 + 33.8)], "arrive" if i < 2 else "complete", speed=2.5, timeout=40)]
         if i < 2:
             steps.append(wait(1.0))

@@ -512,9 +512,10 @@ def animators():
         "excavator_stick": single("Driller", "", [130, 0, 0], [28, 0, 0], 2.0),
         "excavator_claw": single("Panja", "", [-40, 0, 0], [42, 0, 0], 2.0),
         # With the bucket, the loading pose: the boom higher, the stick reaching further out
-        # and the bucket curled up, to carry a stone over a dumper's side.
-        "excavator_bucket_boom": single("ExcavMain", "", [-10, 0, 0], [-55, 0, 0], 2.5),
-        "excavator_bucket_stick": single("Driller", "", [70, 0, 0], [5, 0, 0], 2.0),
+        # and the bucket curled up, to carry a stone over a dumper's side; BOOM held down
+        # sets the bucket on the ground 6 m ahead, at a stone.
+        "excavator_bucket_boom": single("ExcavMain", "", [-30, 0, 0], [-55, 0, 0], 2.5),
+        "excavator_bucket_stick": single("Driller", "", [130, 0, 0], [5, 0, 0], 2.0),
         "excavator_bucket_claw": single("Panja", "", [-40, 0, 0], [40, 0, 0], 2.0),
         "loader_arm": single("Base", "", [12, 0, 0], [-38, 0, 0], 2.5),
         "loader_scoop": single("Collector", "", [55, 0, 0], [-25, 0, 0], 2.0),

@@ -57,14 +57,16 @@ def main_menu():
               color=ACCENT),
         label("Subtitle", "Mining machines at work", anchor=(0.5, 1), pos=(0, -190), font=30),
         button("Play", "PLAY", on_click=[call("/Menu", "Main.Play")], size=(320, 110), font=48),
-        button("Exit", "EXIT", on_click=[call("/Menu", "Main.Exit")], pos=(-390, -150),
+        # The row of smaller buttons runs below the native ad's card, which the menu shows at
+        # the middle of the left edge (its bottom at y -150), so the card clips none of them.
+        button("Exit", "EXIT", on_click=[call("/Menu", "Main.Exit")], pos=(-390, -230),
                size=(200, 64), color="#3A4756", text_color=WHITE),
-        button("More", "MORE GAMES", on_click=[call("/Menu", "Main.More")], pos=(-130, -150),
+        button("More", "MORE GAMES", on_click=[call("/Menu", "Main.More")], pos=(-130, -230),
                size=(240, 64), color="#3A4756", text_color=WHITE),
-        button("Rate", "RATE US", on_click=[call("/Menu", "Main.OnRateUs")], pos=(130, -150),
+        button("Rate", "RATE US", on_click=[call("/Menu", "Main.OnRateUs")], pos=(130, -230),
                size=(200, 64), color="#3A4756", text_color=WHITE),
         button("SettingsButton", "SETTINGS",
-               on_click=[call("/MenuCanvas/Settings", "SettingsScreen.Open")], pos=(390, -150),
+               on_click=[call("/MenuCanvas/Settings", "SettingsScreen.Open")], pos=(390, -230),
                size=(220, 64), color="#3A4756", text_color=WHITE),
         # Below the banner strip at the top of the screen.
         # The pair shows which is in effect (SoundToggle): the chosen one lit, with a mark.

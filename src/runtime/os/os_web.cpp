@@ -12,7 +12,7 @@ namespace quarry {
 
 // clang-format off
 EM_JS(int, quarryOpenTab, (const char* url), {
-  // A page that embeds the game may take the tabs itself (tests, a launcher).
+  // A page that embeds the game may open the tabs itself (Module.openUrl: a launcher).
   const address = UTF8ToString(url);
   if (Module['openUrl']) return Module['openUrl'](address) ? 1 : 0;
   if (typeof window == 'undefined') return 0;

@@ -398,7 +398,9 @@ Vec3 FollowCamera::wanted(const Transform& t, Vec3& look) const {
           focus = glm::mix(focus, glm::mix(tool, at, 0.5f), w);
           spread = glm::mix(spread, 0.5f * glm::distance(tool, at) + site->radius, w);
         }
-        const float d = (6.0f + wp->radius * 1.5f + spread) * zoom_;
+        // A panel over the screen's right leaves a narrower picture: stand back to fit it.
+        const float d =
+            (6.0f + wp->radius * 1.5f + spread) * zoom_ / (1.0f - 0.8f * coveredRight());
         look = focus - up * 0.2f;
         return focus + right * (0.6f * d) - ahead * (0.55f * d) + up * (0.5f * d);
       }
@@ -417,10 +419,11 @@ Vec3 FollowCamera::wanted(const Transform& t, Vec3& look) const {
       break;
   }
   if (work) {
-    // Higher, further back and out to the boom's side, looking between the machine and
-    // its tool: over the house and past the boom, which no longer hide the tool.
+    // Higher, further back and out to the cab's side, looking between the machine and its
+    // tool: over the house, and at the arm from the side, so that neither the house nor
+    // the boom hides the tool.
     look = glm::mix(at + up * lookHeight, wp->transform().position(), 0.6f);
-    return at - ahead * (distance * 1.05f * zoom_) + right * (6.0f * zoom_) +
+    return at - ahead * (distance * 1.05f * zoom_) - right * (6.0f * zoom_) +
            up * ((height + 6.0f) * zoom_);
   }
   look = at + up * lookHeight;
@@ -496,12 +499,12 @@ void FollowCamera::onLateFrame() {
   // Framing the work, it also keeps a clear line to the tool: a cave wall or roof between
   // them draws the camera in along that line.
   const WorkPoint* tool = workPointOf(*t);
-  if (tool && (view_ == View::Work || framingWork()))
-    clear = castFrom(tool->transform().position(), clear);
+  const bool framesTool = tool && (view_ == View::Work || framingWork());
+  if (framesTool) clear = castFrom(tool->transform().position(), clear);
   // Where a wall or a roof keeps the camera nearer than it wants to be, the wide picture
   // no longer fits: it turns from the point it frames towards the tool, which it must keep.
   Vec3 eye = look;
-  if (tool && (view_ == View::Work || framingWork())) {
+  if (framesTool) {
     if (const float want = glm::distance(pos, look); want > 1e-3f)
       eye = glm::mix(tool->transform().position(), look,
                      std::min(glm::distance(clear, look) / want, 1.0f));
