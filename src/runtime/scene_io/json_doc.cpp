@@ -60,7 +60,7 @@ class Reader {
  private:
   TextPos here() const { return {line_, col_}; }
   bool fail(std::string what) {
-    error_ = {here(), "bad JSON: expected " + std::move(what), path_.back()};
+    error_ = {here(), "bad JSON: expected " + std::move(what), pathNow()};
     return false;
   }
   bool atEnd() const { return i_ >= s_.size(); }
@@ -128,17 +128,17 @@ class Reader {
       if (!string(m.key)) return false;
       for (const auto& [other, v] : out.members)
         if (other.key == m.key) {
-          error_ = {m.keyPos, "bad JSON: member \"" + m.key + "\" appears twice", path_.back()};
+          error_ = {m.keyPos, "bad JSON: member \"" + m.key + "\" appears twice", pathNow()};
           return false;
         }
       skipSpace();
       if (peek() != ':') return fail("':' after the member name");
       advance();
       skipSpace();
-      path_.push_back(memberPath(path_.back(), m.key));
       out.members.push_back({std::move(m), JsonValue{}});
+      steps_.push_back({&out.members.back().first.key, 0});
       if (!value(out.members.back().second, depth + 1)) return false;
-      path_.pop_back();
+      steps_.pop_back();
       skipSpace();
       if (peek() == ',') {
         advance();
@@ -163,10 +163,10 @@ class Reader {
     }
     for (;;) {
       skipSpace();
-      path_.push_back(itemPath(path_.back(), out.items.size()));
+      steps_.push_back({nullptr, out.items.size()});
       out.items.emplace_back();
       if (!value(out.items.back(), depth + 1)) return false;
-      path_.pop_back();
+      steps_.pop_back();
       skipSpace();
       if (peek() == ',') {
         advance();
@@ -308,7 +308,19 @@ class Reader {
   std::size_t i_ = 0;
   int line_ = 1;
   int col_ = 1;
-  std::vector<std::string> path_{"$"};  ///< of the value being read, innermost last
+  /// The way down to the value being read, innermost last: a member's key (kept by its
+  /// object, which stands still while the member is read) or an item's index. Spelled out
+  /// as a JSON path only for a message: most files have none to give.
+  struct Step {
+    const std::string* key;
+    std::size_t index;
+  };
+  std::vector<Step> steps_;
+  std::string pathNow() const {
+    std::string path = "$";
+    for (const Step& s : steps_) path = s.key ? memberPath(path, *s.key) : itemPath(path, s.index);
+    return path;
+  }
 };
 
 }  // namespace
