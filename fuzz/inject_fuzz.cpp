@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "app/window_run.h"
+#include "app/inject_script.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,6 +1,6 @@
 // Input scripts for the windowed run (--inject): what they say and how bad lines fail.
 
-#include "app/window_run.h"
+#include "app/inject_script.h"
 
 #include <gtest/gtest.h>
 
