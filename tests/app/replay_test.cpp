@@ -19,6 +19,7 @@
 #include "runtime/core/world.h"
 #include "runtime/replay/replay_file.h"
 #include "state/game_constants.h"
+#include "support/game_world.h"
 
 namespace quarry::test {
 namespace {
@@ -26,12 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using ::testing::HasSubstr;
-
-World::Options quiet() {
-  World::Options o;
-  o.quietLog = true;
-  return o;
-}
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -54,7 +49,7 @@ class Replay : public ::testing::Test {
   /// The autopilot plays levels 8 and 9, recorded; the run stops with level 9's completion
   /// panel up (its machine where it stopped). Returns the end as the recording keeps it.
   json record() {
-    World world(quiet());
+    World world(quietWorld());
     std::string error;
     EXPECT_TRUE(app::prepareWorld(world, options, error)) << error;
     app::Autopilot pilot(world, options.assetsDir, 8, 9);
@@ -77,7 +72,7 @@ class Replay : public ::testing::Test {
     app::Options play = options;
     play.replayFile = file.string();
     if (!session.open(play, error)) return -1;
-    World world(quiet());
+    World world(quietWorld());
     if (!app::prepareWorld(world, play, error) || !session.start(world, error)) return -2;
     while (!session.finished()) world.tick();
     std::ostringstream out;

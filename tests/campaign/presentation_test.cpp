@@ -21,6 +21,7 @@
 #include "runtime/physics/physics_world.h"
 #include "state/game_constants.h"
 #include "state/pref_keys.h"
+#include "support/game_world.h"
 #include "tasks/drilling.h"
 #include "tasks/loading.h"
 
@@ -53,21 +54,9 @@ struct PlayFaults {
 
 class Presentation : public ::testing::Test {
  protected:
-  World world{quietOptions()};
+  World world{quietWorld()};
 
-  static World::Options quietOptions() {
-    World::Options o;
-    o.quietLog = true;
-    return o;
-  }
-
-  void SetUp() override {
-    app::Options options;
-    options.headless = true;
-    options.assetsDir = QUARRY_SOURCE_DIR "/assets";
-    std::string error;
-    ASSERT_TRUE(app::prepareWorld(world, options, error)) << error;
-  }
+  void SetUp() override { prepareGame(world); }
 
   /// Plays levels first..last from the main menu; `each` runs after every frame.
   std::vector<app::Autopilot::Result> play(int first, int last,

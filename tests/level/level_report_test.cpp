@@ -11,24 +11,17 @@
 #include "level/ui_handler.h"
 #include "runtime/core/world.h"
 #include "state/game_constants.h"
+#include "support/game_world.h"
 
 namespace quarry::test {
 namespace {
 
 class Report : public ::testing::Test {
  protected:
-  World world{quiet()};
-  static World::Options quiet() {
-    World::Options o;
-    o.quietLog = true;
-    return o;
-  }
+  World world{quietWorld()};
   void SetUp() override {
-    app::Options options;
-    options.headless = true;
-    options.assetsDir = QUARRY_SOURCE_DIR "/assets";
-    std::string error;
-    ASSERT_TRUE(app::prepareWorld(world, options, error)) << error;
+    prepareGame(world);
+    if (HasFatalFailure()) return;
     world.boot(0);
   }
 
