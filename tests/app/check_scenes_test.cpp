@@ -4,6 +4,7 @@
 // at its place; the shipped data passes.
 
 #include "app/check_scenes.h"
+#include "support/file_text.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,10 +37,7 @@ class CheckScenesCopy : public ::testing::Test {
 
   /// Replaces the first `from` of `file` by `to`; returns "LINE:COL" of the change.
   std::string change(const std::string& file, const std::string& from, const std::string& to) {
-    std::ifstream in(dir / file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    std::string text = s.str();
+    std::string text = test::fileText(dir / file);
     const auto at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;
     text.replace(at, from.size(), to);

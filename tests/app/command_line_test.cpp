@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app/game_run.h"
+#include "support/file_text.h"
 #include "support/level_table.h"
 #include "support/scratch_dir.h"
 
@@ -55,14 +56,8 @@ ProcessRun runQuarry(const std::string& args) {
   ProcessRun r;
   const int status = std::system(cmd.c_str());
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  auto slurp = [](const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  };
-  r.out = slurp(dir / "out");
-  r.err = slurp(dir / "err");
+  r.out = test::fileText(dir / "out");
+  r.err = test::fileText(dir / "err");
   return r;
 }
 

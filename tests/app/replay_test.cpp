@@ -19,6 +19,7 @@
 #include "runtime/core/world.h"
 #include "runtime/replay/replay_file.h"
 #include "state/game_constants.h"
+#include "support/file_text.h"
 #include "support/game_world.h"
 
 namespace quarry::test {
@@ -27,13 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using ::testing::HasSubstr;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class Replay : public ::testing::Test {
  protected:
@@ -83,7 +77,7 @@ class Replay : public ::testing::Test {
   }
   void rewrite(const std::function<void(replay::Recording&)>& change) {
     std::string error;
-    auto rec = replay::decode(slurp(file), error);
+    auto rec = replay::decode(test::fileText(file), error);
     ASSERT_TRUE(rec) << error;
     change(*rec);
     std::ofstream(file, std::ios::binary) << replay::encode(std::move(*rec));
@@ -116,7 +110,7 @@ TEST_F(Replay, AutopilotRunPlaysAgainToTheSameEndBitForBit) {
 
 TEST_F(Replay, DamagedForeignOrOtherDataFilesAreRefusedWithOneLine) {
   record();
-  const std::string good = slurp(file);
+  const std::string good = test::fileText(file);
   struct Case {
     const char* what;
     std::function<void()> spoil;

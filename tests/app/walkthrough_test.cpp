@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/file_text.h"
 #include "support/level_table.h"
 #include "support/marked_text.h"
 
@@ -18,19 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST(Walkthrough, EveryShippedLevelHasOneThatReads) {
   for (const auto& level : test::gameLevels()) {
     SCOPED_TRACE(level.file);
     std::string error;
-    const auto walk = readWalkthrough(read(fs::path(QUARRY_SOURCE_DIR "/assets") / level.file),
-                                      level.file, error);
+    const auto walk = readWalkthrough(
+        test::fileText(fs::path(QUARRY_SOURCE_DIR "/assets") / level.file), level.file, error);
     ASSERT_TRUE(walk) << error;
     EXPECT_FALSE(walk->first.empty());
     EXPECT_EQ(walk->twoWays, level.level == 0) << "level 0 alone is played two ways";

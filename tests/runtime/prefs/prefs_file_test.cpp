@@ -24,6 +24,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/file_text.h"
 #include "support/world_fixture.h"
 
 namespace quarry::test {
@@ -47,12 +48,7 @@ class PrefsFile : public WorldTest {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  static std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string read(const fs::path& p) { return fileText(p); }
   static void write(const fs::path& p, std::string_view text) {
     std::ofstream(p, std::ios::binary) << text;
   }

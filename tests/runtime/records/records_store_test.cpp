@@ -11,6 +11,7 @@
 
 #include <gmock/gmock.h>
 
+#include "support/file_text.h"
 #include "support/world_fixture.h"
 
 namespace quarry::test {
@@ -41,12 +42,7 @@ class Records : public WorldTest {
     file = dir / "records.json";
   }
   void TearDown() override { fs::remove_all(dir); }
-  static std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string read(const fs::path& p) { return fileText(p); }
 };
 
 TEST_F(Records, BestIsTheFastestRunAndLastTheNewest) {

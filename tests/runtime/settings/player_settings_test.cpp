@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/prefs/prefs_file.h"
+#include "support/file_text.h"
 #include "support/world_fixture.h"
 
 namespace quarry::test {
@@ -47,12 +48,7 @@ class SettingsFile : public WorldTest {
   static void write(const fs::path& p, std::string_view text) {
     std::ofstream(p, std::ios::binary) << text;
   }
-  static std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string read(const fs::path& p) { return fileText(p); }
   std::vector<std::string> errors() const {
     std::vector<std::string> out;
     for (const auto& l : const_cast<World&>(world).log().lines())
