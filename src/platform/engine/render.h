@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the renderer draws: primitive meshes with flat colours, and cameras.
 
