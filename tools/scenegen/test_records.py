@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The generator's structure: one record per level matched against the level table, roads
 that keep their names, the scenery's grid search against a search of everything, and the
 compact output that reads back as the same data.
