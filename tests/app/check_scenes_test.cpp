@@ -155,7 +155,8 @@ TEST_F(CheckScenesCopy, ADumperLoadThatRunsOutBeforeTheHeapIsFullIsRefused) {
   }
   // More load than that is fine: the heap is full before it runs out.
   SetUp();
-  change("templates/machines/dumper.json", "\"scale\": [252, 252, 252]", "\"scale\": [300, 300, 300]");
+  change("templates/machines/dumper.json", "\"scale\": [252, 252, 252]",
+         "\"scale\": [300, 300, 300]");
   EXPECT_THAT(checkAssets(dir).errors, ElementsAre());
 }
 

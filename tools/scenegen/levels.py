@@ -117,8 +117,10 @@ def all_roads():
     return out
 
 
-def minimap(route, target=None, margin=80, follow=None):
-    """What the minimap shows of a level: its road, its bounds and the targets in turn."""
+def minimap(route, target=None, margin=170, follow=None):
+    """What the minimap shows of a level: its road, its bounds and the targets in turn. The
+    map shows 160 m each way around the machine: bounds that reach that far beyond the
+    route keep its ground under the whole picture."""
     targets = [target] if isinstance(target, str) else list(target or [])
     xs = [p[0] for p in route]
     zs = [p[1] for p in route]
@@ -590,16 +592,21 @@ def level9():
         obj("Story", comps=[comp("Misc", scene1="../Camera", scene2="../Camera",
                                  UI_Drag="/HUD/Drive", Info="../InfoCanvas/Info")]),
         # The picture only informs: it lies under the HUD (whose pause panel and controls
-        # stay in sight and take their presses) and lets every press through.
+        # stay in sight and take their presses) and lets every press through. A card at the
+        # left, between the health bar and the steering buttons: the road ahead, the truck,
+        # the countdown and the minimap stay in view while the narration plays.
         canvas("InfoCanvas", [
-            ui("Info", size=(900, 400), active=False, press_through=True, comps=[
-                image(PANEL, radius=24), comp("AudioSource", clip="narration")], children=[
-                label("Heading", "How diamonds are made", pos=(0, 150), font=40, bold=True,
-                      color=DIAMOND),
-                label("Body", "Coal buried deep underground is pressed and heated", pos=(0, 40),
-                      size=(860, 50), font=28),
-                label("Body2", "for millions of years until it turns into diamond.", pos=(0, -10),
-                      size=(860, 50), font=28),
+            ui("Info", anchor=(0, 0.5), pivot=(0, 0.5), pos=(30, 10), size=(420, 230),
+               active=False, press_through=True, comps=[
+                   image(PANEL, radius=20), comp("AudioSource", clip="narration")], children=[
+                label("Heading", "How diamonds are made", pos=(0, 75), size=(400, 44), font=30,
+                      bold=True, color=DIAMOND),
+                label("Body", "Coal buried deep underground", pos=(0, 20), size=(400, 34),
+                      font=22),
+                label("Body2", "is pressed and heated for millions", pos=(0, -16),
+                      size=(400, 34), font=22),
+                label("Body3", "of years until it turns into diamond.", pos=(0, -52),
+                      size=(400, 34), font=22),
             ])], sort=-1),
     ])
     return [section], [OK, drive([(-455, 300), (-455, 200)], "complete", speed=12, timeout=60)]

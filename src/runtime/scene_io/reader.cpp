@@ -363,8 +363,8 @@ const ObjectBlueprint* resolve(const ValueBlueprint& v, const ObjectBlueprint& h
     for (at = &holder; at && at->name != name; at = at->parent) {
     }
     if (!at)
-      fail(v.where, "path \"" + p + "\": no object named \"" + name +
-                        "\" holds the object of this field");
+      fail(v.where,
+           "path \"" + p + "\": no object named \"" + name + "\" holds the object of this field");
     rest = slash == std::string::npos ? "" : p.substr(slash + 1);
   } else {
     fail(v.where, "path \"" + p + "\" must start with /, ./, ../, ~/ or ^NAME");
