@@ -58,9 +58,11 @@ def level_files(table):
 
 def gameplay(table, files):
     """The gameplay scene: its services, the terrain with every road, the HUD, and one
-    inactive root a level (an instance of its level file)."""
+    inactive root a level (an instance of its level file); and the models the world draws
+    ({path under assets/: bytes})."""
     roots = [instance(level_table.template_name(e), name="Level%d" % e["level"], active=False)
              for e in table]
+    world_root, models = world.terrain(levels.all_roads(), files)
     objects = [
         obj("GamePlay", comps=[comp("GamePlay", Levels=["/Level%d" % e["level"] for e in table])]),
         obj("RewardVideo", comps=[comp("RewardVideo")]),
@@ -71,10 +73,10 @@ def gameplay(table, files):
         obj("Sun", rot=(50, -30, 0)),
         obj("DefaultCamera", pos=(0, 300, -300), rot=(45, 0, 0),
             comps=[comp("Camera", fieldOfView=60, priority=-10)]),
-        world.terrain(levels.all_roads(), files),
+        world_root,
         hud.hud(),
     ] + roots
-    return {"objects": objects}
+    return {"objects": objects}, models
 
 
 def audio():
@@ -96,7 +98,10 @@ def main():
     out = os.path.abspath(out)
     table = level_table.read()
     files = level_files(table)
-    write(os.path.join(out, "scenes/gameplay.json"), gameplay(table, files))
+    scene, models = gameplay(table, files)
+    write(os.path.join(out, "scenes/gameplay.json"), scene)
+    for rel, data in models.items():
+        write_bytes(os.path.join(out, rel), data)
     for entry, data in zip(table, files):
         write(os.path.join(out, entry["file"]), data)
     write(os.path.join(out, "scenes/main_menu.json"), menus.main_menu())

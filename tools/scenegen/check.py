@@ -60,13 +60,17 @@ def main():
         if not os.path.exists(committed):
             print("assets/%s is missing: the generator writes it%s" % (rel, fix))
             return 1
-        with open(os.path.join(out, rel)) as f:
+        with open(os.path.join(out, rel), "rb") as f:
             fresh = f.read()
-        with open(committed) as f:
+        with open(committed, "rb") as f:
             kept = f.read()
         if fresh != kept:
-            print("assets/%s differs from what the generator writes, from line %d on%s"
-                  % (rel, first_differing_line(kept, fresh), fix))
+            if rel.endswith(".json"):
+                where = "from line %d on" % first_differing_line(kept.decode(), fresh.decode())
+            else:
+                where = "from byte %d on" % next((i for i, (a, b) in enumerate(zip(kept, fresh))
+                                                  if a != b), min(len(kept), len(fresh)))
+            print("assets/%s differs from what the generator writes, %s%s" % (rel, where, fix))
             return 1
     stale = [rel for rel in files_under(ASSETS)
              if rel.endswith(".json") and rel not in written and

@@ -162,13 +162,14 @@ def canvas(name, children, sort=0, comps=()):
 
 # --- 3D -----------------------------------------------------------------------------
 
-def mesh(shape, size, color, offset=None, emissive=None, detail=None):
-    """detail: 1 left out at the low quality preset, 2 drawn at the high preset only."""
+def mesh(shape, size, color, offset=None, emissive=None, detail=None, material=None):
+    """detail: 1 left out at the low quality preset, 2 drawn at the high preset only;
+    material: a surface of assets/materials.json laid on the shape."""
     shapes = {"box": 0, "sphere": 1, "cylinder": 2, "capsule": 3, "cone": 4, "plane": 5,
               "gem": 6}
     return comp("MeshRenderer", shape=shapes[shape], size=list(size), color=color,
                 offset=list(offset) if offset else None, emissive=emissive,
-                detail=detail or None)
+                detail=detail or None, material=material)
 
 
 def coal_lumps(half, top, shape="flat", n=7, lump=0.6, unit=1.0, offset=(0, 0, 0)):
@@ -238,3 +239,10 @@ def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
         f.write(dumps({"generated": GENERATED, **data}) + "\n")
+
+
+def write_bytes(path, data):
+    """A binary file the generator writes (a model)."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)

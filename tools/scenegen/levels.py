@@ -25,6 +25,7 @@ Conditions: "arrive", "complete", "handover", "seconds:S", "active:PATH", "inact
 from dsl import *
 from world import *
 import machines
+import props
 
 MACHINE = {
     "truck": "templates/machines/worker_truck",
@@ -80,8 +81,10 @@ class Level:
     def content(self):
         made = self.build()
         if isinstance(made, dict):
+            check_props(self.number, made["root"], made["walkthrough"])
             return made
         children, steps = made
+        check_props(self.number, obj("Level", children=children), steps)
         children = list(children)
         if self.map:
             children.append(minimap(*self.map))
@@ -89,6 +92,64 @@ class Level:
             children = children[:1] + [obj("HiddenOnFirstPlay")] + children[1:]
         return {"root": obj("Level%d" % self.number, active=False, children=children),
                 "walkthrough": steps}
+
+
+PROP_CLEAR = 4.0  # m from where a level's machines drive to its props (which have no collider)
+
+
+def props_group(name, items):
+    """The props of a level (props.py): seen, never touched; check_props keeps them clear
+    of the level's drives."""
+    return obj(name + "Props", children=items)
+
+
+def _drive_lines(steps, start):
+    runs = steps.values() if isinstance(steps, dict) else [steps]
+    out = []
+    for run in runs:
+        pts = [start] if start else []
+        for st in run:
+            if st.get("do") == "drive":
+                pts += [tuple(q) for q in st["path"]]
+        out.append(pts)
+    return out
+
+
+def check_props(number, root, steps):
+    """Refuses a prop of the level within PROP_CLEAR m of a line its walkthrough drives (from
+    the first machine's place), or of a vehicle standing in the level."""
+    import scenery
+    spots, machines_at, groups = [], [], []
+    objs = []
+    scenery._walk(root, (0, 0), 0.0, objs)
+    loops = []
+    for o, p, yaw in objs:
+        if "template" in o and "machines/" in o["template"]:
+            machines_at.append(p)
+        if o.get("name", "").endswith("Props"):
+            groups.append(o)
+        if o.get("name", "").endswith("Path") and o.get("children"):
+            loop = [(c["position"][0], c["position"][2]) for c in o["children"]]
+            loops.append(loop + loop[:1])  # AI traffic drives round it
+    starts = machines_at[:1]
+    lines = [pts for pts in _drive_lines(steps, starts[0] if starts else None) if pts] + loops
+    for g in groups:
+        inner = []
+        scenery._walk(g, (0, 0), 0.0, inner)
+        for o, p, yaw in inner:
+            for c in o.get("components", []):
+                if c["type"] != "MeshRenderer":
+                    continue
+                off = c.get("offset") or [0, 0, 0]
+                ox, oz = scenery.rot_xz(off[0], off[2], yaw)
+                x, z = p[0] + ox, p[1] + oz
+                r = max(c["size"][0], c["size"][2]) / 2
+                near = [scenery._seg_dist(x, z, a, b) for pts in lines for a, b in zip(pts, pts[1:])]
+                near += [math.hypot(x - m[0], z - m[1]) - 4.0 for m in machines_at]
+                if near and min(near) - r < PROP_CLEAR:
+                    raise RecordError("level %d: %s/%s stands %.1f m from where a machine drives "
+                                      "(%g m wanted)" % (number, g["name"], o["name"], min(near) - r,
+                                                         PROP_CLEAR))
 
 
 # The record of every level, by its number (filled by @level in each level's section).
@@ -202,12 +263,22 @@ def level0_section(name, first):
                                nextCP="../GateZone")),
         camera_for("Truck"),
         zone("PickUp", "P", 400, -100),
-        obj("WorkerOnRoad", pos=(407, 0.85, -100), comps=[mesh("capsule", (0.6, 1.7, 0.6), "#2D7FF9")]),
+        obj("WorkerOnRoad", pos=(407, 0, -100), comps=props.worker_parts(yaw=-90, pose="wave")),
         zone("GateZone", "H", 860, -500, active=False),
         strip("River", "W", (414, 380), (414, -80), 8),
     ] + hazards_along("Barrel", (400, 350), (400, -60), 6, -1) + \
         hazards_along("Rock", (400, -520), (840, -500), 4, 1, "rock") + \
-        [minimap(CAMP_ROAD.points, ["PickUp", "GateZone"], follow="../Truck")]
+        [minimap(CAMP_ROAD.points, ["PickUp", "GateZone"], follow="../Truck"),
+         props_group("Road", [
+             # Road works on the west shoulder, with their signs before them.
+             props.sign("WorksSign", 393.0, 240, 0, shape="diamond"),
+             props.cones("WorksCones", (393.6, 196), (393.6, 164)),
+             props.workers("Crew", [(389.5, 184, 90, "stand"), (390.0, 177, 60, "point"),
+                                    (388.2, 170, 120, "stand")]),
+             props.sign("SlowSign", 393.0, 40, 0, face=WHITE, border=DANGER, shape="round"),
+             props.parked_car("PickupCar", 391.5, -380, 180, "#C0392B"),
+             props.workers("GateCrew", [(851, -509, 0, "wave"), (869, -509, -20, "stand")]),
+             props.cones("GateCones", (846, -492), (874, -492), every=3.5)])]
     if first:
         kids += [
             obj("Intro", comps=[comp("Misc", scene1="../Overview", scene2="../DrivingView",
@@ -251,7 +322,15 @@ def level1():
             prop_box("Tractor", 600 + ramp_len + 18, -300, (4, 3, 2.8), ACCENT),
         ]),
         zone("TrailerZone", "H", 600 + ramp_len + 6, -300, size=7),
-    ] + [hazard("Fence%d" % i, 330 + i * 60, -292 - (i % 2) * 15, "fence") for i in range(4)]
+    ] + [hazard("Fence%d" % i, 330 + i * 60, -292 - (i % 2) * 15, "fence") for i in range(4)] + [
+        props_group("Depot", [
+            # The loaders' crew by the ramp: one waves the excavator on, one points the way.
+            props.workers("RampCrew", [(604, -305.5, 0, "wave"), (613, -306, -20, "point"),
+                                       (596, -306, 30, "stand")]),
+            props.cones("RampConesS", (560, -305.2), (598, -305.2)),
+            props.cones("RampConesN", (560, -294.8), (598, -294.8)),
+            props.sign("DepotSign", 340, -305.5, -90, shape="square"),
+            props.workers("YardCrew", [(420, -290, 180, "stand"), (421.5, -289, 200, "point")])])]
     return kids, [OK, drive([(590, -300), (614, -300)], "complete", speed=3.5)]
 
 
@@ -282,9 +361,16 @@ def level2():
                    override=gc(isLastVehicle=True)),
         camera_for("Transporter"),
         zone("PitEntrance", "H", 700, -650, size=14),
-        strip("Cliff", "W", (-520, -815), (700, -815), 6, "#5A4630B0"),
+        strip("Cliff", "W", (-520, -815), (700, -815), 6),
     ] + ai_traffic("Traffic", [(690, -796), (-500, -796), (-500, -760), (690, -760)], 2, 8) \
-      + hazards_along("Barrel", (-400, -800), (650, -800), 5, 1)
+      + hazards_along("Barrel", (-400, -800), (650, -800), 5, 1) + [
+        props_group("Haul", [props.sign("CliffSign%d" % k, x, -809.6, -90) for k, x in enumerate(
+            range(-380, 680, 260))] + [
+            props.workers("LayByCrew", [(-150, -788.5, 180, "stand"), (-146, -788, 200, "point")]),
+            props.parked_car("LayByCar", -140, -787.5, 90, "#E3DDCF"),
+            props.workers("BridgeCrew", [(86, -788.5, 180, "wave")]),
+            props.workers("PitCrew", [(712, -662, -90, "wave"), (713, -669, -80, "stand")]),
+            props.cones("PitCones", (709, -690), (709, -640), every=4)])]
     return kids, [OK, drive([(300, -803), (692, -803), (700, -780), (700, -650)], "complete",
                             speed=11)]
 
@@ -294,12 +380,55 @@ def level2():
 CAVE_ROAD = Road("CaveRoad", [(-380, -300), (-650, -300)], 12)
 
 
-def tunnel(prefix, a_x, b_x, z, width=14, height=8):
+ROCK_WALL = "#8A7A68"
+TIMBER = "#7A5A3A"
+LAMP_LIGHT = "#FFE2A0"
+
+
+def tunnel(prefix, a_x, b_x, z, width=14, height=8, lamps_every=18.0, arches_every=30.0):
+    """A tunnel along x: its rock walls and roof (solid), and what a player sees driving
+    through: timber arches holding the roof, lamps on the walls in turn with the pools of
+    light they throw, and rough rock bulging from the walls. Only the walls and the roof
+    carry colliders; the rest stands clear of the road (`width` wide inside)."""
     length = abs(b_x - a_x)
     mid = (a_x + b_x) / 2
-    return [prop_box(prefix + "WallN", mid, z + width / 2 + 1, (length, height, 2), "#5B4A3A"),
-            prop_box(prefix + "WallS", mid, z - width / 2 - 1, (length, height, 2), "#5B4A3A"),
-            prop_box(prefix + "Roof", mid, z, (length, 1, width + 4), "#4A3C30", y=height + 0.5)]
+    x0 = min(a_x, b_x)
+    inner = width / 2
+    solid = [prop_box(prefix + "WallN", mid, z + inner + 1, (length, height, 2), ROCK_WALL, material="rock"),
+             prop_box(prefix + "WallS", mid, z - inner - 1, (length, height, 2), ROCK_WALL, material="rock"),
+             prop_box(prefix + "Roof", mid, z, (length, 1, width + 4), "#7A6C5C", y=height + 0.5,
+                      material="rock")]
+    arches, lamps, pools, bulges = [], [], [], []
+    n_arch = int(length // arches_every)
+    for k in range(n_arch):
+        ax = x0 + arches_every * (k + 0.5) - mid
+        for side in (-1, 1):
+            arches.append(mesh("box", (0.45, height - 0.4, 0.45), TIMBER, (ax, (height - 0.4) / 2, side * (inner - 0.3)),
+                               material="wood"))
+            arches.append(mesh("box", (0.4, 0.5, 1.6), TIMBER, (ax, height - 0.75, side * (inner - 0.9)),
+                               material="wood"))
+        arches.append(mesh("box", (0.5, 0.5, width), TIMBER, (ax, height - 0.25, 0), material="wood"))
+    n_lamp = int(length // lamps_every)
+    for k in range(n_lamp):
+        lx = x0 + lamps_every * (k + 0.25) - mid
+        side = 1 if k % 2 else -1
+        lamps.append(mesh("box", (0.9, 0.28, 0.35), "#3A3A3A", (lx, 5.6, side * (inner - 0.2))))
+        lamps.append(mesh("box", (0.8, 0.16, 0.25), LAMP_LIGHT, (lx, 5.45, side * (inner - 0.3)), emissive=True))
+        # The light it throws on the wall below it and on the floor by the wall.
+        pools.append(mesh("sphere", (7.0, 4.0, 0.2), "#FFD98A30", (lx, 3.8, side * (inner - 0.08)),
+                          emissive=True, detail=1))
+        pools.append(mesh("cylinder", (7.5, 0.02, 5.0), "#FFD98A26", (lx, 0.06, side * (inner - 2.4)),
+                          emissive=True, detail=1))
+    for k in range(int(length // 11.0)):
+        bx = x0 + 11.0 * (k + 0.5) - mid + (k * 37 % 7) - 3
+        side = 1 if (k * 5) % 3 else -1
+        r = 1.2 + (k * 13 % 5) * 0.35
+        bulges.append(mesh("sphere", (r * 2.2, r * 2.6, r * 1.3), ROCK_WALL,
+                           (bx, 1.0 + (k * 7 % 5) * 1.1, side * (inner + 0.1)), material="rock", detail=1))
+    return solid + [
+        obj(prefix + "Arches", pos=(mid, 0, z), comps=arches),
+        obj(prefix + "Lamps", pos=(mid, 0, z), comps=lamps + pools),
+        obj(prefix + "Rock", pos=(mid, 0, z), comps=bulges)]
 
 
 @level(3, roads=[CAVE_ROAD], map=(CAVE_ROAD.points, "CoalFace"))
@@ -326,7 +455,12 @@ def level3():
         obj("RevealCam", active=False, pos=(-653.0, 3.4, -305.6),
             rot=look_rotation((-653.0, 3.4, -305.6), (-657.2, 1.0, -300)),
             comps=[comp("Camera", fieldOfView=55, priority=10)]),
-    ] + tunnel("Cave", -400, -668, -300)
+    ] + tunnel("Cave", -400, -668, -300) + [
+        props_group("Cave", [
+            props.workers("FaceCrew", [(-628, -305.3, 90, "point")]),
+            props.workers("MouthCrew", [(-386, -291.5, 180, "stand"), (-383, -292, 200, "wave")]),
+            props.cones("MouthConesN", (-412, -294.6), (-389, -294.6), every=3),
+            props.cones("MouthConesS", (-412, -305.4), (-389, -305.4), every=3)])]
     return kids, [OK, drive([(-500, -300), (-652.3, -300)], "arrive", speed=4),
                   wait(3), hold("/HUD/Excav/Tools/DrillButton", "active:RevealCam", 20),
                   drive([(-652, -300)], "complete", timeout=20)]
@@ -387,7 +521,11 @@ def level4():
     trucks = [coal_truck(i, x + 14 * i, -200, 90) for i in range(4)]
     kids = [vehicle_at(MACHINE["loader"], "Loader", lanes[0], -160, 180,
                        override=gc(isLastVehicle=True)),
-            camera_for("Loader")] + piles + trucks
+            camera_for("Loader")] + piles + trucks + [
+        props_group("Yard", [
+            props.workers("Watchers", [(-304, -137, 180, "stand"), (-299, -136.5, 200, "point"),
+                                       (-262, -137, 160, "stand")]),
+            props.cones("YardCones", (-312, -141), (-248, -141), every=4)])]
     steps = [OK]
     for i, lx in enumerate(lanes):
         if i:
@@ -422,13 +560,17 @@ def level5():
         zone("CaveMouth", "H", 100, -420, size=12),
         zone("Barrier", "S", 100, -420, size=6, height=4),
     ] + tunnel("Tunnel", -900, 60, -420) + \
-        hazards_along("FallenRock", (-850, -420), (40, -420), 8, 1, "rock")
+        hazards_along("FallenRock", (-850, -420), (40, -420), 8, 1, "rock") + [
+        props_group("Tunnel", [
+            props.workers("MinerW", [(-500, -414.4, 180, "stand")]),
+            props.workers("MinerE", [(-150, -414.4, 200, "wave")]),
+            props.workers("ExitCrew", [(112, -431, 0, "wave"), (116, -432, -30, "stand")])])]
     return kids, [OK, drive([(-200, -420), (100, -420)], "complete", speed=12)]
 
 
 # --- Level 6: take the dumper to the factory and unload it -------------------------------------
 
-FACTORY_ROAD = Road("FactoryRoad", [(0, -700), (0, 200), (-400, 200), (-400, 290)], 12)
+FACTORY_ROAD = Road("FactoryRoad", [(0, -700), (0, 200), (-400, 200), (-400, 290)], 12, "asphalt")
 
 
 @level(6, roads=[FACTORY_ROAD], map=(FACTORY_ROAD.points, "Hopper"))
@@ -445,7 +587,10 @@ def level6():
             comps=[mesh("cone", (0.03, 0.012, 0.03), COAL), work_site(3)],
             children=coal_lumps((1.875, 1.875), 1.4, "cone", n=8, lump=0.55, unit=250)),
         prop_box("Factory", -400, 330, (40, 14, 20), "#8D99A6"),
-    ] + hazards_along("Barrel", (0, -650), (0, 150), 6, 1)
+    ] + hazards_along("Barrel", (0, -650), (0, 150), 6, 1) + [
+        props_group("Factory", [
+            props.workers("HopperCrew", [(-413, 289, 90, "point"), (-414, 283, 70, "stand")]),
+            props.sign("HopperSign", -407.5, 250, 180, shape="square")])]
     return kids, [
         OK, drive([(0, 190), (-390, 200), (-400, 230), (-400, 288)], "active:/HUD/DumperInst",
                   speed=12),
@@ -456,7 +601,7 @@ def level6():
 
 # --- Level 7: diamond formation cut scene --------------------------------------------------------
 
-PLANT_ROAD = Road("PlantRoad", [(-400, 140), (-400, 290)], 12)
+PLANT_ROAD = Road("PlantRoad", [(-400, 140), (-400, 290)], 12, "asphalt")
 
 
 CUT_SHOTS = [((-394.4, 4.6, 301.0), (-399.0, 2.2, 312.0)),
@@ -558,9 +703,9 @@ def level7():
 
 # --- Level 8: the diamond boxes to the city market -----------------------------------------------
 
-HIGHWAY = Road("Highway", [(-600, -150), (-600, 600), (-450, 600)], 12)
+HIGHWAY = Road("Highway", [(-600, -150), (-600, 600), (-450, 600)], 12, "asphalt")
 # The road the AI traffic crosses the market road on.
-CROSSING = Road("Crossing", [(-800, 250), (-400, 250)], 10)
+CROSSING = Road("Crossing", [(-800, 250), (-400, 250)], 10, "asphalt")
 
 
 @level(8, roads=[HIGHWAY, CROSSING], map=(HIGHWAY.points, "Market"))
@@ -578,7 +723,12 @@ def level8():
         zone("Market", "H", -455, 600, size=12),
         prop_box("MarketHall", -440, 630, (40, 10, 16), "#C9D1D9"),
         junction,
-    ] + ai_traffic("Traffic", [(-780, 250), (-420, 250), (-420, 262), (-780, 262)], 1, 9)
+    ] + ai_traffic("Traffic", [(-780, 250), (-420, 250), (-420, 262), (-780, 262)], 1, 9) + [
+        props_group("Market", [props.parked_car("Parked%d" % k, x, 608.5, 90 if k % 2 else -90, c)
+                               for k, (x, c) in enumerate([(-578, "#C0392B"), (-560, "#E3DDCF"),
+                                                           (-538, "#2D7FF9"), (-516, "#3FB950"),
+                                                           (-494, "#F2B705")])] +
+                              [props.workers("Porters", [(-462, 588, 0, "wave"), (-468, 589, 20, "stand")])])]
     return kids, [OK, drive([(-600, 590), (-590, 600), (-455, 600)], "complete", speed=13)]
 
 
@@ -638,7 +788,13 @@ def big_stone(i, z):
 def level10():
     kids = [vehicle_at(MACHINE["excavator_blade"], "Excavator", 400, -520, 180,
                        override=gc(isLastVehicle=True)),
-            camera_for("Excavator")] + big_stone(1, -670) + big_stone(2, -870)
+            camera_for("Excavator")] + big_stone(1, -670) + big_stone(2, -870) + [
+        props_group("Works", [
+            props.sign("ClosedSign", 406.5, -600, 0, face=WHITE, border=DANGER, shape="round"),
+            props.barrier("Barrier", 407.5, -650, 90),
+            props.workers("StoneCrew", [(409, -645, -90, "point"), (410, -639, -110, "stand")]),
+            props.cones("ConesE", (406.2, -690), (406.2, -720), every=3),
+            props.workers("FarCrew", [(392, -830, 90, "stand")])])]
     return kids, [
         OK, drive([(400, -663.4)], "arrive", speed=4.5), wait(1),
         hold("/HUD/Excav/Tools/DrillButton", "inactive:BigStone1", 15),
@@ -666,7 +822,11 @@ def level11():
         for i, x in enumerate(xs)]
     kids = [vehicle_at(MACHINE["excavator_drill"], "Excavator", 60, -150, 90,
                        override=gc(isLastVehicle=True)),
-            camera_for("Excavator")] + stones
+            camera_for("Excavator")] + stones + [
+        props_group("Road", [
+            props.cones("ConesN", (100, -143.6), (370, -143.6), every=6),
+            props.workers("Crew", [(185, -141.5, 180, "point"), (262, -141, 200, "stand"),
+                                   (338, -141.2, 160, "wave")])])]
     steps = [OK]
     for i, x in enumerate(xs):
         steps += [drive([(x - 5.5, -150)], "arrive", speed=4.5), wait(0.5 if i else 2.5),
@@ -692,7 +852,8 @@ def level12():
             "": {"components": {"GameController": {"isLastVehicle": True, "cam": "../Camera"},
                                 "Rigidbody": {"isKinematic": True}}}}),
         zone("BlockedArea", "H", 714, -700, size=12, active=False),
-    ] + hazards_along("Barrel", (714, -150), (714, -650), 6, -1)
+    ] + hazards_along("Barrel", (714, -150), (714, -650), 6, -1) + [
+        props_group("Park", [props.workers("Driver", [(689, -92, 90, "wave")])])]
     return kids, [OK, drive([(700, -100)], "handover", speed=14),
                   drive([(714, -140), (714, -700)], "complete", speed=12)]
 
@@ -789,5 +950,10 @@ def level14():
             zone("MineGate", "H", 200, 900, size=12),
             prop_box("GatePostL", 190, 905, (1, 6, 1), GREY),
             prop_box("GatePostR", 210, 905, (1, 6, 1), GREY)] + \
-        hazards_along("Rock", (200, 540), (200, 860), 5, 1, "rock")
+        hazards_along("Rock", (200, 540), (200, 860), 5, 1, "rock") + [
+        props_group("Road", [props.sign("MineSign%d" % k, 193.5, 560 + 90 * k, 180,
+                                        shape="square" if k == 3 else "diamond") for k in range(4)] + [
+            props.workers("BridgeCrew", [(208.5, 676, -90, "wave"), (209.5, 671, -70, "stand")]),
+            props.workers("GateCrew", [(191, 888, 90, "wave"), (209.5, 889, -90, "stand")]),
+            props.cones("GateCones", (193.5, 870), (193.5, 884), every=3.5)])]
     return kids, [OK, drive([(200, 900)], "complete", speed=4.5)]

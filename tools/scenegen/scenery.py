@@ -14,9 +14,9 @@ import math
 import random
 
 from dsl import *
+import ground
 
 CLEAR = 7.0
-WET = [(418, 460, -100, 1150), (425, 515, -130, -70)]  # the river and its pond (x0, x1, z0, z1)
 SOLID_CLEAR = 15.0
 
 # Palette of the world (game-design.md plus earthy shades that sit with it).
@@ -25,7 +25,6 @@ ROCK_DARK = "#5E574E"
 CLIFF = "#8C7456"
 CLIFF_DARK = "#6E5A43"
 BENCH = ["#BC9664", "#A27B4D", "#86643E"]
-PIT_FLOOR = "#735C3C"
 GRAVEL = "#A8957A"
 WATER = "#3D8FD6"
 WATER_DEEP = "#2F74B5"
@@ -233,11 +232,14 @@ class Scenery:
         self.k = keepout
         self.objects = []
         self.taken = []  # (x, z, r) occupied by placed pieces
+        self.pads = []   # (x, z, half w, half d, yaw): the ground stays flat under them
+        self.natural = set()  # names of pieces that follow the ground part by part
         self.dropped = []
 
     def dry(self, x, z, r):
-        """Not in the river or its pond."""
-        return not any(x0 - r < x < x1 + r and z0 - r < z < z1 + r for x0, x1, z0, z1 in WET)
+        """Not in the river, its pond or a creek (nor within r of their banks)."""
+        return not any(ground.wet(x + dx, z + dz) for dx, dz in
+                       ((0, 0), (r, 0), (-r, 0), (0, r), (0, -r)))
 
     def free(self, x, z, r):
         return self.dry(x, z, r) and all(math.hypot(x - tx, z - tz) >= r + tr for tx, tz, tr in self.taken)
@@ -256,11 +258,14 @@ class Scenery:
         return best
 
     def add(self, name, x, z, parts, yaw=0, y=0, collider=None, children=(), tag=None,
-            optional=False, reserve=None, around_props=False, footprint=(), detail=0):
+            optional=False, reserve=None, around_props=False, footprint=(), detail=0,
+            natural=False, material=None):
         """parts: [(shape, size, offset, color[, emissive])]. collider: (size, centre) given
         only when clear enough; `detail` marks a piece the lower quality presets leave out
-        (1: not at low, 2: at high only). Returns False when the piece would stand too near
-        a route."""
+        (1: not at low, 2: at high only); a `natural` piece (trees, rocks, reeds) has each
+        part stand on the ground where it is, any other flattens the ground under it;
+        `material` names the surface of its parts. Returns False when the piece would stand
+        too near a route."""
         geo = [(p[0], p[1], p[2]) for p in parts] + list(footprint)
         self.k.ignore_props = around_props
         c = self.clearance(x, z, yaw, geo)
@@ -273,13 +278,47 @@ class Scenery:
         if collider and c >= SOLID_CLEAR:
             comps.append(box_collider(collider[0], collider[1]))
         for p in parts:
-            comps.append(mesh(p[0], p[1], p[3], p[2], emissive=p[4] if len(p) > 4 else None,
-                              detail=detail))
+            m = mesh(p[0], p[1], p[3], p[2], emissive=p[4] if len(p) > 4 else None, detail=detail)
+            if material:
+                m["material"] = material
+            comps.append(m)
         self.objects.append(obj(name, tag=tag, pos=(x, y, z), rot=(0, yaw, 0) if yaw else None,
                                 comps=comps, children=children))
         if reserve:
             self.taken.append((x, z, reserve))
+        if natural:
+            self.natural.add(name)
+        else:
+            for shape, size, off in geo:
+                ox, oz = rot_xz(off[0], off[2], yaw)
+                self.pads.append((x + ox, z + oz, size[0] / 2, size[2] / 2, yaw))
         return True
+
+    def pad(self, x, z, hw, hd, yaw=0):
+        """Ground kept flat (a yard, a pit's floor) with nothing drawn on it."""
+        self.pads.append((x, z, hw, hd, yaw))
+
+    def settle(self, height):
+        """Sets every piece on the ground `height(x, z)` drawn: a natural piece part by part
+        (its parts' offsets rise with the ground, a little into it), any other at the lowest
+        ground under its parts (its flattened yard: at 0 near the routes)."""
+        for o in self.objects:
+            x, y, z = o["position"]
+            yaw = (o.get("rotation") or [0, 0, 0])[1]
+            meshes = [c for c in o.get("components", []) if c["type"] == "MeshRenderer"]
+            spots = []
+            for c in meshes:
+                off = c.get("offset") or [0, 0, 0]
+                ox, oz = rot_xz(off[0], off[2], yaw)
+                spots.append((c, height(x + ox, z + oz)))
+            if o["name"] in self.natural:
+                for c, h in spots:
+                    off = list(c.get("offset") or [0, 0, 0])
+                    off[1] = round(off[1] + h - 0.08 * c["size"][1], 3)
+                    c["offset"] = off
+            else:
+                base = min([height(x, z)] + [h for _, h in spots])
+                o["position"] = [x, round(y + base, 3), z]
 
 
 # --- pieces ---------------------------------------------------------------------------
@@ -359,8 +398,10 @@ def lamp(s, name, x, z, yaw):
 
 
 def stockpile(s, name, x, z, r, h, color):
+    surface = {COAL: "coal", GRAVEL: "gravel"}.get(color, "earth")
     return s.add(name, x, z, [("cone", (2 * r, h, 2 * r), (0, h / 2, 0), color)],
-                 collider=((1.4 * r, h * 0.8, 1.4 * r), (0, h * 0.4, 0)), reserve=r)
+                 collider=((1.4 * r, h * 0.8, 1.4 * r), (0, h * 0.4, 0)), reserve=r,
+                 material=surface)
 
 
 def rock_cluster(s, name, x, z, rng, count=4, size=2.5, optional=True):
@@ -373,7 +414,8 @@ def rock_cluster(s, name, x, z, rng, count=4, size=2.5, optional=True):
         parts.append(("sphere", (sx, sy, sx * rng.uniform(0.7, 1.1)),
                       (math.cos(a) * dist, sy * 0.35, math.sin(a) * dist),
                       ROCK if i % 2 else ROCK_DARK))
-    return s.add(name, x, z, parts, optional=optional, reserve=size * 2, detail=1)
+    return s.add(name, x, z, parts, optional=optional, reserve=size * 2, detail=1, natural=True,
+                 material="rock")
 
 
 def grove(s, name, x, z, rng, count=6, spread=14, hmin=7, hmax=13, detail=0):
@@ -387,11 +429,7 @@ def grove(s, name, x, z, rng, count=6, spread=14, hmin=7, hmax=13, detail=0):
         if s.dry(x + dx, z + dz, 3) and s.clearance(x, z, 0, [(p[0], p[1], p[2]) for p in cand]) >= CLEAR:
             parts += cand
     if parts:
-        s.add(name, x, z, parts, optional=True, reserve=spread, detail=detail)
-
-
-def flat(s, name, x, z, w, d, color, yaw=0, y=0.015, h=0.03):
-    return s.add(name, x, z, [("box", (w, h, d), (0, 0, 0), color)], yaw=yaw, y=y)
+        s.add(name, x, z, parts, optional=True, reserve=spread, detail=detail, natural=True)
 
 
 # --- areas ----------------------------------------------------------------------------
@@ -405,7 +443,7 @@ def workers_camp(s):
         ("box", (14, 0.5, 13.5), (0, 6.25, -0.5), "#8A4B32"),
         ("box", (12.4, 0.05, 12), (0, 0.03, 0), CONCRETE),
         ("box", (13, 0.6, 0.2), (0, 5.5, -6.05), ACCENT)])
-    flat(s, "CampYard", 370, 440, 56, 50, "#B89A6A")
+    s.pad(370, 440, 28, 25)  # the camp's yard
     huts = [(352, 420, 0, "#D8C3A0"), (366, 420, 0, "#CDB08A"), (352, 445, 180, "#D8C3A0"),
             (366, 445, 180, "#CDB08A"), (380, 445, 180, "#C7A987"), (338, 432, 90, "#CDB08A")]
     for i, (x, z, yaw, c) in enumerate(huts):
@@ -447,21 +485,21 @@ def mining_site(s, rng):
     # The open pit south of the site road: benches stepping up to the rim around a floor
     # that opens east to the pit entrance (level 2 ends at 700, -650).
     x0, x1, z0, z1 = 418.0, 686.0, -744.0, -536.0
-    flat(s, "PitFloor", (x0 + x1) / 2 + 6, (z0 + z1) / 2, x1 - x0 - 8, z1 - z0 - 6, PIT_FLOOR)
+    s.pad((x0 + x1) / 2, (z0 + z1) / 2, (x1 - x0) / 2, (z1 - z0) / 2)  # the pit's floor
     tiers = [(0, 24, 10), (24, 18, 6), (42, 14, 3)]  # (inset, depth, height) outer to inner
     for t, (inset, depth, height) in enumerate(tiers):
         color = BENCH[t]
         # West wall, full depth of the pit.
         s.add("PitWallW%d" % t, x0 + inset + depth / 2, (z0 + z1) / 2,
               [("box", (depth, height, z1 - z0 - 2 * inset), (0, height / 2, 0), color)],
-              collider=((depth, height, z1 - z0 - 2 * inset), (0, height / 2, 0)))
+              collider=((depth, height, z1 - z0 - 2 * inset), (0, height / 2, 0)), material="rock")
         # North and south walls stop short of the entrance side.
         east = x1 - 40 + inset * 0.5
         length = east - (x0 + inset + depth)
         for side, zc in (("N", z1 - inset - depth / 2), ("S", z0 + inset + depth / 2)):
             s.add("PitWall%s%d" % (side, t), x0 + inset + depth + length / 2, zc,
                   [("box", (length, height, depth), (0, height / 2, 0), color)],
-                  collider=((length, height, depth), (0, height / 2, 0)))
+                  collider=((length, height, depth), (0, height / 2, 0)), material="rock")
     # A machine and its spoil inside the pit, stockpiles near the entrance.
     for i, (x, z, r, h, c) in enumerate([(560, -600, 9, 7, "#9E8A6E"), (590, -700, 7, 5, GRAVEL),
                                          (640, -560, 6, 5, COAL), (520, -690, 8, 6, "#B09A7C"),
@@ -494,7 +532,7 @@ def cave_mountain(s, rng):
     for name, xa, xb, za, zb, h, c in masses:
         s.add("Mountain" + name, (xa + xb) / 2, (za + zb) / 2,
               [("box", (xb - xa, h, zb - za), (0, h / 2, 0), c)],
-              collider=((xb - xa, h, zb - za), (0, h / 2, 0)))
+              collider=((xb - xa, h, zb - za), (0, h / 2, 0)), material="rock")
     # Rounded crowns on the blocks, so the skyline reads as a mountain, not a wall.
     for i, (x, z, top, w, h, d) in enumerate([
             (-620, -250, 46, 70, 26, 40), (-500, -252, 46, 60, 20, 40), (-800, -360, 40, 70, 30, 56),
@@ -502,15 +540,15 @@ def cave_mountain(s, rng):
             (-420, -476, 32, 70, 22, 50), (-200, -480, 24, 80, 20, 50), (-250, -375, 18, 60, 14, 36),
             (-120, -380, 18, 50, 12, 36)]):
         s.add("MountainCrown%d" % i, x, z, [("sphere", (w, h, d), (0, top, 0),
-                                              CLIFF if i % 2 else CLIFF_DARK)], optional=False)
+                                              CLIFF if i % 2 else CLIFF_DARK)], optional=False, material="rock")
     # Boulders on the slopes and at the foot of the cliffs.
     for i, (x, z) in enumerate([(-390, -280), (-392, -322), (-370, -346), (-300, -345),
                                 (-200, -347), (-100, -345), (-395, -230), (-20, -348),
                                 (30, -365), (30, -478), (-150, -528), (-500, -528)]):
         rock_cluster(s, "FootRocks%d" % i, x, z, rng, 4, 3.0, optional=False)
     # The cave mouth: a dark arch face over the entrance, timber props beside it.
-    s.add("CaveMouthN", -397.5, -290, [("box", (2, 20, 3), (0, 10, 0), CLIFF_DARK)], optional=False)
-    s.add("CaveMouthS", -397.5, -310, [("box", (2, 20, 3), (0, 10, 0), CLIFF_DARK)], optional=False)
+    s.add("CaveMouthN", -397.5, -290, [("box", (2, 20, 3), (0, 10, 0), CLIFF_DARK)], optional=False, material="rock")
+    s.add("CaveMouthS", -397.5, -310, [("box", (2, 20, 3), (0, 10, 0), CLIFF_DARK)], optional=False, material="rock")
 
 
 def factory_area(s):
@@ -538,7 +576,8 @@ def factory_area(s):
         ("cylinder", (6, 16, 6), (0, 8, -4), "#C9CED3"), ("cone", (6.2, 3, 6.2), (0, 17.5, -4), "#8D99A6"),
         ("cylinder", (6, 16, 6), (0, 8, 4), "#C9CED3"), ("cone", (6.2, 3, 6.2), (0, 17.5, 4), "#8D99A6")],
         collider=((6, 16, 14), (0, 8, 0)))
-    s.add("FactoryYard", -360, 245, [("box", (50, 0.03, 60), (0, 0, 0), CONCRETE)], y=0.015)
+    s.add("FactoryYard", -360, 245, [("box", (50, 0.02, 60), (0, 0, 0), CONCRETE)], y=0.01,
+          material="concrete")
     for i in range(3):
         s.add("FactoryCrates%d" % i, -375 + i * 12, 262, [
             ("box", (3, 2.4, 6), (0, 1.2, 0), ["#B07A3C", "#C0392B", "#2D7FF9"][i]),
@@ -577,8 +616,8 @@ def city_market(s):
     for k, (x, z, h) in enumerate([(-395, 635, 22), (-370, 610, 16), (-400, 580, 12),
                                    (-420, 665, 18), (-470, 668, 26), (-520, 660, 14)]):
         building(s, "CityBlock%d" % k, x, z, 18, 16, h, walls[(k + 2) % 6], "#5F656B", gable=False)
-    s.add("MarketPlaza", -440, 611, [("box", (60, 0.03, 8), (0, 0, 0), "#C9C2B4")], y=0.015,
-          optional=True)
+    s.add("MarketPlaza", -440, 611, [("box", (60, 0.02, 8), (0, 0, 0), "#C9C2B4")], y=0.01,
+          optional=True, material="concrete")
     s.add("MarketStalls", -415, 590, [
         ("box", (3, 1, 2), (0, 0.5, 0), "#8E6B45"), ("box", (3.4, 0.1, 2.4), (0, 2.4, 0), DANGER),
         ("box", (3, 1, 2), (5, 0.5, 0), "#8E6B45"), ("box", (3.4, 0.1, 2.4), (5, 2.4, 0), "#2D7FF9"),
@@ -588,84 +627,25 @@ def city_market(s):
 
 
 def haul_road(s, rng):
-    """Level 2's haul road (z = -800): the cliff drops away south of it, hills to the north."""
-    for name, xa, xb in (("CliffDropW", -555, 390), ("CliffDropE", 410, 735)):
-        s.add(name, (xa + xb) / 2, -845, [("box", (xb - xa, 0.05, 50), (0, 0, 0), "#5A4630"),
-                                          ("box", (xb - xa, 0.05, 10), (0, 0.01, 22), "#6E5A43")],
-              y=0.02)
+    """Level 2's haul road (z = -800): the terrain's cliff drops away south of it, to rocks on
+    the plain below; warning signs along its edge."""
     for i, x in enumerate(range(-500, 700, 60)):
         rock_cluster(s, "CliffRocks%d" % i, x + rng.uniform(-10, 10), -873, rng, 4, 3.5)
     for i, x in enumerate(range(-440, 700, 160)):
         s.add("CliffSign%d" % i, x, -810.5, [("box", (0.2, 2.4, 0.2), (0, 1.2, 0), "#555555"),
                                              ("box", (1.6, 1.2, 0.1), (0, 2.4, 0), DANGER)],
               optional=True)
-    for i, (x, z, w, d, h) in enumerate([(-350, -705, 90, 50, 14), (-160, -712, 70, 40, 10),
-                                         (150, -712, 80, 50, 18), (300, -690, 60, 60, 12),
-                                         (-430, -640, 60, 60, 20), (200, -600, 90, 60, 8)]):
-        s.add("HaulHill%d" % i, x, z, [("sphere", (w, h * 2, d), (0, 0, 0), "#B8925E")],
-              collider=((w * 0.7, h, d * 0.7), (0, h / 2, 0)), reserve=max(w, d) / 2)
 
 
 def river(s):
-    """The river east of level 0's road: water beside the "W" strip, banks and reeds."""
-    s.add("RiverWater", 436, 530, [("box", (36, 0.06, 1240), (0, 0, 0), WATER),
-                                   ("box", (14, 0.06, 1240), (4, 0.005, 0), WATER_DEEP)], y=0.03)
-    s.add("RiverBankE", 457, 530, [("box", (6, 0.04, 1240), (0, 0, 0), BANK)], y=0.02)
-    s.add("RiverPond", 470, -100, [("cylinder", (90, 0.06, 60), (0, 0, 0), WATER),
-                                   ("cylinder", (60, 0.06, 36), (0, 0.005, 0), WATER_DEEP)], y=0.03)
-    reeds = []
-    for i in range(40):
-        z = 380 - i * 11.5
-        reeds.append(("box", (0.3, 1.6, 0.3), (0, 0.8, z - 150), "#6E8B3D"))
-    s.add("RiverReeds", 452, 150, reeds, optional=True, detail=1)
-
-
-def road_markings(s, roads):
-    """Pale edge lines on every road, cut where another road crosses."""
-    k = 0
-    for r, road in enumerate(roads):
-        pts, width = road.points, road.width
-        for i in range(len(pts) - 1):
-            a, b = pts[i], pts[i + 1]
-            length = math.hypot(b[0] - a[0], b[1] - a[1])
-            yaw = math.degrees(math.atan2(b[0] - a[0], b[1] - a[1]))
-            parts = []
-            for side in (-1, 1):
-                lx = side * (width / 2 - 0.7)
-                runs, start = [], None
-                n = int(length)
-                for j in range(n + 1):
-                    t = j - length / 2
-                    ox, oz = rot_xz(lx, t, yaw)
-                    px, pz = (a[0] + b[0]) / 2 + ox, (a[1] + b[1]) / 2 + oz
-                    inside = False
-                    for r2, other in enumerate(roads):
-                        pts2, w2 = other.points, other.width
-                        for q in range(len(pts2) - 1):
-                            if r2 == r and abs(q - i) <= 0:
-                                continue
-                            if _seg_dist(px, pz, pts2[q], pts2[q + 1]) < w2 / 2 + 0.2:
-                                inside = True
-                                break
-                        if inside:
-                            break
-                    if not inside and start is None:
-                        start = t
-                    if inside and start is not None:
-                        runs.append((start, t - 1))
-                        start = None
-                if start is not None:
-                    runs.append((start, length / 2))
-                for t0, t1 in runs:
-                    if t1 - t0 > 2:
-                        parts.append(("box", (0.3, 0.03, t1 - t0), (lx, 0, (t0 + t1) / 2), MARK))
-            if parts:
-                mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
-                s.objects.append(obj("%sMarks%d" % (road.name, i), pos=(mid[0], 0.062, mid[1]),
-                                     rot=(0, yaw, 0),
-                                     comps=[mesh(p[0], p[1], p[3], p[2]) for p in parts]))
-                k += 1
-    return k
+    """Reeds on the banks of the river east of level 0's road (its bed is the terrain's, its
+    water a surface of ground.py)."""
+    for side, x in (("W", 418.5), ("E", 462.0)):
+        reeds = []
+        for i in range(60):
+            z = 1100 - i * 19.0 + (i % 3) * 4
+            reeds.append(("box", (0.3, 1.6, 0.3), (x - 440 + (i % 2) * 0.8, 0.8, z - 500), "#6E8B3D"))
+        s.add("RiverReeds" + side, 440, 500, reeds, optional=True, detail=1, natural=True)
 
 
 def _seg_dist(x, z, a, b):
@@ -735,7 +715,7 @@ def roadside_trees(s, rng, prefix, pts, every=34, offset=(15, 22)):
             if parts:
                 # One row of trees stays at the low quality preset.
                 s.add("%s%d_%s" % (prefix, i, "L" if side < 0 else "R"), mid[0], mid[1], parts,
-                      optional=True, detail=1 if side > 0 else 0)
+                      optional=True, detail=1 if side > 0 else 0, natural=True)
 
 
 def new_mine(s, rng):
@@ -751,7 +731,7 @@ def new_mine(s, rng):
           collider=((4, 16, 6), (0, 8, 0)))
     s.add("NewMineFace", 200, 1030, [("box", (160, 22, 30), (0, 11, 0), CLIFF),
                                      ("box", (120, 32, 20), (0, 16, 10), CLIFF_DARK)],
-          collider=((160, 22, 30), (0, 11, 0)))
+          collider=((160, 22, 30), (0, 11, 0)), material="rock")
     fence(s, "NewMineFenceW", (120, 912), (186, 912), "#9AA5AE")
     fence(s, "NewMineFenceE", (214, 912), (280, 912), "#9AA5AE")
     for i, (x, z) in enumerate([(140, 990), (265, 1000), (185, 1005)]):
@@ -779,9 +759,8 @@ def scenery(roads, levels):
     lamps_along(s, "CampLamp", named["CampRoad"].points[:2], 9.4, 70, sides=(1,))  # river east
     lamps_along(s, "FactoryLamp", named["FactoryRoad"].points, 9.4, 80)
     lamps_along(s, "HighwayLamp", named["Highway"].points, 9.4, 55, sides=(-1, 1))
-    road_markings(s, roads)
     if s.dropped:
         # A piece that must stand stands clear of the routes, or is moved until it does.
         raise SceneryError("scenery too near a route (the least distance, %g m wanted): %s" % (
             CLEAR, ", ".join("%s (%s m)" % d for d in s.dropped)))
-    return obj("Scenery", children=s.objects)
+    return s

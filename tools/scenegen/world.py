@@ -6,20 +6,21 @@ import math
 from dsl import *
 
 class Road:
-    """A road of the world: its name (the name of its objects), its middle line [(x, z)] and
-    its width in metres."""
+    """A road of the world: its name (the name of its objects), its middle line [(x, z)], its
+    width in metres and its surface ("earth" or "asphalt")."""
 
-    def __init__(self, name, points, width):
+    def __init__(self, name, points, width, surface="earth"):
         self.name, self.points, self.width = name, [tuple(p) for p in points], width
+        self.surface = surface
 
 
 # The roads of the world that no level drives along: the service road the worker truck
 # takes back from the market (level 9) and the lanes the AI traffic comes back along
 # (levels 2 and 8).
 SERVICE_ROADS = [
-    Road("MarketLane", [(-455, 600), (-455, 200), (-400, 200)], 10),
+    Road("MarketLane", [(-455, 600), (-455, 200), (-400, 200)], 10, "asphalt"),
     Road("HaulReturn", [(690, -760), (-500, -760)], 8),
-    Road("CrossingReturn", [(-780, 262), (-420, 262)], 8),
+    Road("CrossingReturn", [(-780, 262), (-420, 262)], 8, "asphalt"),
 ]
 
 
@@ -62,12 +63,33 @@ def _seg_dist(x, z, a, b):
 
 
 def terrain(roads, levels):
-    """The ground, the roads (Road each: the levels' and SERVICE_ROADS) and the scenery; `levels` (the level files) tell the scenery where the machines drive and
-    stand, so it keeps clear of them."""
+    """The world outside the level roots: the physics ground, the terrain, the roads (Road
+    each: the levels' and SERVICE_ROADS), the water and the scenery; `levels` (the level
+    files) tell the scenery where the machines drive and stand, so it keeps clear of them.
+    Returns the object and the models it draws ({path under assets/: bytes})."""
+    import ground
     import scenery
-    ground = obj("Ground", pos=(0, -1, 0), comps=[box_collider((2400, 2, 2400)),
-                                                   mesh("box", (2400, 2, 2400), SAND)])
-    return obj("World", children=[ground] + road_meshes(roads) + [scenery.scenery(roads, levels)])
+    s = scenery.scenery(roads, levels)
+    land = ground.Terrain(ground.Ground(s.k, s.pads))
+    s.settle(land.height)
+    models = {}
+    kids = [obj("Ground", pos=(0, -1, 0), comps=[box_collider((2400, 2, 2400))])]
+
+    def drawn(group, path, made):
+        """One object a node of the model (each drawn and culled on its own)."""
+        data, names = made
+        models[path] = data
+        # The size tells the minimap that these are ground, not things to mark on it.
+        kids.append(obj(group, children=[
+            obj(n, comps=[comp("MeshRenderer", model=path, node=n, size=[400, 1, 400])])
+            for n in names]))
+
+    drawn("Terrain", "models/terrain.glb", land.model())
+    drawn("Roads", "models/roads.glb", ground.RoadMesh(roads, land).model())
+    drawn("Water", "models/water.glb", ground.water_model(land))
+    kids.append(obj("Bridges", children=ground.bridges(roads)))
+    kids.append(obj("Scenery", children=s.objects))
+    return obj("World", children=kids), models
 
 
 def zone(name, tag, x, z, size=12, active=True, color=None, height=5):
@@ -79,13 +101,13 @@ def zone(name, tag, x, z, size=12, active=True, color=None, height=5):
              emissive=True)])
 
 
-def strip(name, tag, a, b, width, color=None, height=4):
-    """A long trigger strip from a to b (a river bank, a cliff edge)."""
+def strip(name, tag, a, b, width, height=4):
+    """A long trigger strip from a to b (a river bank, a cliff edge): what it guards is the
+    world's own (the river's water, the cliff's drop), so it draws nothing itself."""
     length = math.hypot(b[0] - a[0], b[1] - a[1])
     mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
     return obj(name, tag=tag, pos=(mid[0], height / 2 - 0.5, mid[1]), rot=(0, heading(a, b), 0),
-               comps=[box_collider((width, height, length), trigger=True),
-                      mesh("box", (width, 0.2, length), color or "#2D7FF9B0", (0, -height / 2 + 0.55, 0))])
+               comps=[box_collider((width, height, length), trigger=True)])
 
 
 def hazard(name, x, z, kind="barrel"):
@@ -96,8 +118,8 @@ def hazard(name, x, z, kind="barrel"):
     return obj(name, tag="Health", pos=(x, size[1] / 2, z), comps=[box_collider(size), looks[kind]])
 
 
-def prop_box(name, x, z, size, color, y=None, collide=True, rot=None):
-    comps = [mesh("box", size, color)]
+def prop_box(name, x, z, size, color, y=None, collide=True, rot=None, material=None):
+    comps = [mesh("box", size, color, material=material)]
     if collide:
         comps.insert(0, box_collider(size))
     return obj(name, pos=(x, size[1] / 2 if y is None else y, z), rot=rot, comps=comps)
