@@ -129,8 +129,10 @@ def river_depth(x, z):
 
 def cliff_depth(x, z):
     """South of the haul road (z = -800) the land drops 28 m to a plain: an edge that wavers
-    between z -826 and -840, the plain from -860 on, between x -600 and 760."""
-    xs = smoothstep(-640, -580, x) * (1 - smoothstep(740, 800, x))
+    between z -826 and -840, the plain from -860 on, between x -600 and 760 (but for the spur
+    the blocked road runs on)."""
+    # The blocked road (level 10) runs on south along a spur of high ground at x = 400.
+    xs = smoothstep(-640, -580, x) * (1 - smoothstep(740, 800, x)) * smoothstep(40, 90, abs(x - 400))
     if xs <= 0:
         return 0.0
     edge = -826.0 - 14.0 * noise(x / 60.0, 3.0, 5)
@@ -152,7 +154,7 @@ CREEKS = {
     # Under the haul road's bridge (level 2), from the hills down over the cliff.
     "HaulCreek": ([(60, -560), (80, -680), (100, -760), (100, -840), (120, -930)], 18.0, 3.2),
     # Under the new mine road's bridge (level 14).
-    "MineCreek": ([(40, 640), (130, 690), (200, 700), (280, 720), (380, 700)], 16.0, 2.8),
+    "MineCreek": ([(40, 670), (130, 722), (200, 735), (280, 752), (380, 732)], 16.0, 2.8),
 }
 
 def wet(x, z):
@@ -160,8 +162,9 @@ def wet(x, z):
     return river_depth(x, z) > 0 or any(_creeks[k](x, z) > 0 for k in _creeks)
 
 
-# Where a creek passes under a road: the bridge's place, its road's heading.
-BRIDGES = {"HaulCreek": ((100, -800), 90.0), "MineCreek": ((200, 700), 0.0)}
+# Where a creek passes under a road: (creek, the bridge's place, its road's heading).
+BRIDGES = [("HaulCreek", (100, -800), 90.0), ("HaulCreek", (100, -760), 90.0),
+           ("MineCreek", (200, 735), 0.0)]
 
 
 _creeks = {k: creek_depth(*c) for k, c in CREEKS.items()}
@@ -182,14 +185,11 @@ class Ground:
             r = math.hypot(hw, hd) + PAD_REACH
             self.pads.add(p, cx - r, cz - r, cx + r, cz + r)
         self.carves = [Carve(river_depth), Carve(cliff_depth, guard=10.0, ramp=22.0)] + [
-            Carve(_creeks[k], guard=6.0, ramp=3.0) for k in CREEKS]
+            Carve(_creeks[k], guard=8.0, ramp=3.0) for k in CREEKS]
 
     def route_dist(self, x, z):
-        """Distance to the nearest route or level object (exact within RISE)."""
-        d = self.routes.dist(x, z)
-        if d > 30:
-            d = min(d, self.keepout.dist(x, z, 30.0))
-        return d
+        """Distance to the nearest route (exact within RISE) or level object (within 30 m)."""
+        return min(self.routes.dist(x, z), self.keepout.object_dist(x, z, 30.0))
 
     def pad_dist(self, x, z):
         """Distance to the nearest part of a building or prop (exact within PAD_REACH)."""
@@ -225,13 +225,17 @@ def _base_lines():
 # Grid lines added where the land turns in less than a cell, each over a stretch of the
 # other axis: (where, from, to). The river's banks and bed and the pond; the cliff's edge;
 # the creeks' banks at the bridges.
+# Under a bridge the creek's bed comes within 11 m of the road (guard 8 + ramp 3), so lines
+# at 5 and 10 m either side of the road keep the road's own 5 m flat.
 X_EXTRA = [(x, -140, 1320) for x in (416, 419, 423, 428, 434, 440, 446, 452, 457, 461, 464)] + \
           [(x, -140, -60) for x in (432, 446, 458, 470, 482, 494, 506, 516)] + \
-          [(x, -840, -760) for x in (88, 94, 100, 106, 112)] + \
-          [(x, 660, 740) for x in (190, 195, 205, 210)]
+          [(x, -940, -560) for x in (88, 94, 100, 106, 112)] + \
+          [(x, -940, -800) for x in (388, 392, 395, 405, 408, 412)] + \
+          [(x, 695, 775) for x in (190, 195, 205, 210)]
 Z_EXTRA = [(z, 400, 540) for z in (-131, -122, -112, -104, -96, -88, -78, -69)] + \
           [(z, -660, 820) for z in (-806, -810, -814, -819, -826, -834, -844, -856)] + \
-          [(z, 160, 240) for z in (690, 695, 705, 710)]
+          [(z, 40, 160) for z in (-795, -790, -770, -765, -755, -750)] + \
+          [(z, 160, 240) for z in (725, 730, 740, 745)]
 
 
 class Tile:
@@ -716,7 +720,7 @@ def bridges(roads):
     at y = 0 (the ground the machines drive on): nothing here carries a collider."""
     from dsl import obj, mesh
     out = []
-    for name, (at, yaw) in BRIDGES.items():
+    for k, (name, at, yaw) in enumerate(BRIDGES):
         width = CREEKS[name][1]
         road = min(roads, key=lambda r: _polyline_dist(at[0], at[1], r.points))
         half = road.width / 2 + 0.9
@@ -736,6 +740,5 @@ def bridges(roads):
                                   (x, -1.6, end * (span / 2 - 0.8)), material="concrete"))
             parts.append(mesh("box", (0.5, 3.2, span - 2.0), "#A8A296", (x * 1.04, -1.7, 0),
                               material="concrete"))
-        out.append(obj(name.replace("Creek", "Bridge"), pos=(at[0], 0, at[1]), rot=(0, yaw, 0),
-                       comps=parts))
+        out.append(obj("Bridge%d" % k, pos=(at[0], 0, at[1]), rot=(0, yaw, 0), comps=parts))
     return out

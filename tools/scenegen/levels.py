@@ -951,9 +951,10 @@ def level14():
             prop_box("GatePostL", 190, 905, (1, 6, 1), GREY),
             prop_box("GatePostR", 210, 905, (1, 6, 1), GREY)] + \
         hazards_along("Rock", (200, 540), (200, 860), 5, 1, "rock") + [
-        props_group("Road", [props.sign("MineSign%d" % k, 193.5, 560 + 90 * k, 180,
-                                        shape="square" if k == 3 else "diamond") for k in range(4)] + [
-            props.workers("BridgeCrew", [(208.5, 676, -90, "wave"), (209.5, 671, -70, "stand")]),
+        props_group("Road", [props.sign("MineSign%d" % k, 193.5, z, 180,
+                                        shape="square" if k == 3 else "diamond")
+                             for k, z in enumerate((590, 660, 790, 850))] + [
+            props.workers("BridgeCrew", [(208.5, 712, -90, "wave"), (209.5, 707, -70, "stand")]),
             props.workers("GateCrew", [(191, 888, 90, "wave"), (209.5, 889, -90, "stand")]),
             props.cones("GateCones", (193.5, 870), (193.5, 884), every=3.5)])]
     return kids, [OK, drive([(200, 900)], "complete", speed=4.5)]

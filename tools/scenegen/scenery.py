@@ -146,6 +146,19 @@ class Keepout:
                 best = min(best, d + self.PROP_SLACK)
         return best
 
+    def object_dist(self, x, z, reach=REACH):
+        """Distance to the nearest machine or level prop itself (no slack), exact within
+        `reach`."""
+        _, circles, rects, _, _ = self._index()
+        box = (x - reach, z - reach, x + reach, z + reach)
+        best = 1e9
+        for cx, cz, r in circles.near(*box):
+            best = min(best, math.hypot(x - cx, z - cz) - r)
+        for cx, cz, hw, hd, yaw in rects.near(*box):
+            lx, lz = rot_xz(x - cx, z - cz, -yaw)
+            best = min(best, math.hypot(max(0.0, abs(lx) - hw), max(0.0, abs(lz) - hd)))
+        return best
+
     def rect_dist(self, cx, cz, hw, hd, yaw):
         """Least distance from a turned rectangle (half sizes hw, hd) to every route."""
         pts = []
