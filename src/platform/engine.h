@@ -5,6 +5,7 @@
 #include "platform/engine/animation.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/describe.h"
+#include "platform/engine/flow.h"
 #include "platform/engine/level_table.h"
 #include "platform/engine/log.h"
 #include "platform/engine/math.h"

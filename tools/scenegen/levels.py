@@ -583,9 +583,11 @@ def level6():
         camera_for("Dumper"),
         zone("Hopper", "DT", -400, 292, size=10),
         # Right behind the tailgate of the dumper stopped in the hopper.
-        obj("Heap", pos=(-400, 0, 278), scale=(50, 50, 50),
-            comps=[mesh("cone", (0.03, 0.012, 0.03), COAL), work_site(3)],
-            children=coal_lumps((1.875, 1.875), 1.4, "cone", n=8, lump=0.55, unit=250)),
+        # The heap grows from nothing as the coal slides out (the game grows it from 50).
+        obj("Heap", pos=(-400, 0, 278), scale=(50, 50, 50), comps=[work_site(3)], children=[
+            obj("Pile", comps=[mesh("cone", (0.03, 0.012, 0.03), COAL, material="coal"),
+                               comp("ScaleFollow", source="..", empty=50, full=250)],
+                children=coal_lumps((1.875, 1.875), 1.4, "cone", n=8, lump=0.55, unit=250))]),
         prop_box("Factory", -400, 330, (40, 14, 20), "#8D99A6"),
     ] + hazards_along("Barrel", (0, -650), (0, 150), 6, 1) + [
         props_group("Factory", [

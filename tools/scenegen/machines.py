@@ -380,9 +380,12 @@ def wheel_loader():
                 ("SideR", "box", (0.1, 0.9, 1.2), (-1.25, 0, 0), "#444444"),
                 ("Lip", "box", (2.65, 0.1, 0.25), (0, -0.45, 0.65), "#6E7378"),
             ])),
-            obj("ScoopLoad", active=False, pos=(0, -0.2, 0.55),
-                comps=[mesh("sphere", (2.3, 0.8, 1.1), COAL)],
-                children=coal_lumps((1.0, 0.45), 0.33, "dome", n=5, lump=0.45)),
+            # Heaped over the rim (seen over the scoop's back from behind the loader), and
+            # grown in as the scoop fills at the pile.
+            obj("ScoopLoad", active=False, pos=(0, -0.05, 0.55),
+                comps=[mesh("sphere", (2.3, 1.1, 1.15), COAL, material="coal"),
+                       comp("GrowIn", seconds=0.7, **{"from": 0.3})],
+                children=coal_lumps((1.0, 0.45), 0.5, "dome", n=6, lump=0.45)),
             work_point((0, -0.3, 0.6)),
         ]),
     ])
@@ -441,12 +444,16 @@ def dumper(loaded=True):
         # switches off the animator of the body and that of its child 1.
         arm_part("DumpBody", "DumpMainController", "/HUD/Damper/DumperMain",
                  "dumper_body", (0, 0, 0), children=[
+            # The game shrinks the load only to its last step (52 of 252): its looks show
+            # the share left between that and full, so the tub ends empty.
             obj("Load", active=loaded, pos=(0, 0.55, 0.15),
-                scale=(DUMPER_LOAD,) * 3 if loaded else (1, 1, 1),
-                comps=[mesh("box", load_size, COAL,
-                            offset=(0, 0, 2.5 / DUMPER_LOAD))],
-                children=coal_lumps((1.15, 2.2), 0.45, n=8, lump=0.7, unit=DUMPER_LOAD,
-                                    offset=(0, 0, 2.5))),
+                scale=(DUMPER_LOAD,) * 3 if loaded else (1, 1, 1), children=[
+                obj("Coal", comps=[mesh("box", load_size, COAL, offset=(0, 0, 2.5 / DUMPER_LOAD),
+                                        material="coal"),
+                                   comp("ScaleFollow", source="..", empty=DUMPER_LOAD - 200,
+                                        full=DUMPER_LOAD)],
+                    children=coal_lumps((1.15, 2.2), 0.45, n=8, lump=0.7, unit=DUMPER_LOAD,
+                                        offset=(0, 0, 2.5)))]),
             obj("Tub", comps=[comp("Animator")], children=parts(dumper_body_rows())),
             work_point((0, 1.0, 1.0)),
         ]),
