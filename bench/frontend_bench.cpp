@@ -2,8 +2,8 @@
 //   xvfb-run -a -s "-screen 0 1280x720x24 -noreset" build/bench/quarry_bench
 //   --benchmark_filter=Frontend
 // Frame time (tick, drawing and buffer swap) as median and 99th percentile: every level of
-// the gameplay scene while the autopilot plays it (BM_FrontendLevelFrame/N/Q, N the level, Q the preset),
-// level 8 at each quality preset, a yard of 1000 meshes; start-up to the first menu frame.
+// the gameplay scene while the autopilot plays it (BM_FrontendLevelFrame/N/Q, N the level, Q the
+// preset), level 8 at each quality preset, a yard of 1000 meshes; start-up to the first menu frame.
 
 #include <benchmark/benchmark.h>
 

@@ -58,22 +58,22 @@ class ParticleEmitter : public Component {
     Sound = 4,         ///< 1 while the AudioSource of `source` plays
     Motion = 5,        ///< speed of `source`'s world position, m/s (animated parts)
   };
-  float rate = 10.0f;      ///< particles a second at the full driver
-  float lifetime = 1.5f;   ///< s from birth to gone
-  float speed = 1.0f;      ///< m/s at birth, along `direction`
+  float rate = 10.0f;                ///< particles a second at the full driver
+  float lifetime = 1.5f;             ///< s from birth to gone
+  float speed = 1.0f;                ///< m/s at birth, along `direction`
   Vec3 direction{0.0f, 1.0f, 0.0f};  ///< local axis the particles are thrown along
-  float spread = 20.0f;    ///< degrees off `direction`, at most
-  float radius = 0.0f;     ///< m: births are scattered within a sphere of this radius
-  float sizeStart = 0.3f;  ///< m across at birth
-  float sizeEnd = 1.0f;    ///< m across at the end of life
+  float spread = 20.0f;              ///< degrees off `direction`, at most
+  float radius = 0.0f;               ///< m: births are scattered within a sphere of this radius
+  float sizeStart = 0.3f;            ///< m across at birth
+  float sizeEnd = 1.0f;              ///< m across at the end of life
   Color colorStart{1.0f, 1.0f, 1.0f, 0.6f};  ///< colour and opacity at birth
   Color colorEnd{1.0f, 1.0f, 1.0f, 0.0f};    ///< and at the end of life
-  float gravity = 0.0f;    ///< m/s² downwards (negative: rises, as smoke)
-  float drag = 0.0f;       ///< share of the speed lost a second (0 none)
+  float gravity = 0.0f;                      ///< m/s² downwards (negative: rises, as smoke)
+  float drag = 0.0f;                         ///< share of the speed lost a second (0 none)
   /// A picture of assets/textures/ ("textures/particle_smoke.png"); empty: a soft round
   /// spot.
   std::string texture;
-  bool additive = false;   ///< light added (sparks, glints) instead of laid over (dust)
+  bool additive = false;  ///< light added (sparks, glints) instead of laid over (dust)
   Driver driver = Driver::Always;
   float driverFull = 1.0f;  ///< the driver's value at which the full rate is reached
   Ref<SceneObject> source;  ///< the object the driver reads; empty: this object

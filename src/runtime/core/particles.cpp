@@ -99,8 +99,8 @@ void ParticleEmitter::emit(std::size_t count, const Vec3& from, const Vec3& move
   const Vec3 helper = std::fabs(axis.y) < 0.9f ? Vec3{0, 1, 0} : Vec3{1, 0, 0};
   const Vec3 u = glm::normalize(glm::cross(axis, helper)), v = glm::cross(axis, u);
   const float cosSpread = std::cos(glm::radians(std::clamp(spread, 0.0f, 180.0f)));
-  const std::uint32_t salt = hashBits(static_cast<std::uint32_t>(
-      std::hash<std::string>{}(object().name()) & 0xFFFFFFFFU));
+  const std::uint32_t salt =
+      hashBits(static_cast<std::uint32_t>(std::hash<std::string>{}(object().name()) & 0xFFFFFFFFU));
   for (std::size_t k = 0; k < count; ++k) {
     Birth b;
     b.seed = hashBits(salt ^ born_++);
@@ -111,8 +111,8 @@ void ParticleEmitter::emit(std::size_t count, const Vec3& from, const Vec3& move
     b.velocity = dir * speed * (0.75f + 0.5f * unit(b.seed, 2));
     // Spread along the way the emitter came this frame, so a fast machine leaves a trail,
     // not a row of puffs; births later along the way are younger.
-    const float along = count > 1 ? (static_cast<float>(k) + 0.5f) / static_cast<float>(count)
-                                  : 1.0f;
+    const float along =
+        count > 1 ? (static_cast<float>(k) + 0.5f) / static_cast<float>(count) : 1.0f;
     Vec3 jitter{unit(b.seed, 3) - 0.5f, unit(b.seed, 4) - 0.5f, unit(b.seed, 5) - 0.5f};
     b.position = from - movedBy * (1.0f - along) + jitter * (2.0f * radius);
     births_.push_back(b);
