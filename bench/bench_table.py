@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The figures of the game's performance, measured and printed as one table.
 
 Run by scripts/bench (which builds and provides a display); standard library only.

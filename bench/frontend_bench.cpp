@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's cost under Xvfb with Mesa's software renderer, 1280 x 720:
 //   xvfb-run -a -s "-screen 0 1280x720x24 -noreset" build/bench/quarry_bench
 //   --benchmark_filter=Frontend

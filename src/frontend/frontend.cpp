@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontend/frontend.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontend/renderer_gl.h"
 
 #include <algorithm>

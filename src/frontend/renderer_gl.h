@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The forward renderer (OpenGL 3.3 core): a sky gradient, a ground plane to the horizon,
 // and every active MeshRenderer at its object's world transform, lit by one directional

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GameController: the zones a vehicle drives into, the hand-over along the chain of
 // vehicles, hazard damage, and the short transitions that end or switch a level.
 

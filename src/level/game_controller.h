@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // GameController: on every drivable vehicle; reacts to the zones it drives into, hands
 // control to the next vehicle, counts hazard damage, starts the level's transitions.

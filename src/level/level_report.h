@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // LevelReport: on the heads-up display beside UIHandler. It watches the level as it is
 // played — when the countdown first runs, the machine's speed and health, the task counters —

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UIHandler: set-up of the display, the countdown and the offer rings, and the two
 // outcome entry points through which every level ends.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // UIHandler: the gameplay scene's heads-up display and the owner of a level's outcome
 // (countdown, failure offers and their rings, completion and failure panels, pause,

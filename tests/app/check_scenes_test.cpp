@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quarry --check-scenes on a copy of the game's data with one mistake in it: a
 // walkthrough that names an object that is not there (or not the widget the step
 // presses), a sprite the window cannot draw, a sound it cannot make. Each is one line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window under a display (CTest runs these under Xvfb): what the renderer and the
 // UI drawing put on screen, probed by pixel, and pointer input through the SDL queue.
 

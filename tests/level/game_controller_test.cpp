@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GameController: zone fills and their actions, the worker pick-up, the dumper's
 // unloading, hazard damage and its warnings, and what happens when a reference it
 // relies on is missing. Contacts come from inside the physics step, as in a real run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report on the completion panel, from levels played by the autopilot through the
 // player's inputs: the figures of the run, the best time and its mark, the plot, the record
 // kept, and the best time on the level selection's tile.

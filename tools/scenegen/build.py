@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes Quarry's scene files into assets/ from the descriptions in this folder and the
 level table (assets/levels.json).
 

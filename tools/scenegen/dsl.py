@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A small vocabulary for writing Quarry's scene files in Python.
 
 Every function returns plain dicts in the shape of assets/README.md; `write` dumps

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The gameplay scene's heads-up display: countdown, health, panels, machine controls."""
 
 from dsl import *

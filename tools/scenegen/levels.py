@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The levels: each a root with its chain of machines, zones, hazards and task, and the
 walkthrough the autopilot plays it by. Which levels there are, their countdowns, mission
 statements, files and tiles is the level table's (assets/levels.json); BUILDERS gives the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Machine templates: worker truck, transporter, excavator, wheel loader, dumper truck, AI car.
 
 Every machine is a table of named parts, described once: a part is a shape with its size,

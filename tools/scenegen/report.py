@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The report on the level-complete panel: the run's figures, the best time and a plot."""
 
 from dsl import *

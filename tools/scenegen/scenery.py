@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The scenery of the shared terrain: the camp, the mining site and its quarry pit, the cave
 mountain, the factory, the city market, trees, rocks, lamps, road markings and the river.
 

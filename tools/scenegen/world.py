@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The shared terrain and the helpers the levels are built from."""
 
 import math

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the renderer draws: models, primitive meshes with colours or materials, particles,
 // and cameras.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Descriptions of the built-in components that have no behaviour of their own here, and
 // the two small motions of the presentation: the camera flight and thrown pieces.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The run's data files: the build order, scenes, templates, animator controllers and
 // audio clips of one assets folder. Everything is read and checked before it is used;

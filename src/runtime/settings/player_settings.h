@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The player's settings behind platform/settings.h: one PlayerSettings per run (a World
 // service). The values live in a store of their own, saved like the preference file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scene files read into objects: every field kind, bindings, delayed calls by name,
 // template instances with overrides, and the one message of each kind of broken file.
 // Longer than most files: the table of broken files is one case per kind of mistake,

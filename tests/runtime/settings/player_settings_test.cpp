@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's settings file: values survive a run, a bad value is named and gives way
 // to its default, a broken file is set aside with one line and the defaults load, saving
 // waits for a dragged slider to rest, and remapping swaps instead of binding twice.
