@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Small glTF binary files for the tests, written from a JSON document and a binary chunk:
 // a valid little model to change one thing of at a time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ParticleEmitter: births owed by the rate and its driver, each particle flown by its own
 // velocity, gravity and drag until its lifetime is up. The scatter of a particle comes from
 // a hash of its emitter and its number, never from the game's random source, so particles

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/scene_io/drawn_check.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What --check-scenes checks of the drawn assets: the materials table, every model of
 // assets/models/ (the glTF subset the renderer draws) and picture of assets/textures/, and

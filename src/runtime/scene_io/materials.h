@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The materials table (assets/materials.json): named surfaces that primitive shapes and
 // terrain layers are drawn with. Refused whole with one line, like every data file.

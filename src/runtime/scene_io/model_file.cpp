@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/scene_io/model_file.h"
 
 #include <algorithm>

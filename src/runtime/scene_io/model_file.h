@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The model files of assets/models/ (glTF 2.0 binary, .glb) and the pictures of
 // assets/textures/ (PNG), as far as the game draws them. A file outside the subset the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ParticleEmitter on the fixed clock: births at the rate its driver allows, each particle
 // thrown within the spread, fading and growing over its lifetime and gone after it; the
 // same frames give the same particles, and the game's random source is left alone.

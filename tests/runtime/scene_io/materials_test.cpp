@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The materials table (materials.json): read as written with its defaults, and refused whole
 // at the first wrong entry with its line, column and JSON path.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The model files the renderer draws (glTF binary): a model within the subset reads as
 // written (nodes and their transforms, every attribute, materials, images resolved inside
 // the assets folder), and each way out of the subset is refused with one line naming the
