@@ -82,7 +82,7 @@ TEST_F(Particles, TheDriverSetsTheShareOfTheRate) {
   EXPECT_NEAR(static_cast<double>(dust->aliveCount()), 15.0, 2.0);
 }
 
-TEST_F(Particles, TheSameFramesGiveTheSameParticlesAndTheGameDrawsTheSameNumbers) {
+TEST(ParticlesRepeat, TheSameFramesGiveTheSameParticlesAndTheGameDrawsTheSameNumbers) {
   auto run = [](std::vector<ParticleEmitter::Particle>& out, float& nextRandom) {
     World world([] {
       World::Options o;
