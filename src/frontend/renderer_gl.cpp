@@ -26,7 +26,8 @@ namespace {
 // correct interpolation is the same where every corner's w is 1 (the sky's triangle). Each
 // look's variant is chosen by defines: FILMIC (linear light and the tone curve), SHADOWS,
 // SOFT (four shadow taps), TEXMODE (0 colour only, 1 the model's uv, 2 a box projection at
-// the material's size, 3 a world projection).
+// the material's size, 3 a world projection, 4 a terrain's layers blended by its vertices'
+// weights, each from above at its own size), RIPPLES (water: the texture twice, drifting).
 
 // Light is worked out per vertex: the faces are flat (a box's vertices share their face's
 // normal), and the software rasterizer pays for every instruction per pixel. Only the sun's
@@ -42,6 +43,7 @@ layout(location = 8) in vec4 iN2;
 layout(location = 9) in vec4 iColor;
 layout(location = 10) in vec2 aUV;
 layout(location = 11) in vec4 aColor;
+layout(location = 13) in vec4 aLayers;
 uniform mat4 uViewProj;
 uniform vec3 uLightDir;
 uniform vec3 uCamPos;
@@ -65,6 +67,9 @@ out vec3 vShadow;
 #if TEXMODE > 0
 uniform float uTile;
 out vec2 vUV;
+#endif
+#if TEXMODE == 4
+out vec4 vLayers;
 #endif
 void main() {
   vec4 w = iModel * vec4(aPos, 1.0);
@@ -108,6 +113,9 @@ void main() {
 #elif TEXMODE == 3
   vec3 a = abs(n);
   vUV = (a.x > a.y && a.x > a.z ? w.zy : (a.y > a.z ? w.xz : w.xy)) * uTile;
+#elif TEXMODE == 4
+  vUV = w.xz;
+  vLayers = aLayers / max(dot(aLayers, vec4(1.0)), 0.001);
 #endif
   gl_Position = uViewProj * w;
 }
@@ -144,6 +152,17 @@ float sunLight() {
 uniform sampler2D uBase;
 in vec2 vUV;
 #endif
+#if TEXMODE == 4
+uniform sampler2D uLayer1;
+uniform sampler2D uLayer2;
+uniform sampler2D uLayer3;
+uniform vec4 uLayerTile;
+uniform vec3 uLayerColor[4];
+in vec4 vLayers;
+#endif
+#ifdef RIPPLES
+uniform vec2 uDrift;
+#endif
 // A filmic curve with the display's gamma in it (no pow per pixel).
 vec3 filmic(vec3 x) {
   x = max(vec3(0.0), x - 0.004);
@@ -158,7 +177,15 @@ void main() {
 #else
   lit += vDirect;
 #endif
-#if TEXMODE > 0
+#if TEXMODE == 4
+  lit *= texture(uBase, vUV * uLayerTile.x).rgb * uLayerColor[0] * vLayers.x +
+         texture(uLayer1, vUV * uLayerTile.y).rgb * uLayerColor[1] * vLayers.y +
+         texture(uLayer2, vUV * uLayerTile.z).rgb * uLayerColor[2] * vLayers.z +
+         texture(uLayer3, vUV * uLayerTile.w).rgb * uLayerColor[3] * vLayers.w;
+#elif defined(RIPPLES)
+  // Two copies of the water's picture drifting across each other: moving ripples.
+  lit *= 0.5 * (texture(uBase, vUV + uDrift).rgb + texture(uBase, vUV * 1.37 - uDrift.yx).rgb);
+#elif TEXMODE > 0
   lit *= texture(uBase, vUV).rgb;
 #endif
   fragColor = vec4(filmic(mix(lit, vHaze, fog)), vColor.a);
@@ -444,7 +471,8 @@ bool sameLook(const RenderQuality& a, const RenderQuality& b) {
 }  // namespace
 
 void RendererGl::releasePrograms(Programs& p) {
-  for (unsigned prog : {p.flat, p.textured, p.box, p.world, p.depth, p.sky, p.particles, p.fxaa})
+  for (unsigned prog : {p.flat, p.textured, p.box, p.world, p.terrain, p.water, p.depth, p.sky,
+                        p.particles, p.fxaa})
     if (prog) glDeleteProgram(prog);
   p = Programs{};
 }
@@ -473,12 +501,13 @@ bool RendererGl::compilePrograms(const RenderQuality& q, std::string& error) {
   std::string look = q.filmic ? "#define FILMIC\n" : "";
   if (q.shadowMapSize > 0) look += "#define SHADOWS\n";
   if (q.shadowMapSize > 0 && q.softShadows) look += "#define SOFT\n";
-  auto mesh = [&](int texmode) {
+  auto mesh = [&](int texmode, const char* more = "") {
     return link(kMeshVertex, kMeshFragment,
-                look + "#define TEXMODE " + std::to_string(texmode) + "\n", error);
+                look + more + "#define TEXMODE " + std::to_string(texmode) + "\n", error);
   };
   const bool ok = (p.flat = mesh(0)) && (p.textured = mesh(1)) && (p.box = mesh(2)) &&
-                  (p.world = mesh(3)) &&
+                  (p.world = mesh(3)) && (p.terrain = mesh(4)) &&
+                  (p.water = mesh(3, "#define RIPPLES\n")) &&
                   (p.depth = link(kDepthVertex, kDepthFragment, "", error)) &&
                   (p.sky = link(kSkyVertex, kSkyFragment, look, error)) &&
                   (p.particles = link(kParticleVertex, kParticleFragment, "", error)) &&
@@ -577,6 +606,7 @@ std::uint64_t RendererGl::prepare(World& world, int width, int height) {
   particleData_.clear();
   particleRuns_.clear();
   const double pulse = 2.0 * 3.14159265358979 * 0.8 * toSeconds(world.unscaledTime());
+  seconds_ = static_cast<float>(std::fmod(toSeconds(world.unscaledTime()), 10000.0));
   // The view frustum's six planes (normals inwards), to leave out what the camera cannot see.
   std::array<glm::vec4, 6> planes;
   {
@@ -654,7 +684,7 @@ std::uint64_t RendererGl::prepare(World& world, int width, int height) {
     // A closed shape shows only its front faces, unless a mirroring scale turned it inside out.
     const bool oneSided = closedShape(p.shape) && glm::determinant(glm::mat3(p.model)) > 0.0f;
     const int pass = c.a < 0.999f ? kTranslucent : oneSided ? kOpaque : kTwoSided;
-    bucket(shape, pass, pass == kTranslucent ? -1 : material).instances.push_back(in);
+    bucket(shape, pass, material).instances.push_back(in);
     ++stats_.instances;
   };
   auto materialIndex = [&](const std::string& name) {
@@ -804,6 +834,13 @@ std::uint64_t RendererGl::prepare(World& world, int width, int height) {
     d.add(&m.tint, sizeof m.tint).add(&m.visible, sizeof m.visible);
   }
   d.add(particleData_.data(), particleData_.size() * sizeof(float));
+  // Water moves with the clock: while any is in view, every frame is a new picture.
+  for (const auto& b : buckets_)
+    if (b.material >= 0 && !b.instances.empty() &&
+        surfaces_[static_cast<std::size_t>(b.material)]->material->ripples) {
+      d.add(&seconds_, sizeof seconds_);
+      break;
+    }
   return d.value();
 }
 
@@ -840,6 +877,8 @@ void RendererGl::drawBucket(const Bucket& b, unsigned program) {
     const auto* surface = surfaces_[static_cast<std::size_t>(b.material)];
     glBindTexture(GL_TEXTURE_2D, surface->base.id ? surface->base.id : textures_.white());
     glUniform1f(glGetUniformLocation(program, "uTile"), 1.0f / surface->material->tile);
+    if (surface->material->ripples)
+      glUniform2f(glGetUniformLocation(program, "uDrift"), 0.021f * seconds_, 0.013f * seconds_);
     const Color& tint = surface->material->color;
     glVertexAttrib4f(11, tint.r, tint.g, tint.b, 1.0f);
   } else {
@@ -856,10 +895,34 @@ void RendererGl::drawBucket(const Bucket& b, unsigned program) {
                           static_cast<GLsizei>(b.instances.size()));
 }
 
-void RendererGl::drawModels(bool casters, bool blended, unsigned /*program*/) {
+void RendererGl::drawModels(bool casters, bool blended, bool layered, unsigned program) {
   for (const ModelDraw& d : models_) {
     if (casters ? !d.caster : !d.visible) continue;
     const GpuMaterial* mat = d.material;
+    if ((mat && !mat->layers.empty()) != layered) continue;
+    if (layered && !casters) {
+      // Each layer's picture and size from the materials table; a missing one is white.
+      float tile[4] = {1, 1, 1, 1};
+      float color[12];
+      static const char* const kUnits[4] = {"uBase", "uLayer1", "uLayer2", "uLayer3"};
+      for (int k = 0; k < 4; ++k) {
+        const MaterialCache::Surface* s =
+            k < static_cast<int>(mat->layers.size()) && quality_.textures
+                ? materials_.get(mat->layers[static_cast<std::size_t>(k)])
+                : nullptr;
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE2 + k));
+        glBindTexture(GL_TEXTURE_2D, s && s->base.id ? s->base.id : textures_.white());
+        glUniform1i(glGetUniformLocation(program, kUnits[k]), 2 + k);
+        tile[k] = s ? 1.0f / s->material->tile : 1.0f;
+        const Color c = s ? s->material->color : Color{1, 1, 1, 1};
+        color[3 * k] = c.r;
+        color[3 * k + 1] = c.g;
+        color[3 * k + 2] = c.b;
+      }
+      glActiveTexture(GL_TEXTURE0);
+      glUniform4fv(glGetUniformLocation(program, "uLayerTile"), 1, tile);
+      glUniform3fv(glGetUniformLocation(program, "uLayerColor"), 4, color);
+    }
     const bool blend = (mat && mat->blend) || d.tint.a < 0.999f;
     if (!casters && blend != blended) continue;
     // The instance attributes as constants: a model is drawn one primitive at a time.
@@ -920,7 +983,8 @@ void RendererGl::drawShadowMap() {
                      glm::value_ptr(shadowViewProj_));
   for (const auto& b : buckets_)
     if (b.pass == kCaster) drawBucket(b, programs_.depth);
-  drawModels(true, false, programs_.depth);
+  drawModels(true, false, false, programs_.depth);
+  drawModels(true, false, true, programs_.depth);
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -987,10 +1051,10 @@ void RendererGl::draw() {
   glActiveTexture(GL_TEXTURE0);
   auto programFor = [&](int material) {
     if (material < 0) return programs_.flat;
-    const auto* surface = surfaces_[static_cast<std::size_t>(material)];
-    return surface->material->projection == scene_io::SurfaceMaterial::Projection::World
-               ? programs_.world
-               : programs_.box;
+    const auto* m = surfaces_[static_cast<std::size_t>(material)]->material;
+    if (m->ripples) return programs_.water;
+    return m->projection == scene_io::SurfaceMaterial::Projection::World ? programs_.world
+                                                                         : programs_.box;
   };
   // The back faces of closed shapes are left out: they lie behind the front ones, and the
   // software rasterizer would shade them before the front ones cover them. Planes and
@@ -1010,7 +1074,9 @@ void RendererGl::draw() {
   }
   if (!models_.empty()) {
     useMeshProgram(current = programs_.textured);
-    drawModels(false, false, programs_.textured);
+    drawModels(false, false, false, programs_.textured);
+    useMeshProgram(current = programs_.terrain);
+    drawModels(false, false, true, programs_.terrain);
   }
   glDisable(GL_CULL_FACE);
   // Sky: one triangle over the screen at the far plane, where nothing solid was drawn.
@@ -1030,12 +1096,16 @@ void RendererGl::draw() {
   // Translucent zones and glass after everything solid, blended, without writing depth.
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  useMeshProgram(current = programs_.flat);
-  for (const auto& b : buckets_)
-    if (b.pass == kTranslucent) drawBucket(b, programs_.flat);
+  current = 0;
+  for (const auto& b : buckets_) {
+    if (b.pass != kTranslucent || b.instances.empty()) continue;
+    const unsigned program = programFor(b.material);
+    if (program != current) useMeshProgram(current = program);
+    drawBucket(b, program);
+  }
   if (!models_.empty()) {
     useMeshProgram(programs_.textured);
-    drawModels(false, true, programs_.textured);
+    drawModels(false, true, false, programs_.textured);
   }
   glDisable(GL_CULL_FACE);
   // Particles: see-through ones far first, then light added by sparks and glints.

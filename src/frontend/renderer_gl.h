@@ -139,12 +139,13 @@ class RendererGl {
   /// The programs of one look (a preset's), made when it is first drawn.
   struct Programs {
     unsigned flat = 0, textured = 0, box = 0, world = 0;  ///< meshes: colour / uv / box / world
+    unsigned terrain = 0, water = 0;  ///< layers blended by weight; drifting ripples
     unsigned depth = 0, sky = 0, particles = 0, fxaa = 0;
     bool ready = false;
   };
   Bucket& bucket(int shape, int pass, int material);
   void drawBucket(const Bucket& b, unsigned program);
-  void drawModels(bool casters, bool blended, unsigned program);
+  void drawModels(bool casters, bool blended, bool layered, unsigned program);
   void useMeshProgram(unsigned program);
   void drawShadowMap();
   void ensureTargets();
@@ -177,6 +178,7 @@ class RendererGl {
   Mat4 viewProj_{1.0f}, shadowViewProj_{1.0f};
   Vec3 camPosition_{0.0f}, camForward_{0.0f, 0.0f, -1.0f}, camRight_{1, 0, 0}, camUp_{0, 1, 0};
   bool shadows_ = false;
+  float seconds_ = 0.0f;  ///< the real clock, for the water's drift
   RenderStats stats_;
   RenderQuality quality_;
 };

@@ -140,8 +140,9 @@ TEST_F(FrontendWindowLook, AModelDrawsItsNodesOrOneNodesSubtree) {
     arm->setEnabled(false);
   });
   tick();
-  drawn(settings::Quality::Medium);
+  drawn(settings::Quality::High);
   EXPECT_EQ(renderer.stats().primitives, 2) << "the body and the arm below it";
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   whole->setEnabled(false);
   arm->setEnabled(true);
   drawn(settings::Quality::Medium);
@@ -150,6 +151,54 @@ TEST_F(FrontendWindowLook, AModelDrawsItsNodesOrOneNodesSubtree) {
   drawn(settings::Quality::Medium);
   EXPECT_EQ(renderer.stats().primitives, 0);
   EXPECT_TRUE(logged("no model models/missing.glb; drawn as nothing"));
+}
+
+TEST_F(FrontendWindowLook, ATerrainDrawsTheTextureOfItsLayers) {
+  std::filesystem::create_directories(assets.path() / "models");
+  std::filesystem::create_directories(assets.path() / "textures");
+  std::string error;
+  // One layer of blue ground over a white vertex colour: what is drawn is the layer's blue.
+  std::vector<std::uint8_t> blue(8 * 8 * 3, 0);
+  for (std::size_t k = 2; k < blue.size(); k += 3) blue[k] = 230;
+  ASSERT_TRUE(frontend::writePng((assets.path() / "textures/blue.png").string(), 8, 8, blue, error))
+      << error;
+  std::ofstream(assets.path() / "materials.json")
+      << R"({"materials": [{"name": "blue", "baseColor": "textures/blue.png", "tile": 2}]})";
+  test::SampleModel m = test::sampleModel();
+  const std::size_t at = m.bin.size();
+  for (int v = 0; v < 3; ++v)
+    for (float f : {1.0f, 0.0f, 0.0f, 0.0f}) m.bin.append(reinterpret_cast<const char*>(&f), 4);
+  m.doc["buffers"][0]["byteLength"] = m.bin.size();
+  m.doc["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", at}, {"byteLength", 48}});
+  m.doc["accessors"].push_back(
+      {{"bufferView", 5}, {"componentType", 5126}, {"count", 3}, {"type", "VEC4"}});
+  m.doc["meshes"][0]["primitives"][0]["attributes"]["_LAYERS"] = 5;
+  m.doc["meshes"][0]["primitives"][0]["attributes"].erase("COLOR_0");
+  m.doc["materials"][0]["pbrMetallicRoughness"].erase("baseColorTexture");
+  m.doc["materials"][0]["pbrMetallicRoughness"]["baseColorFactor"] = {1, 1, 1, 1};
+  m.doc["materials"][0]["extras"] = {{"quarry", {{"layers", {"blue"}}}}};
+  std::ofstream(assets.path() / "models/ground.glb", std::ios::binary) << m.bytes();
+  bootScene([&](World& w) {
+    SceneObject& cam = w.createObject("Camera");
+    cam.addComponent<Camera>();
+    cam.transform().setPosition({0.3f, 0.3f, 2.0f});  // the node drawn at the origin
+    cam.transform().setRotation(glm::quat(glm::radians(Vec3{0, 180, 0})));
+    SceneObject& g = w.createObject("Ground");
+    auto& r = g.addComponent<MeshRenderer>();
+    r.model = "models/ground.glb";
+    r.node = "Body";
+  });
+  tick();
+  const auto rgb = drawn(settings::Quality::Medium);
+  if (const char* dir = std::getenv("QUARRY_SHOT_DIR"))
+    frontend::writePng(std::string(dir) + "/terrain.png", width, height, rgb, error);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  const std::size_t i = (static_cast<std::size_t>(height / 2) * static_cast<std::size_t>(width) +
+                         static_cast<std::size_t>(width / 2)) *
+                        3;
+  EXPECT_GT(rgb[i + 2], rgb[i] + 80) << "red " << int(rgb[i]) << " blue " << int(rgb[i + 2]);
+  const auto flat = drawn(settings::Quality::Low);
+  EXPECT_NEAR(flat[i], flat[i + 2], 30) << "LOW draws the colours alone";
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ MaterialTable readMaterialTable(const std::string& file, const JsonValue& doc) {
     const std::string p = itemPath("$.materials", k);
     d.object(e, p);
     d.keys(e, p,
-           {"name", "baseColor", "normal", "tile", "roughness", "metallic", "color", "projection"},
+           {"name", "baseColor", "normal", "tile", "roughness", "metallic", "color", "projection",
+            "ripples"},
            "a material");
     SurfaceMaterial m;
     m.where = d.at(e, p);
@@ -66,6 +67,7 @@ MaterialTable readMaterialTable(const std::string& file, const JsonValue& doc) {
         d.refuse(*v, memberPath(p, "projection"),
                  "expected \"box\" or \"world\", found \"" + s + "\"");
     }
+    if (const JsonValue* v = e.get("ripples")) m.ripples = d.boolean(*v, memberPath(p, "ripples"));
     table.materials.push_back(std::move(m));
   }
   return table;

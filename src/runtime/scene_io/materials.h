@@ -23,6 +23,8 @@ struct SurfaceMaterial {
   /// World: laid on by world position (pieces that meet, as roads and ground, join
   /// without a seam); box: by the shape's own position (a moving stone keeps its grain).
   enum class Projection { Box, World } projection = Projection::Box;
+  /// Water: the base texture drawn twice, drifting across itself (moving ripples).
+  bool ripples = false;
   Where where;  ///< of the entry
 };
 

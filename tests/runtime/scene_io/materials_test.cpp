@@ -34,8 +34,9 @@ TEST(MaterialTable, ReadsAsWrittenWithDefaults) {
   const MaterialTable t = parse(R"({"generated": "by hand", "materials": [
     {"name": "asphalt", "baseColor": "textures/asphalt.png", "normal": "textures/asphalt_normal.png",
      "tile": 4, "roughness": 0.9, "color": "#808080", "projection": "world"},
-    {"name": "rock"}]})");
-  ASSERT_EQ(t.materials.size(), 2u);
+    {"name": "rock"}, {"name": "water", "ripples": true}]})");
+  ASSERT_EQ(t.materials.size(), 3u);
+  EXPECT_TRUE(t.find("water")->ripples);
   const SurfaceMaterial* a = t.find("asphalt");
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->normal, "textures/asphalt_normal.png");
@@ -48,6 +49,7 @@ TEST(MaterialTable, ReadsAsWrittenWithDefaults) {
   EXPECT_FLOAT_EQ(r->tile, 1.0f);
   EXPECT_FLOAT_EQ(r->roughness, 0.8f);
   EXPECT_EQ(r->projection, SurfaceMaterial::Projection::Box);
+  EXPECT_FALSE(r->ripples);
   EXPECT_EQ(t.find("sand"), nullptr);
 }
 
@@ -73,6 +75,7 @@ TEST(MaterialTable, AWrongEntryIsRefusedAtItsPlace) {
       {R"({"name": "a", "projection": "sphere"})",
        "$.materials[0].projection: expected \"box\" or \"world\""},
       {R"({"name": "a", "color": "red"})", "$.materials[0].color:"},
+      {R"({"name": "a", "ripples": 1})", "$.materials[0].ripples: expected true or false"},
   };
   for (const auto& c : cases) EXPECT_THAT(refusal(c.entries), HasSubstr(c.message)) << c.entries;
   JsonValue doc;
