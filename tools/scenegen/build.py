@@ -20,6 +20,7 @@ from dsl import *  # noqa: E402
 import hud  # noqa: E402
 import level_table  # noqa: E402
 import levels  # noqa: E402
+import life  # noqa: E402
 import machines  # noqa: E402
 import menus  # noqa: E402
 import scenery  # noqa: E402
@@ -37,7 +38,14 @@ def debris():
         chips.append(obj("Chip%d" % i, pos=(0.1 * (i % 3) - 0.1, 0.1 * (i // 3), 0.05 * i), comps=[
             mesh("box", (0.16, 0.12, 0.14), "#8A8176" if i % 2 else "#5E574E"),
             comp("Ballistic", velocity=[vx, 3.5 + 0.6 * (i % 3), vz], spin=[420, 260 + 40 * i, 180])]))
-    return {"root": obj("Debris", comps=[comp("ManageParticle")], children=chips)}
+    return {"root": obj("Debris", comps=[comp("ManageParticle")], children=chips + life.chips_fx())}
+
+
+def sparks():
+    """What the blade throws off a stone it cuts: sparks, a chip and a little dust."""
+    chip = obj("Chip", comps=[mesh("box", (0.14, 0.1, 0.12), "#7A746B"),
+                              comp("Ballistic", velocity=[0.8, 3.0, 1.6], spin=[380, 220, 160])])
+    return {"root": obj("Sparks", comps=[comp("ManageParticle")], children=[chip] + life.sparks_fx())}
 
 
 def level_files(table):
@@ -116,6 +124,7 @@ def main():
     write(os.path.join(t, "machines/dumper_empty.json"), machines.dumper(False))
     write(os.path.join(t, "machines/ai_car.json"), machines.ai_car())
     write(os.path.join(t, "fx/debris.json"), debris())
+    write(os.path.join(t, "fx/sparks.json"), sparks())
     write(os.path.join(t, "ui/settings.json"), settings.settings_panel())
     for name, data in machines.animators().items():
         write(os.path.join(out, "animators/%s.json" % name), data)

@@ -24,6 +24,7 @@ Conditions: "arrive", "complete", "handover", "seconds:S", "active:PATH", "inact
 
 from dsl import *
 from world import *
+import life
 import machines
 import props
 
@@ -495,8 +496,10 @@ def coal_truck(i, x, z, head):
             comp("RadTruck", myMud="../Load", radMud="^Level4/Loader/LiftArm/Scoop/ScoopLoad"),
             work_site(2.5)]),
         obj("Load", active=False, pos=(0, 2.1, -0.8), scale=(60, 60, 60),
-            comps=[mesh("box", (0.017, 0.005, 0.03), COAL)],
+            comps=[mesh("box", (0.017, 0.005, 0.03), COAL, material="coal")],
             children=coal_lumps((1.1, 2.0), 0.375, n=7, lump=0.7, unit=150)),
+        # Coal falling from the scoop into the tub while the load grows.
+        life.pour("Pour", (0, 4.6, -0.8), "../Load", radius=0.9),
     ])
 
 
@@ -513,12 +516,15 @@ def level4():
     u = 120
     piles = [obj("Pile%d" % i, pos=(lx, 0, pile_z), scale=(u, u, u), comps=[
         box_collider((0.03, 0.02, 0.03), center=(0, 0.8 / u, 0), trigger=True),
-        mesh("sphere", (0.035, 0.026, 0.03), COAL),
+        mesh("sphere", (0.035, 0.026, 0.03), COAL, material="coal"),
         comp("RadMaterial", Mud="^Level4/Loader/LiftArm/Scoop/ScoopLoad"), work_site(2)], children=[
         obj("Core", pos=(0, 0.8 / u, -0.004), comps=[box_collider((0.016, 0.012, 0.01))])] +
         coal_lumps((2.1, 1.8), 1.45, "dome", n=9, unit=u))
         for i, lx in enumerate(lanes)]
     trucks = [coal_truck(i, x + 14 * i, -200, 90) for i in range(4)]
+    # Coal dust kicked up at each pile while the scoop takes it.
+    piles += [life.scoop_dust("PileDust%d" % i, (lx, 1.2, pile_z), "../Pile%d" % i)
+              for i, lx in enumerate(lanes)]
     kids = [vehicle_at(MACHINE["loader"], "Loader", lanes[0], -160, 180,
                        override=gc(isLastVehicle=True)),
             camera_for("Loader")] + piles + trucks + [
@@ -576,10 +582,14 @@ FACTORY_ROAD = Road("FactoryRoad", [(0, -700), (0, 200), (-400, 200), (-400, 290
 @level(6, roads=[FACTORY_ROAD], map=(FACTORY_ROAD.points, "Hopper"))
 def level6():
     kids = [
-        vehicle_at(MACHINE["dumper"], "Dumper", 0, -695, 0, override=gc(
-            isLastVehicle=True, mainBody="/HUD/Damper/DumperMain",
-            baseTrailer="/HUD/Damper/DumperBase", myMud="./DumpBase/DumpBody/Load",
-            roadMud="../Heap")),
+        vehicle_at(MACHINE["dumper"], "Dumper", 0, -695, 0, override={
+            **gc(isLastVehicle=True, mainBody="/HUD/Damper/DumperMain",
+                 baseTrailer="/HUD/Damper/DumperBase", myMud="./DumpBase/DumpBody/Load",
+                 roadMud="../Heap"),
+            # The coal sliding out over the tailgate (at the body's hinge) while the load
+            # the game shrinks goes down.
+            "DumpBase/DumpBody": {"addComponents": [
+                life.pour("Pour", (0, 0, 0), "./Load", rate=90, down=(0, -0.6, -1), radius=1.1)["components"][0]]}}),
         camera_for("Dumper"),
         zone("Hopper", "DT", -400, 292, size=10),
         # Right behind the tailgate of the dumper stopped in the hopper.
@@ -666,7 +676,8 @@ def level7():
         obj("Fire", pos=(0, 1.9, 0), comps=[mesh("sphere", (3.4, 2.0, 1.2), "#FF7A1A", emissive=True),
                                             comp("Rotation", x=0, y=0, z=7)]),
         obj("Core", pos=(0, 1.8, -0.3), comps=[mesh("sphere", (2.0, 1.2, 0.8), "#FFD23F", emissive=True)]),
-        obj("Glow", pos=(0, 2.2, -1.2), comps=[mesh("sphere", (7, 4.5, 3), "#FF8A2A55", emissive=True)]),
+        # Fire licking out of the mouth and up its face (not over the table before it).
+        life.flames("Flames", (0, 1.6, -0.6)),
     ] + [obj("Flame%d" % k, pos=(dx, 1.0 + dy, -0.2), rot=(-35, 0, tilt), comps=[
         mesh("cone", (0.7, 1.8, 0.7), "#FFB020" if k % 2 else "#FF6A10", emissive=True),
         comp("Rotation", x=0, y=11 + 3 * k, z=0)]) for k, (dx, dy, tilt) in enumerate(
@@ -676,8 +687,8 @@ def level7():
     # The emission: the raw material glows and light streams up from every lump while it
     # turns into diamond; a soft cyan haze over the table.
     emission = obj("Emission", active=False, pos=(-400, table_top, 311.9), children=[
-        obj("Haze", pos=(0, 0.9, 0), comps=[mesh("sphere", (10.5, 2.6, 3.6), "#5FE3F538", emissive=True)]),
-    ] + [obj("Beam%d" % i, pos=(x + 400, 2.0, 0.7), comps=[
+        # Sparkles rising where each diamond grows (the table stays in sight).
+        life.glow_rising("Sparkle%d" % i, (x + 400, 0.3, 0.0)) for i, x in enumerate(xs)] + [obj("Beam%d" % i, pos=(x + 400, 2.0, 0.7), comps=[
         mesh("cylinder", (0.5, 4.0, 0.5), "#AFF4FF70", emissive=True)]) for i, x in enumerate(xs)] + [
         obj("Ring%d" % i, pos=(x + 400, 0.03, 0.0), comps=[
             mesh("cylinder", (1.7, 0.04, 2.6), "#5FE3F560", emissive=True)]) for i, x in enumerate(xs)])

@@ -312,7 +312,7 @@ def excavator(tool="Drill"):
         "Blade": lambda: obj("Tool", tag="Blade", pos=(0, -0.85, 0.1), comps=[
             box_collider((1.9, 1.3, 0.5), trigger=True),
             comp("AudioSource", clip="drill"),
-            comp("Drilling", particles="templates/fx/debris", x=0, y=0, z=0)], children=[
+            comp("Drilling", particles="templates/fx/sparks", x=0, y=0, z=0)], children=[
             work_point((0, -0.3, 0.2)),
             part("Plate", "box", (1.9, 1.1, 0.12), (0, -0.1, 0.15), STEEL),
             part("Edge", "box", (1.95, 0.14, 0.2), (0, -0.7, 0.2), "#E4E7EA"),

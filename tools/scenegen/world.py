@@ -135,8 +135,10 @@ def follow_camera(name, target, priority=0):
 
 
 def vehicle_at(template, name, x, z, head, *, active=True, override=None, children=()):
+    """A machine of the template where the level puts it, with its exhaust and dust."""
+    import life
     return instance(template, name=name, pos=(x, 0.6, z), rot=(0, head, 0), active=active,
-                    override=override, children=children)
+                    override=override, children=list(children) + life.machine_life(template))
 
 
 def controller_override(**fields):

@@ -58,6 +58,8 @@ class ParticleEmitter : public Component {
     SliderMotion = 3,  ///< how fast the Slider of `source` is moved, its range a second
     Sound = 4,         ///< 1 while the AudioSource of `source` plays
     Motion = 5,        ///< speed of `source`'s world position, m/s (animated parts)
+    ScaleChange = 6,   ///< how fast `source`'s local x scale changes, a second (material
+                       ///< the game moves by scaling: a load poured out, a pile scooped)
   };
   float rate = 10.0f;                ///< particles a second at the full driver
   float lifetime = 1.5f;             ///< s from birth to gone
@@ -109,7 +111,7 @@ class ParticleEmitter : public Component {
   float owed_ = 0.0f;  ///< particles owed by the rate, not yet born
   float share_ = 0.0f;
   std::uint32_t born_ = 0;  ///< particles ever born: the seed of the next
-  float lastSlider_ = 0.0f;
+  float lastSlider_ = 0.0f, lastScale_ = 0.0f;
   Vec3 lastSourcePos_{0.0f}, lastPos_{0.0f};
   bool hasLast_ = false;
 };

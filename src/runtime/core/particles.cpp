@@ -86,6 +86,12 @@ float ParticleEmitter::readDriver(float dt) {
     case Driver::Motion:
       value = hasLast_ ? glm::length(srcPos - lastSourcePos_) / dt : 0.0f;
       break;
+    case Driver::ScaleChange: {
+      const float s = src->transform().localScale().x;
+      value = hasLast_ ? std::fabs(s - lastScale_) / dt : 0.0f;
+      lastScale_ = s;
+      break;
+    }
   }
   lastSourcePos_ = srcPos;
   const float full = driverFull > 0.0f ? driverFull : 1.0f;

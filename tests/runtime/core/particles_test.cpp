@@ -82,6 +82,31 @@ TEST_F(Particles, TheDriverSetsTheShareOfTheRate) {
   EXPECT_NEAR(static_cast<double>(dust->aliveCount()), 15.0, 2.0);
 }
 
+// Material the game moves by scaling (a load poured out) pours while, and only while, its
+// scale changes.
+TEST_F(Particles, ScaleChangePoursWhileTheSourceScaleChanges) {
+  SceneObject* load = nullptr;
+  ParticleEmitter* pour = nullptr;
+  bootScene([&](World&) {
+    load = &make("Load");
+    load->transform().setLocalScale(Vec3(252.0f));
+    pour = &emitter(make("Pour"));
+    pour->driver = ParticleEmitter::Driver::ScaleChange;
+    pour->source = load;
+    pour->driverFull = 60.0f;
+  });
+  tick(frames(1.0));
+  EXPECT_EQ(pour->aliveCount(), 0u) << "a load standing still pours nothing";
+  for (int f = 0; f < 30; ++f) {  // shrinking by 1 a frame: 60 a second
+    load->transform().setLocalScale(load->transform().localScale() - 1.0f);
+    tick();
+  }
+  EXPECT_FLOAT_EQ(pour->driverShare(), 1.0f);
+  EXPECT_GT(pour->aliveCount(), 0u);
+  tick();
+  EXPECT_FLOAT_EQ(pour->driverShare(), 0.0f) << "stopped the frame the scale stops";
+}
+
 TEST(ParticlesRepeat, TheSameFramesGiveTheSameParticlesAndTheGameDrawsTheSameNumbers) {
   auto run = [](std::vector<ParticleEmitter::Particle>& out, float& nextRandom) {
     World world([] {
