@@ -23,6 +23,7 @@
 #include "menus/level_selection.h"
 #include "menus/main_menu.h"
 #include "runtime/ads/ads_simulated.h"
+#include "runtime/audio/audio_state.h"
 #include "runtime/core/printable.h"
 #include "runtime/core/startup_phases.h"
 #include "runtime/core/world.h"
@@ -34,6 +35,7 @@
 #include "runtime/scene_io/assets.h"
 #include "runtime/settings/player_settings.h"
 #include "runtime/ui/ui_system.h"
+#include "state/pref_keys.h"
 
 namespace quarry::app {
 
@@ -196,6 +198,10 @@ bool prepareWorld(World& world, const Options& options, std::string& error, bool
   }
   StartupPhases& phases = world.service<StartupPhases>();
   installPhysics(world);
+  // The interface's sounds (clicks, typing, the outcome jingles) follow SOUND ON / OFF,
+  // whatever the listener volume is behind a panel. The store is read when a sound is
+  // mixed: a --prefs or replay store given later is the one it reads.
+  world.audio().setSoundSwitch([&world] { return world.prefs().getFloat(keys::kSound); });
   if (!installOsServices(world, data, !options.headless, error)) return false;
   phases.mark("settings");
   if (!registerScenes(world, data, error, readScenesLater)) return false;

@@ -61,8 +61,9 @@ def gameplay(table, files):
         obj("RewardVideo", comps=[comp("RewardVideo")]),
         # The sixteen banner placements and the paced interstitials (survives loads).
         obj("PrimaryAds", comps=[comp("PrimaryAds")]),
-        obj("LevelCompleteSound", comps=[comp("AudioSource", clip="complete")]),
-        obj("LevelFailSound", comps=[comp("AudioSource", clip="fail")]),
+        # The outcome jingles sound over the panels that silence the level (interface bus).
+        obj("LevelCompleteSound", comps=[comp("AudioSource", clip="complete", bus=2)]),
+        obj("LevelFailSound", comps=[comp("AudioSource", clip="fail", bus=2)]),
         obj("Sun", rot=(50, -30, 0)),
         obj("DefaultCamera", pos=(0, 300, -300), rot=(45, 0, 0),
             comps=[comp("Camera", fieldOfView=60, priority=-10)]),
