@@ -16,6 +16,7 @@
 
 #include "app/autopilot.h"
 #include "app/check_scenes.h"
+#include "app/listen_run.h"
 #include "app/monkey.h"
 #include "app/records_table.h"
 #include "app/replay_run.h"
@@ -225,14 +226,22 @@ namespace {
 
 /// The headless campaign: a fresh preference store (unless --prefs), the autopilot at the
 /// controls from the main menu on, one line per level and a summary.
-int runAutoplay(World& world, Autopilot& pilot) {
+int runAutoplay(World& world, Autopilot& pilot, const std::string& listenFile) {
+  std::unique_ptr<Listening> listening;
+  if (!listenFile.empty()) listening = std::make_unique<Listening>(world);
   world.boot(0);
   const long limit = 60L * 60 * 60;  // an hour of game time at most
   for (long f = 0; f < limit && !pilot.finished() && !world.quitRequested(); ++f) {
     pilot.beforeFrame();
     world.tick();
+    if (listening) listening->afterTick();
   }
   std::cout << pilot.report();
+  std::string error;
+  if (listening && !listening->finish(listenFile, std::cout, error)) {
+    std::cerr << "quarry: " << printableText(error) << "\n";
+    return 1;
+  }
   return pilot.allCompleted() ? 0 : 1;
 }
 
@@ -259,7 +268,7 @@ int runHeadless(const Options& options) {
   if (!options.recordFile.empty()) recording = std::make_unique<RunRecording>(world, options);
   int code = 0;
   if (pilot) {
-    code = runAutoplay(world, *pilot);
+    code = runAutoplay(world, *pilot, options.listenFile);
   } else {
     if (options.level >= 0) {
       if (!enterLevel(world, options.level, error)) {

@@ -79,6 +79,7 @@ void AudioOutSdl::update(const AudioState& audio, const ListenerPose& listener,
   if (!device_) return;
   SDL_LockAudioDevice(device_);
   mixer_.setVoices(voices);
+  mixer_.setEcho(audio.echo());
   SDL_UnlockAudioDevice(device_);
 }
 

@@ -107,6 +107,27 @@ void Mixer::setVoices(const std::vector<MixVoice>& voices) {
   playing_ = std::move(next);
 }
 
+void Mixer::addEcho(float* out, std::size_t n) {
+  // Two taps a little apart in the two ears, fed back: a rock hall's slap and tail.
+  constexpr std::size_t kLeft = kSampleRate * 23 / 100, kRight = kSampleRate * 17 / 100;
+  if (echoLine_.empty()) echoLine_.assign(2 * kLeft, 0.0f);
+  const std::size_t size = kLeft;
+  const float feedback = 0.42f;
+  const float settle = 1.0f / (0.3f * static_cast<float>(kSampleRate));
+  for (std::size_t i = 0; i < n; ++i) {
+    echo_ = echo_ < echoWanted_ ? std::min(echoWanted_, echo_ + settle)
+                                : std::max(echoWanted_, echo_ - settle);
+    const std::size_t readL = echoAt_, readR = (echoAt_ + (kLeft - kRight)) % size;
+    const float l = echoLine_[2 * readL], r = echoLine_[2 * readR + 1];
+    // The line goes on ringing out after the place asks for no more echo.
+    echoLine_[2 * echoAt_] = send_[2 * i] * echo_ + r * feedback;
+    echoLine_[2 * echoAt_ + 1] = send_[2 * i + 1] * echo_ + l * feedback;
+    out[2 * i] += 0.55f * l;
+    out[2 * i + 1] += 0.55f * r;
+    echoAt_ = (echoAt_ + 1) % size;
+  }
+}
+
 void Mixer::mix(float* out, int frames) {
   const std::size_t n = static_cast<std::size_t>(std::max(0, frames));
   std::fill(out, out + 2 * n, 0.0f);
@@ -116,6 +137,11 @@ void Mixer::mix(float* out, int frames) {
   };
   // Held and faded out: nothing moves on.
   if (held_ && holdGain_ <= 0.0f) return;
+  const bool echoing = echo_ > 0.0f || echoWanted_ > 0.0f;
+  if (echoing)
+    send_.assign(2 * n, 0.0f);
+  else
+    echoLine_.clear();  // rung out: a later cave starts from silence
   for (Playing& p : playing_) {
     const auto& s = *p.voice.samples;
     const double size = static_cast<double>(s.size());
@@ -137,9 +163,14 @@ void Mixer::mix(float* out, int frames) {
       const float x = (a + (b - a) * frac) * kSampleUnit;
       out[2 * i] += x * p.left;
       out[2 * i + 1] += x * p.right;
+      if (echoing && p.voice.echoes) {
+        send_[2 * i] += x * p.left;
+        send_[2 * i + 1] += x * p.right;
+      }
       p.cursor += step;
     }
   }
+  if (echoing) addEcho(out, n);
   playing_.erase(std::remove_if(playing_.begin(), playing_.end(),
                                 [](const Playing& p) {
                                   const bool over =
@@ -320,7 +351,9 @@ std::vector<MixVoice> ClipBank::voicesOf(const AudioState& audio, const Listener
     Samples samples = samplesFor(*v.clip);
     if (!samples) continue;  // still being made: it joins at its place once it is
     Vec3 at = listener.position;
-    if (v.settings.spatial)
+    if (v.settings.spatial && v.settings.placed)
+      at = v.settings.position;
+    else if (v.settings.spatial)
       if (auto* owner = static_cast<Component*>(handles::resolve(v.source)))
         at = owner->transform().position();
     MixVoice m;
@@ -331,6 +364,7 @@ std::vector<MixVoice> ClipBank::voicesOf(const AudioState& audio, const Listener
     m.pitch = v.settings.pitch;
     m.loop = v.settings.loop;
     m.paused = v.paused;
+    m.echoes = v.settings.bus == AudioBus::Effects;
     out.push_back(std::move(m));
   }
   return out;

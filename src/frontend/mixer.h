@@ -3,6 +3,7 @@
 // The run's voices as sound: the clips' samples (ClipBank), each voice's place and bus
 // (placeVoice) and the stereo mix with its limiter (Mixer).
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -38,6 +39,7 @@ struct MixVoice {
   float pitch = 1.0f;  ///< playback rate
   bool loop = false;
   bool paused = false;
+  bool echoes = false;  ///< an effect: the place's echo takes it up
 };
 
 /// The volumes the player and the game set, per bus (each 0..1).
@@ -81,12 +83,15 @@ class Mixer {
   /// Held (a full-screen ad in front of the game): the whole output fades out and stands
   /// still, each voice keeping its place, and fades back in when let go.
   void setHeld(bool held) { held_ = held; }
+  /// How much of the effects comes back as an echo (a cave's 1, none 0); glides there.
+  void setEcho(float amount) { echoWanted_ = std::clamp(amount, 0.0f, 1.0f); }
   /// Writes `frames` stereo frames (2 x frames floats, left first) into `out`.
   void mix(float* out, int frames);
   /// Voices sounding or fading out.
   std::size_t playingCount() const { return playing_.size(); }
 
  private:
+  void addEcho(float* out, std::size_t n);
   struct Playing {
     MixVoice voice;
     double cursor = 0.0;              ///< in samples of the clip
@@ -97,6 +102,10 @@ class Mixer {
   bool held_ = false;
   float holdGain_ = 1.0f;
   float limiterGain_ = 1.0f;
+  float echoWanted_ = 0.0f, echo_ = 0.0f;
+  std::vector<float> send_;      ///< this buffer's effects, for the echo
+  std::vector<float> echoLine_;  ///< the echo's delay line, stereo
+  std::size_t echoAt_ = 0;
 };
 
 /// The synthesized samples of each clip, made once per recipe and length: on a worker thread

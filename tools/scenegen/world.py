@@ -47,14 +47,16 @@ def road_meshes(roads):
             mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
             out.append(obj("Road%d_%d" % (r, i), pos=(mid[0], 0.02, mid[1]),
                            rot=(0, heading(a, b), 0),
-                           comps=[mesh("box", (width, 0.04, length), ROAD)]))
+                           comps=[mesh("box", (width, 0.04, length), ROAD),
+                                  comp("RoadSurface")]))  # tyres sound of asphalt on it
         joins = [i for i in range(1, len(pts) - 1)] + [
             i for i in (0, len(pts) - 1)
             if any(r2 != r and any(math.hypot(pts[i][0] - e[0], pts[i][1] - e[1]) < w2
                                    for e in (p2[0], p2[-1])) for r2, (p2, w2) in enumerate(roads))]
         for i in joins:
             out.append(obj("Bend%d_%d" % (r, i), pos=(pts[i][0], 0.02, pts[i][1]),
-                           comps=[mesh("cylinder", (width, 0.04, width), ROAD)]))
+                           comps=[mesh("cylinder", (width, 0.04, width), ROAD),
+                                  comp("RoadSurface")]))
     return out
 
 

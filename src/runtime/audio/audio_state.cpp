@@ -53,6 +53,9 @@ bool AudioState::finished(const Voice& v) const {
 void AudioState::advance(TimeUnits unscaledNow) {
   const double dt = std::max(0.0, toSeconds(unscaledNow - now_));
   now_ = unscaledNow;
+  // The echo glides to what was asked for since the last advance (about half a second).
+  echo_ += (echoAsked_ - echo_) * static_cast<float>(std::min(1.0, dt * 2.0));
+  echoAsked_ = 0.0f;
   voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
                                [&](Voice& v) {
                                  auto* owner = static_cast<Component*>(handles::resolve(v.source));

@@ -8,6 +8,7 @@
 // of the machines' sound components, which start voices here and change their volume and
 // pitch every frame. A voice goes with its component.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -24,7 +25,9 @@ class AudioState {
     float pitch = 1.0f;  ///< playback rate, 0.05..4
     bool loop = false;
     AudioBus bus = AudioBus::Effects;
-    bool spatial = false;  ///< placed at its component's object
+    bool spatial = false;  ///< placed at its component's object (or at `position`)
+    bool placed = false;   ///< spatial at `position` instead (an impact where it happened)
+    Vec3 position{0.0f};
     float minDistance = 6.0f;
     float maxDistance = 120.0f;
   };
@@ -46,6 +49,10 @@ class AudioState {
   /// listener volume; the run installs it (the player's stored choice). Unset: on.
   void setSoundSwitch(std::function<float()> read) { soundSwitch_ = std::move(read); }
   float soundSwitch() const;
+  /// How much of the effects comes back as an echo (0 none .. 1 a cave's): the place's
+  /// ambience sets it every frame it wants one; it fades when nobody asks any more.
+  void askEcho(float amount) { echoAsked_ = std::max(echoAsked_, amount); }
+  float echo() const { return echo_; }
 
   /// Moves the clock on: voices advance at their pitch, finished ones and those whose
   /// component is gone are let go, AudioSource voices take their source's volume and pitch.
@@ -87,6 +94,7 @@ class AudioState {
   TimeUnits now_ = 0;
   float listenerVolume_ = 1.0f;
   std::function<float()> soundSwitch_;
+  float echo_ = 0.0f, echoAsked_ = 0.0f;
   std::uint64_t nextId_ = 1;
   std::uint64_t heldBack_ = 0;
 };
