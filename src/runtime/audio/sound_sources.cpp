@@ -315,7 +315,8 @@ void ToolSound::onFrame() {
   const float dt = frameSeconds();
   const AudioSource* own = object().getComponent<AudioSource>();
   const bool on = own && own->isPlaying();
-  running_ = glide(running_, on ? 1.0f : 0.0f, on ? 8.0f : 3.0f, dt);
+  running_ = glide(running_, on ? 1.0f : 0.0f, on ? 8.0f : 4.0f, dt);
+  if (!on && running_ < 0.02f) running_ = 0.0f;  // run down
   // A contact of this frame or the one before (triggers come with the physics steps).
   inWork_ = static_cast<std::uint64_t>(time::frameCount()) <= touchedFrame_ + 1;
   motorVoice_.set(*this, motor, volume * 0.8f * running_, 0.55f + 0.45f * running_);
@@ -585,11 +586,15 @@ QUARRY_DESCRIBE(CountdownSound) {
 // --- ProgressCue --------------------------------------------------------------------------
 
 void ProgressCue::onFrame() {
-  last_.resize(bars.size(), 0.0f);
+  last_.resize(bars.size(), -1.0f);  // not seen yet: a bar full from the start cues nothing
   for (std::size_t i = 0; i < bars.size(); ++i) {
     const Image* bar = bars[i].get();
     const bool shown = bar && bar->object().activeInHierarchy();
     const float fill = shown ? bar->fillAmount() : 0.0f;
+    if (last_[i] < 0.0f) {
+      last_[i] = fill;
+      continue;
+    }
     // Full now, or nearly full the frame before and emptied or hidden since (a hole made
     // in a physics step sets its bar back to 0 at once).
     const bool filled = (fill >= 0.999f && last_[i] < 0.999f) ||
