@@ -155,6 +155,7 @@ struct Listening::Impl {
     bool drilling = false;
     bool arms = false;  ///< the arm or the tool works (the engine takes it as load)
     double pitch = 0, speed = 0, throttle = 0;
+    std::uint64_t machine = 0;  ///< the machine in use (its object's creation number)
   };
   std::vector<Note> notes;           // one a tick
   std::vector<std::size_t> tickEnd;  // frames mixed by the end of each tick
@@ -184,6 +185,7 @@ struct Listening::Impl {
     GameController* gc = GameController::instance.get();
     if (!gc) return n;
     const SceneObject& machine = gc->object();
+    n.machine = machine.creationNumber();
     const auto* v = machine.getComponent<VehicleController>();
     if (!v || !v->isActiveAndEnabled()) return n;
     n.speed = std::fabs(v->speed()) / std::max(1.0f, v->topSpeed);
@@ -272,17 +274,28 @@ ListenFigures Listening::figures() const {
     }
   }
   if (drillFrames) f.drillDb = 10 * std::log10(drillSum / static_cast<double>(drillFrames));
-  std::vector<double> pitch, speed, throttle;
+  // Each machine's engine against its own drive (their pitches and speeds differ), then
+  // weighed by the frames each was driven.
+  struct Series {
+    std::vector<double> pitch, speed, throttle;
+  };
+  std::map<std::uint64_t, Series> byMachine;
   for (const auto& n : m.notes)
     if (n.driven && !n.arms && n.pitch > 0) {
-      pitch.push_back(n.pitch);
-      speed.push_back(n.speed);
-      throttle.push_back(n.throttle);
+      Series& s = byMachine[n.machine];
+      s.pitch.push_back(n.pitch);
+      s.speed.push_back(n.speed);
+      s.throttle.push_back(n.throttle);
     }
-  f.drivenTicks = static_cast<int>(pitch.size());
-  f.pitchVsSpeed = correlation(pitch, speed);
-  f.pitchVsThrottle = correlation(pitch, throttle);
-  f.pitchVsBoth = multipleCorrelation(pitch, speed, throttle);
+  for (const auto& [machine, s] : byMachine) {
+    const auto w = static_cast<double>(s.pitch.size());
+    f.drivenTicks += static_cast<int>(s.pitch.size());
+    f.pitchVsSpeed += w * correlation(s.pitch, s.speed);
+    f.pitchVsThrottle += w * correlation(s.pitch, s.throttle);
+    f.pitchVsBoth += w * multipleCorrelation(s.pitch, s.speed, s.throttle);
+  }
+  if (f.drivenTicks > 0)
+    for (double* r : {&f.pitchVsSpeed, &f.pitchVsThrottle, &f.pitchVsBoth}) *r /= f.drivenTicks;
   return f;
 }
 
@@ -389,8 +402,9 @@ bool Listening::finish(const std::filesystem::path& wav, std::ostream& out, std:
   out << "  peak " << std::setprecision(2) << (f.peak > 0 ? 20 * std::log10(f.peak) : -200.0)
       << " dBFS, samples at full scale: " << f.fullScale << "\n";
   out << std::setprecision(3) << "  engine pitch, over " << f.drivenTicks
-      << " frames driven with the arm at rest: r with speed " << f.pitchVsSpeed
-      << ", with throttle " << f.pitchVsThrottle << ", R with both " << f.pitchVsBoth << "\n";
+      << " frames driven with the arm at rest (each machine on its own): r with speed "
+      << f.pitchVsSpeed << ", with throttle " << f.pitchVsThrottle << ", R with both "
+      << f.pitchVsBoth << "\n";
   if (f.drillDb > -200) out << std::setprecision(1) << "  drill RMS " << f.drillDb << " dBFS\n";
   // Each sound: how often, when first, how loud at most.
   struct Sum {

@@ -690,9 +690,9 @@ def level13():
         # at its z -2, 2 and 6).
         obj("Dropped", pos=(0, 1.3, 0), children=[
             obj("Stone%d" % k, active=False, pos=(dx, 0.28, dz), rot=(0, 40 * k, 0),
-                comps=[mesh("sphere", (0.95, 0.6, 0.9), "#7A746B" if k % 2 else "#6B645B"),
-                       sounds.landed_stone()])
-            for k, (dx, dz) in enumerate([(0.4, -2.2), (-0.5, 1.8), (-0.3, 5.3)])]),
+                comps=[mesh("sphere", (0.95, 0.6, 0.9), "#7A746B" if k % 2 else "#6B645B")])
+            for k, (dx, dz) in enumerate([(0.4, -2.2), (-0.5, 1.8), (-0.3, 5.3)])]
+            + [obj("DeliveredCue", comps=[sounds.delivered(["../Stone%d" % k for k in range(3)])])]),
     ])
     kids = [vehicle_at(MACHINE["excavator_bucket"], "Excavator", lanes[0], z0, 0,
                        override={"": {"components": {"GameController": {

@@ -361,7 +361,7 @@ def bucket_stone(name):
         comp("Rigidbody", mass=80, isKinematic=True, useGravity=False),
         comp("Collider", shape=3, size=[0.6, 0.5, 0.6]),
         mesh("sphere", (0.6, 0.5, 0.6), "#7A746B"),
-        comp("StoneDrop", stones=None)])
+        comp("StoneDrop", stones=None), sounds.carried_stone()])
 
 
 # --- Wheel loader (7 x 2.8 x 3.3) ------------------------------------------------------------

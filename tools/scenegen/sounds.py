@@ -117,13 +117,13 @@ def load_in_tub():
 
 
 def filling_tub():
-    """A tub the loader fills: lumps landing as it grows."""
-    return comp("MaterialSound", grow="pour", lump="lump", fullRate=60)
+    """A tub the loader fills: lumps landing as it grows, a cue when a load is in."""
+    return comp("MaterialSound", grow="pour", lump="lump", cue="cue", fullRate=60)
 
 
 def heap():
-    """A heap on the ground that a dumper fills."""
-    return comp("MaterialSound", grow="pour", lump="lump", fullRate=60, volume=0.7)
+    """A heap on the ground that a dumper fills: a cue when the tub is empty."""
+    return comp("MaterialSound", grow="pour", lump="lump", cue="cue", fullRate=60, volume=0.7)
 
 
 def pile():
@@ -131,9 +131,15 @@ def pile():
     return comp("MaterialSound", shrink="scrape", fullRate=60, volume=0.5)
 
 
-def landed_stone(speed=5.0):
-    """A stone shown where it landed (in a tub): a thud as it appears."""
-    return comp("ImpactSound", clip="stone_thud", shownSpeed=speed)
+def carried_stone(floor=1.7):
+    """A stone the bucket lets go of: it falls through the tub; a thud by its speed as it
+    passes the tub's floor."""
+    return comp("ImpactSound", clip="stone_thud", floor=floor)
+
+
+def delivered(paths):
+    """A cue as each of these shows (a stone lying in the tub)."""
+    return comp("ProgressCue", shows=list(paths), cue="cue")
 
 
 def thrown_piece():

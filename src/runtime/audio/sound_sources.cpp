@@ -374,6 +374,18 @@ void MaterialSound::onFrame() {
   const float growing = unit(rate_ / fullRate), shrinking = unit(-rate_ / fullRate);
   growVoice_.set(*this, grow, volume * growing, 0.9f + 0.2f * growing);
   shrinkVoice_.set(*this, shrink, volume * shrinking, 0.85f + 0.3f * shrinking);
+  // A load delivered: it grew a good deal and has stopped.
+  if (rate_ > 1.0f) {
+    grown_ += rate_ * dt;
+    still_ = 0;
+  } else if (grown_ > 0.0f && ++still_ > 10) {
+    if (grown_ >= cueAfter && cue) {
+      AudioState::Settings s;
+      s.volume = volume;
+      if (AudioState* audio = audioState()) audio->start(*this, cue, s);
+    }
+    grown_ = 0.0f;
+  }
   if (growing > 0.05f && lump) {
     lumpIn_ -= dt;
     if (lumpIn_ <= 0.0f) {
@@ -387,6 +399,8 @@ QUARRY_DESCRIBE(MaterialSound) {
   d.field("grow", &MaterialSound::grow);
   d.field("shrink", &MaterialSound::shrink);
   d.field("lump", &MaterialSound::lump);
+  d.field("cue", &MaterialSound::cue);
+  d.field("cueAfter", &MaterialSound::cueAfter);
   d.field("volume", &MaterialSound::volume);
   d.field("fullRate", &MaterialSound::fullRate);
 }
@@ -415,8 +429,15 @@ void ImpactSound::onFrame() {
   if (dt <= 0.0f) return;
   const Vec3 at = transform().position();
   const float fall = placed_ ? (last_.y - at.y) / dt : 0.0f;
-  // It was falling and has stopped: it landed at the speed it fell with.
-  if (fall_ > 1.5f && fall < 0.3f * fall_) sound(fall_);
+  if (floor > -999.0f) {
+    // Falling free past the floor it lands on.
+    const auto* body = object().getComponent<Rigidbody>();
+    if ((!body || !body->isKinematic()) && placed_ && last_.y > floor && at.y <= floor &&
+        fall > 1.0f)
+      sound(fall);
+  } else if (fall_ > 1.5f && fall < 0.3f * fall_) {
+    sound(fall_);  // it was falling and has stopped: it landed at the speed it fell with
+  }
   fall_ = fall;
   last_ = at;
   placed_ = true;
@@ -432,6 +453,7 @@ QUARRY_DESCRIBE(ImpactSound) {
   d.field("volume", &ImpactSound::volume);
   d.field("fullSpeed", &ImpactSound::fullSpeed);
   d.field("shownSpeed", &ImpactSound::shownSpeed);
+  d.field("floor", &ImpactSound::floor);
 }
 
 // --- Ambience -----------------------------------------------------------------------------
@@ -530,8 +552,8 @@ void InterfaceSound::onFrame() {
   s.bus = AudioBus::Interface;
   s.volume = volume;
   if (ui.buttonPresses() != presses_ && press) audio->start(*this, press, s);
-  // A slider taken again and again (dragged by steps) ticks at most every quarter second.
-  if (ui.sliderGrabs() != grabs_ && grab && audio->now() - lastGrab_ >= toUnits(0.25)) {
+  // A slider taken again and again (dragged by steps) ticks at most every 0.6 s.
+  if (ui.sliderGrabs() != grabs_ && grab && audio->now() - lastGrab_ >= toUnits(0.6)) {
     audio->start(*this, grab, s);
     lastGrab_ = audio->now();
   }
@@ -607,10 +629,22 @@ void ProgressCue::onFrame() {
     }
     last_[i] = fill;
   }
+  shown_.resize(shows.size(), -1);
+  for (std::size_t i = 0; i < shows.size(); ++i) {
+    const SceneObject* o = shows[i].get();
+    const int now = o && o->activeInHierarchy() ? 1 : 0;
+    if (shown_[i] == 0 && now == 1 && cue) {
+      AudioState::Settings s;
+      s.volume = volume;
+      if (AudioState* audio = audioState()) audio->start(*this, cue, s);
+    }
+    shown_[i] = now;
+  }
 }
 
 QUARRY_DESCRIBE(ProgressCue) {
   d.field("bars", &ProgressCue::bars);
+  d.field("shows", &ProgressCue::shows);
   d.field("cue", &ProgressCue::cue);
   d.field("volume", &ProgressCue::volume);
 }

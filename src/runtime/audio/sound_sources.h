@@ -147,8 +147,10 @@ class MaterialSound : public Component {
   const AudioClip* grow = nullptr;    ///< while it grows (a loop)
   const AudioClip* shrink = nullptr;  ///< while it shrinks (a loop)
   const AudioClip* lump = nullptr;    ///< lumps landing now and then while it grows
+  const AudioClip* cue = nullptr;  ///< when it has grown by `cueAfter` and stops: a load delivered
   float volume = 0.6f;
   float fullRate = 60.0f;  ///< scale units a second that sound at full volume
+  float cueAfter = 40.0f;
 
   void onFrame() override;
   void onDisabled() override;
@@ -159,6 +161,8 @@ class MaterialSound : public Component {
   float lastScale_ = 0.0f;
   float rate_ = 0.0f;
   float lumpIn_ = 0.0f;
+  float grown_ = 0.0f;  // since it last stood still
+  int still_ = 0;       // frames it has not grown
   std::minstd_rand random_{7};
 };
 
@@ -169,6 +173,9 @@ class ImpactSound : public Component {
   float volume = 0.7f;
   float fullSpeed = 8.0f;   ///< m/s of an impact at full volume
   float shownSpeed = 0.0f;  ///< m/s it lands at when it is shown (0: not sounded then)
+  /// World height it lands at when it falls past it (a tub's floor, for a stone that falls
+  /// through); below -999 (the default): where it stops falling. Only while not kinematic.
+  float floor = -1000.0f;
 
   void onEnabled() override;
   void onFrame() override;
@@ -250,6 +257,7 @@ class ProgressCue : public Component {
   QUARRY_COMPONENT(ProgressCue)
  public:
   std::vector<Ref<Image>> bars;
+  std::vector<Ref<SceneObject>> shows;  ///< and when one of these shows (a stone delivered)
   const AudioClip* cue = nullptr;
   float volume = 0.5f;
 
@@ -257,6 +265,7 @@ class ProgressCue : public Component {
 
  private:
   std::vector<float> last_;
+  std::vector<int> shown_;  // -1 not seen yet
 };
 
 /// Seconds from a countdown display "MM:SS" (negative with a leading minus); false when the
