@@ -292,6 +292,14 @@ void ClipBank::add(const std::string& key, const std::string& recipe, Samples sa
 }
 
 void ClipBank::makeInBackground(std::vector<AudioClip> clips) {
+#ifdef __EMSCRIPTEN__
+  // The page has no threads: one clip a frame (see makeOnePending), so that neither the
+  // first frame nor any later one waits for them all; a clip wanted sooner is made when
+  // first asked for.
+  if (!pending_.empty()) return;
+  pending_ = std::move(clips);
+  return;
+#endif
   if (worker_.joinable()) return;
   {
     std::lock_guard lock(mutex_);
@@ -308,15 +316,25 @@ void ClipBank::makeInBackground(std::vector<AudioClip> clips) {
       add(keyOf(c), c.synth, std::move(s), known);
     }
   };
-#ifdef __EMSCRIPTEN__
-  make();  // the web build has no threads: the clips are made now, before the first frame
-#else
   worker_ = std::thread(std::move(make));
-#endif
+}
+
+void ClipBank::makeOnePending() {
+  while (!pending_.empty()) {
+    const AudioClip c = pending_.front();
+    pending_.erase(pending_.begin());
+    {
+      std::lock_guard lock(mutex_);
+      if (clips_.count(keyOf(c))) continue;
+    }
+    samplesFor(c);
+    return;
+  }
 }
 
 void ClipBank::waitForBackground() {
   if (worker_.joinable()) worker_.join();
+  while (!pending_.empty()) makeOnePending();
 }
 
 Samples ClipBank::samplesFor(const AudioClip& clip) {
@@ -344,6 +362,7 @@ std::vector<std::string> ClipBank::unknownRecipes() const {
 
 std::vector<MixVoice> ClipBank::voicesOf(const AudioState& audio, const ListenerPose& listener,
                                          const MixLevels& levels) {
+  makeOnePending();
   std::vector<MixVoice> out;
   out.reserve(audio.voices().size());
   for (const auto& v : audio.voices()) {

@@ -123,9 +123,12 @@ class ClipBank {
   void setCacheFolder(std::filesystem::path folder) { cacheFolder_ = std::move(folder); }
   /// Starts synthesizing `clips` on a worker thread (once; later calls are ignored). Until
   /// a clip is made, samplesFor gives none for it: its voices join at their place once it is.
+  /// (The page, without threads, makes them one a frame instead, from voicesOf.)
   void makeInBackground(std::vector<AudioClip> clips);
   /// Waits until the worker has made every clip it was given.
   void waitForBackground();
+  /// Makes the next clip of the page's list, if any is left.
+  void makeOnePending();
   /// The clip's samples; null while the worker is still making them.
   Samples samplesFor(const AudioClip& clip);
   /// The runtime's voices at its clock, ready for the mixer: each at its place around
@@ -147,6 +150,7 @@ class ClipBank {
   std::set<std::string> making_;  ///< keys the worker has yet to make
   std::vector<std::string> unknown_;
   std::thread worker_;
+  std::vector<AudioClip> pending_;  ///< the page's clips still to make, one a frame
   std::filesystem::path cacheFolder_;
 };
 

@@ -52,6 +52,27 @@ inline double timeOf(std::size_t i) {
   return static_cast<double>(i) / kSampleRate;
 }
 
+/// A sine by rotation (a multiply a sample instead of a sine): sin(2 pi f t) from t = 0.
+struct Phasor {
+  explicit Phasor(double hz)
+      : c(std::cos(kTau * hz / kSampleRate)), s(std::sin(kTau * hz / kSampleRate)) {}
+  double c, s, x = 1.0, y = 0.0;
+  int n = 0;
+  double next() {
+    const double out = y;
+    const double nx = x * c - y * s, ny = x * s + y * c;
+    x = nx;
+    y = ny;
+    if (++n == 4096) {  // keep it on the unit circle
+      const double r = 1.0 / std::sqrt(x * x + y * y);
+      x *= r;
+      y *= r;
+      n = 0;
+    }
+    return out;
+  }
+};
+
 /// One-pole low-pass: `cut` Hz.
 struct LowPass {
   explicit LowPass(double cut) : a(static_cast<float>(1.0 - std::exp(-kTau * cut / kSampleRate))) {}

@@ -202,11 +202,11 @@ void storyBed(std::vector<float>& s, double len) {
       const double f = noteHz(notes[k]);
       const double w = k + 1 == notes.size() ? 0.5 : 0.3;
       const auto from = static_cast<std::size_t>(at * kSampleRate);
+      Phasor p1(f), p2(2.003 * f), p3(3.01 * f);
       for (std::size_t i = from; i < s.size(); ++i) {
         const double t = timeOf(i) - at;
         if (t >= pad) break;
-        const double v = std::sin(kTau * f * t) + 0.35 * std::sin(kTau * 2.003 * f * t) +
-                         0.12 * std::sin(kTau * 3.01 * f * t);
+        const double v = p1.next() + 0.35 * p2.next() + 0.12 * p3.next();
         s[i] += static_cast<float>(w * v) * envelope(t, pad, 0.9, 1.1);
       }
     }
@@ -216,11 +216,14 @@ void storyBed(std::vector<float>& s, double len) {
       const double f = noteHz(chords[c][static_cast<std::size_t>(p % 3)] + 12 + (p >= 4 ? 12 : 0));
       const double t0 = at + step * p;
       const auto from = static_cast<std::size_t>(t0 * kSampleRate);
+      Phasor tone(f);
+      double fade = 0.18;
+      const double decay = std::exp(-4.0 / kSampleRate);
       for (std::size_t i = from; i < s.size(); ++i) {
         const double t = timeOf(i) - t0;
         if (t >= 1.2) break;
-        s[i] += static_cast<float>(0.18 * std::sin(kTau * f * t) * std::exp(-t * 4.0)) *
-                envelope(t, 1.2, 0.004, 0.1);
+        s[i] += static_cast<float>(fade * tone.next()) * envelope(t, 1.2, 0.004, 0.1);
+        fade *= decay;
       }
     }
   }

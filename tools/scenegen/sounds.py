@@ -8,14 +8,20 @@ from dsl import comp, obj
 
 # (name, seconds, recipe). Loops are whole loops; one-shots as long as they ring.
 CLIPS = [
+    # What the menu plays first: the window makes them first.
+    ("menu_music", 16.0, "menu_music"),
+    ("ui_click", 0.07, "ui_click"),
+    ("ui_grab", 0.06, "ui_grab"),
+    ("typing", 0.12, "click"),
+    ("complete", 1.6, "complete"),
+    ("fail", 1.6, "fail"),
+    ("cue", 0.8, "cue"),
+    ("countdown_tick", 0.18, "countdown_tick"),
+    ("countdown_last", 0.6, "countdown_last"),
     ("engine", 2.0, "engine"),
     ("drill", 0.35, "drill"),
     ("blade", 0.35, "blade"),
     ("debris", 0.3, "debris"),
-    ("typing", 0.12, "click"),
-    ("complete", 1.6, "complete"),
-    ("fail", 1.6, "fail"),
-    ("menu_music", 16.0, "menu_music"),
     ("narration", 17.0, "narration"),
     ("engine_truck", 2.0, "engine_truck"),
     ("engine_transporter", 2.0, "engine_transporter"),
@@ -46,11 +52,6 @@ CLIPS = [
     ("cave", 6.0, "cave"),
     ("drip", 0.4, "drip"),
     ("town", 8.0, "town"),
-    ("ui_click", 0.07, "ui_click"),
-    ("ui_grab", 0.06, "ui_grab"),
-    ("countdown_tick", 0.18, "countdown_tick"),
-    ("countdown_last", 0.6, "countdown_last"),
-    ("cue", 0.8, "cue"),
 ]
 
 
