@@ -71,6 +71,14 @@ out vec2 vUV;
 #if TEXMODE == 4
 out vec4 vLayers;
 #endif
+#ifdef NORMALMAP
+layout(location = 12) in vec4 aTangent;
+out vec3 vNormal;
+out vec3 vTangent;
+out vec3 vBitangent;
+out vec3 vAlbedo;
+out float vOcclusion;
+#endif
 void main() {
   vec4 w = iModel * vec4(aPos, 1.0);
   vec3 n = normalize(mat3(iN0.xyz, iN1.xyz, iN2.xyz) * aNormal);
@@ -116,6 +124,28 @@ void main() {
 #elif TEXMODE == 4
   vUV = w.xz;
   vLayers = aLayers / max(dot(aLayers, vec4(1.0)), 0.001);
+#endif
+#ifdef NORMALMAP
+  // The surface's frame for its normal map: the model's tangents, or the axes along which
+  // a projection lays its picture on.
+  vNormal = n;
+#if TEXMODE == 1
+  vTangent = normalize(mat3(iModel) * aTangent.xyz);
+  vBitangent = cross(n, vTangent) * aTangent.w;
+#else
+#if TEXMODE == 2
+  vec3 f = abs(aNormal);
+  mat3 axes = mat3(iModel);
+#else
+  vec3 f = abs(n);
+  mat3 axes = mat3(1.0);
+#endif
+  bool fx = f.x > f.y && f.x > f.z, fy = !fx && f.y > f.z;
+  vTangent = normalize(axes * (fx ? vec3(0.0, 0.0, 1.0) : vec3(1.0, 0.0, 0.0)));
+  vBitangent = normalize(axes * (fy ? vec3(0.0, 0.0, 1.0) : vec3(0.0, 1.0, 0.0)));
+#endif
+  vAlbedo = albedo;
+  vOcclusion = occlusion;
 #endif
   gl_Position = uViewProj * w;
 }
@@ -163,6 +193,18 @@ in vec4 vLayers;
 #ifdef RIPPLES
 uniform vec2 uDrift;
 #endif
+#ifdef NORMALMAP
+uniform sampler2D uNormalMap;
+uniform vec3 uLightDir;
+uniform vec3 uSun;
+uniform vec3 uSkyLight;
+uniform vec3 uGroundLight;
+in vec3 vNormal;
+in vec3 vTangent;
+in vec3 vBitangent;
+in vec3 vAlbedo;
+in float vOcclusion;
+#endif
 // A filmic curve with the display's gamma in it (no pow per pixel).
 vec3 filmic(vec3 x) {
   x = max(vec3(0.0), x - 0.004);
@@ -171,11 +213,20 @@ vec3 filmic(vec3 x) {
 void main() {
   float fog = clamp(vFog, 0.0, 1.0) * 0.9;
 #ifdef FILMIC
-  vec3 lit = vColor.rgb;
-#ifdef SHADOWS
-  lit += vDirect * sunLight();
+#ifdef NORMALMAP
+  // Light per pixel, by the normal map's normal.
+  vec3 tn = texture(uNormalMap, vUV).xyz * 2.0 - 1.0;
+  vec3 n = normalize(vTangent * tn.x + vBitangent * tn.y + vNormal * tn.z);
+  vec3 lit = vAlbedo * mix(uGroundLight, uSkyLight, 0.5 + 0.5 * n.y) * vOcclusion;
+  vec3 direct = vAlbedo * uSun * max(dot(n, uLightDir), 0.0);
 #else
-  lit += vDirect;
+  vec3 lit = vColor.rgb;
+  vec3 direct = vDirect;
+#endif
+#ifdef SHADOWS
+  lit += direct * sunLight();
+#else
+  lit += direct;
 #endif
 #if TEXMODE == 4
   lit *= texture(uBase, vUV * uLayerTile.x).rgb * uLayerColor[0] * vLayers.x +
@@ -442,6 +493,7 @@ RenderQuality RenderQuality::forPreset(settings::Quality preset) {
       q.textures = false;
       q.anisotropy = 1.0f;
       q.antialias = false;
+      q.normalMaps = false;
       q.particles = 0.0f;
       return q;
     case settings::Quality::Medium:
@@ -452,6 +504,7 @@ RenderQuality RenderQuality::forPreset(settings::Quality preset) {
       q.softShadows = false;
       q.anisotropy = 4.0f;
       q.particles = 0.5f;
+      q.normalMaps = false;
 
       return q;
     case settings::Quality::High:
@@ -466,13 +519,13 @@ namespace {
 /// The programs' keys: what changes a shader.
 bool sameLook(const RenderQuality& a, const RenderQuality& b) {
   return a.filmic == b.filmic && (a.shadowMapSize > 0) == (b.shadowMapSize > 0) &&
-         a.softShadows == b.softShadows;
+         a.softShadows == b.softShadows && a.normalMaps == b.normalMaps;
 }
 }  // namespace
 
 void RendererGl::releasePrograms(Programs& p) {
-  for (unsigned prog : {p.flat, p.textured, p.box, p.world, p.terrain, p.water, p.depth, p.sky,
-                        p.particles, p.fxaa})
+  for (unsigned prog : {p.flat, p.textured, p.box, p.world, p.terrain, p.water, p.texturedBumps,
+                        p.boxBumps, p.worldBumps, p.depth, p.sky, p.particles, p.fxaa})
     if (prog) glDeleteProgram(prog);
   p = Programs{};
 }
@@ -501,6 +554,7 @@ bool RendererGl::compilePrograms(const RenderQuality& q, std::string& error) {
   std::string look = q.filmic ? "#define FILMIC\n" : "";
   if (q.shadowMapSize > 0) look += "#define SHADOWS\n";
   if (q.shadowMapSize > 0 && q.softShadows) look += "#define SOFT\n";
+  const bool bumps = q.filmic && q.normalMaps;
   auto mesh = [&](int texmode, const char* more = "") {
     return link(kMeshVertex, kMeshFragment,
                 look + more + "#define TEXMODE " + std::to_string(texmode) + "\n", error);
@@ -508,6 +562,9 @@ bool RendererGl::compilePrograms(const RenderQuality& q, std::string& error) {
   const bool ok = (p.flat = mesh(0)) && (p.textured = mesh(1)) && (p.box = mesh(2)) &&
                   (p.world = mesh(3)) && (p.terrain = mesh(4)) &&
                   (p.water = mesh(3, "#define RIPPLES\n")) &&
+                  (!bumps || ((p.texturedBumps = mesh(1, "#define NORMALMAP\n")) &&
+                              (p.boxBumps = mesh(2, "#define NORMALMAP\n")) &&
+                              (p.worldBumps = mesh(3, "#define NORMALMAP\n")))) &&
                   (p.depth = link(kDepthVertex, kDepthFragment, "", error)) &&
                   (p.sky = link(kSkyVertex, kSkyFragment, look, error)) &&
                   (p.particles = link(kParticleVertex, kParticleFragment, "", error)) &&
@@ -868,6 +925,7 @@ void RendererGl::useMeshProgram(unsigned program) {
     glUniform1i(loc("uShadowMap"), 1);
   }
   glUniform1i(loc("uBase"), 0);
+  glUniform1i(loc("uNormalMap"), 6);
 }
 
 void RendererGl::drawBucket(const Bucket& b, unsigned program) {
@@ -875,6 +933,11 @@ void RendererGl::drawBucket(const Bucket& b, unsigned program) {
   if (b.instances.empty() || !m.vao) return;
   if (b.material >= 0 && b.pass != kCaster) {
     const auto* surface = surfaces_[static_cast<std::size_t>(b.material)];
+    if (surface->normal.id) {
+      glActiveTexture(GL_TEXTURE6);
+      glBindTexture(GL_TEXTURE_2D, surface->normal.id);
+      glActiveTexture(GL_TEXTURE0);
+    }
     glBindTexture(GL_TEXTURE_2D, surface->base.id ? surface->base.id : textures_.white());
     glUniform1f(glGetUniformLocation(program, "uTile"), 1.0f / surface->material->tile);
     if (surface->material->ripples)
@@ -895,11 +958,20 @@ void RendererGl::drawBucket(const Bucket& b, unsigned program) {
                           static_cast<GLsizei>(b.instances.size()));
 }
 
-void RendererGl::drawModels(bool casters, bool blended, bool layered, unsigned program) {
+void RendererGl::drawModels(bool casters, bool blended, int kind, unsigned program) {
+  const bool layered = kind == kLayered;
   for (const ModelDraw& d : models_) {
     if (casters ? !d.caster : !d.visible) continue;
     const GpuMaterial* mat = d.material;
-    if ((mat && !mat->layers.empty()) != layered) continue;
+    // Layered ones are drawn apart, and (when they are drawn) normal-mapped ones.
+    const bool bumpy = mat && mat->normal.id && quality_.normalMaps && programs_.texturedBumps;
+    const int its = mat && !mat->layers.empty() ? kLayered : bumpy ? kBumpy : kPlain;
+    if (casters ? (its == kLayered) != layered : its != kind) continue;
+    if (kind == kBumpy) {
+      glActiveTexture(GL_TEXTURE6);
+      glBindTexture(GL_TEXTURE_2D, mat->normal.id);
+      glActiveTexture(GL_TEXTURE0);
+    }
     if (layered && !casters) {
       // Each layer's picture and size from the materials table; a missing one is white.
       float tile[4] = {1, 1, 1, 1};
@@ -983,8 +1055,8 @@ void RendererGl::drawShadowMap() {
                      glm::value_ptr(shadowViewProj_));
   for (const auto& b : buckets_)
     if (b.pass == kCaster) drawBucket(b, programs_.depth);
-  drawModels(true, false, false, programs_.depth);
-  drawModels(true, false, true, programs_.depth);
+  drawModels(true, false, kPlain, programs_.depth);
+  drawModels(true, false, kLayered, programs_.depth);
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -1053,8 +1125,11 @@ void RendererGl::draw() {
     if (material < 0) return programs_.flat;
     const auto* m = surfaces_[static_cast<std::size_t>(material)]->material;
     if (m->ripples) return programs_.water;
-    return m->projection == scene_io::SurfaceMaterial::Projection::World ? programs_.world
-                                                                         : programs_.box;
+    const bool world = m->projection == scene_io::SurfaceMaterial::Projection::World;
+    if (quality_.normalMaps && programs_.boxBumps &&
+        surfaces_[static_cast<std::size_t>(material)]->normal.id)
+      return world ? programs_.worldBumps : programs_.boxBumps;
+    return world ? programs_.world : programs_.box;
   };
   // The back faces of closed shapes are left out: they lie behind the front ones, and the
   // software rasterizer would shade them before the front ones cover them. Planes and
@@ -1074,9 +1149,13 @@ void RendererGl::draw() {
   }
   if (!models_.empty()) {
     useMeshProgram(current = programs_.textured);
-    drawModels(false, false, false, programs_.textured);
+    drawModels(false, false, kPlain, programs_.textured);
     useMeshProgram(current = programs_.terrain);
-    drawModels(false, false, true, programs_.terrain);
+    drawModels(false, false, kLayered, programs_.terrain);
+    if (quality_.normalMaps && programs_.texturedBumps) {
+      useMeshProgram(current = programs_.texturedBumps);
+      drawModels(false, false, kBumpy, programs_.texturedBumps);
+    }
   }
   glDisable(GL_CULL_FACE);
   // Sky: one triangle over the screen at the far plane, where nothing solid was drawn.
@@ -1105,7 +1184,7 @@ void RendererGl::draw() {
   }
   if (!models_.empty()) {
     useMeshProgram(programs_.textured);
-    drawModels(false, true, false, programs_.textured);
+    drawModels(false, true, kPlain, programs_.textured);
   }
   glDisable(GL_CULL_FACE);
   // Particles: see-through ones far first, then light added by sparks and glints.

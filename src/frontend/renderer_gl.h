@@ -49,6 +49,7 @@ struct RenderQuality {
   bool textures = true;       ///< models' and materials' textures (else their colours)
   float anisotropy = 8.0f;    ///< texture filtering (1 none)
   bool antialias = true;      ///< FXAA over the 3D picture
+  bool normalMaps = true;     ///< light per pixel by the normal maps of models and materials
   float particles = 1.0f;     ///< share of each emitter's particles drawn (0 none)
   static RenderQuality forPreset(settings::Quality preset);
 };
@@ -140,12 +141,15 @@ class RendererGl {
   struct Programs {
     unsigned flat = 0, textured = 0, box = 0, world = 0;  ///< meshes: colour / uv / box / world
     unsigned terrain = 0, water = 0;  ///< layers blended by weight; drifting ripples
+    unsigned texturedBumps = 0, boxBumps = 0, worldBumps = 0;  ///< with normal maps (HIGH)
     unsigned depth = 0, sky = 0, particles = 0, fxaa = 0;
     bool ready = false;
   };
   Bucket& bucket(int shape, int pass, int material);
   void drawBucket(const Bucket& b, unsigned program);
-  void drawModels(bool casters, bool blended, bool layered, unsigned program);
+  /// Model primitives of one kind: plain, a terrain's layers, or normal-mapped.
+  enum ModelKind { kPlain, kLayered, kBumpy };
+  void drawModels(bool casters, bool blended, int kind, unsigned program);
   void useMeshProgram(unsigned program);
   void drawShadowMap();
   void ensureTargets();

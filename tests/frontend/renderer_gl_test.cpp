@@ -201,5 +201,37 @@ TEST_F(FrontendWindowLook, ATerrainDrawsTheTextureOfItsLayers) {
   EXPECT_NEAR(flat[i], flat[i + 2], 30) << "LOW draws the colours alone";
 }
 
+TEST_F(FrontendWindowLook, NormalMapsTurnTheLightAtHigh) {
+  std::filesystem::create_directories(assets.path() / "textures");
+  std::string error;
+  // A normal map whose normals lean far along the surface: the sun, high above, lights it
+  // less than the flat face it lies on.
+  std::vector<std::uint8_t> lean(8 * 8 * 3);
+  for (std::size_t k = 0; k < lean.size(); k += 3)
+    lean[k] = 255, lean[k + 1] = 128, lean[k + 2] = 150;
+  ASSERT_TRUE(frontend::writePng((assets.path() / "textures/lean.png").string(), 8, 8, lean, error))
+      << error;
+  std::ofstream(assets.path() / "materials.json")
+      << R"({"materials": [{"name": "lean", "normal": "textures/lean.png", "tile": 1}]})";
+  bootScene([](World& w) {
+    SceneObject& cam = w.createObject("Camera");
+    cam.addComponent<Camera>();
+    cam.transform().setPosition({0, 12, 0});
+    cam.transform().setRotation(glm::quat(glm::radians(Vec3{90, 0, 0})));
+    SceneObject& slab = w.createObject("Slab");
+    slab.transform().setPosition({0, 0.5f, 0});
+    auto& m = slab.addComponent<MeshRenderer>();
+    m.size = {6, 1, 6};
+    m.color = Color{0.7f, 0.7f, 0.7f, 1.0f};
+    m.material = "lean";
+  });
+  tick();
+  const Vec3 top{0.0f, 1.0f, 0.0f};
+  const int medium = brightnessAt(top, drawn(settings::Quality::Medium));
+  const int high = brightnessAt(top, drawn(settings::Quality::High));
+  EXPECT_LT(high, medium - 40) << "medium " << medium << " high " << high;
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 }  // namespace
 }  // namespace quarry
