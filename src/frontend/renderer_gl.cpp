@@ -345,12 +345,45 @@ void main() {
 }
 )";
 
+// With AO (HIGH) the same pass darkens creases and contact: each pixel's distance against
+// four pairs around it, a third of a metre away in the world, from the picture's depth.
 const char* kFxaaFragment = R"(in vec2 vUV;
 uniform sampler2D uPicture;
 uniform vec2 uTexel;
 out vec4 fragColor;
+#ifdef AO
+uniform sampler2D uDepth;
+uniform vec2 uDepthToDistance;
+uniform float uFocal;
+float distanceAt(vec2 uv) {
+  return uDepthToDistance.x / (texture(uDepth, uv).r * 2.0 - 1.0 + uDepthToDistance.y);
+}
+float occlusion() {
+  float d = texture(uDepth, vUV).r;
+  if (d >= 1.0) return 1.0;
+  float z = uDepthToDistance.x / (d * 2.0 - 1.0 + uDepthToDistance.y);
+  vec2 r = uTexel * clamp(0.3 * uFocal / z, 1.5, 24.0);
+  // The ring turned from pixel to pixel, so that no copy of an edge shows.
+  float turn = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+  float hidden = 0.0;
+  for (int k = 0; k < 4; ++k) {
+    float a = (float(k) + turn) * 0.785398;
+    vec2 o = vec2(cos(a), sin(a)) * r;
+    float za = distanceAt(vUV + o);
+    float zb = distanceAt(vUV - o);
+    // Across a plane the reciprocal of the distance is linear on screen: in a crease the
+    // pixel lies behind the midpoint of two samples on either side (metres behind it).
+    float crease = (0.5 * (1.0 / za + 1.0 / zb) - 1.0 / z) * z * z;
+    float apart = max(abs(za - z), abs(zb - z));
+    hidden += clamp(crease * 4.0, 0.0, 1.0) * (1.0 - smoothstep(0.4, 1.2, apart));
+  }
+  return 1.0 - 0.4 * hidden * 0.25;
+}
+#else
+float occlusion() { return 1.0; }
+#endif
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
-void main() {
+vec3 antialiased() {
   vec3 m = texture(uPicture, vUV).rgb;
   float nw = luma(texture(uPicture, vUV + vec2(-1.0, -1.0) * uTexel).rgb);
   float ne = luma(texture(uPicture, vUV + vec2(1.0, -1.0) * uTexel).rgb);
@@ -359,10 +392,7 @@ void main() {
   float lm = luma(m);
   float lo = min(lm, min(min(nw, ne), min(sw, se)));
   float hi = max(lm, max(max(nw, ne), max(sw, se)));
-  if (hi - lo < max(0.04, hi * 0.12)) {
-    fragColor = vec4(m, 1.0);
-    return;
-  }
+  if (hi - lo < max(0.04, hi * 0.12)) return m;
   vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
   float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
   dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), -8.0, 8.0) * uTexel;
@@ -371,7 +401,10 @@ void main() {
   vec3 b = 0.5 * a + 0.25 * (texture(uPicture, vUV - dir * 0.5).rgb +
                              texture(uPicture, vUV + dir * 0.5).rgb);
   float lb = luma(b);
-  fragColor = vec4((lb < lo || lb > hi) ? a : b, 1.0);
+  return (lb < lo || lb > hi) ? a : b;
+}
+void main() {
+  fragColor = vec4(antialiased() * occlusion(), 1.0);
 }
 )";
 
@@ -494,6 +527,7 @@ RenderQuality RenderQuality::forPreset(settings::Quality preset) {
       q.anisotropy = 1.0f;
       q.antialias = false;
       q.normalMaps = false;
+      q.ambientOcclusion = false;
       q.particles = 0.0f;
       return q;
     case settings::Quality::Medium:
@@ -505,6 +539,7 @@ RenderQuality RenderQuality::forPreset(settings::Quality preset) {
       q.anisotropy = 4.0f;
       q.particles = 0.5f;
       q.normalMaps = false;
+      q.ambientOcclusion = false;
 
       return q;
     case settings::Quality::High:
@@ -519,7 +554,8 @@ namespace {
 /// The programs' keys: what changes a shader.
 bool sameLook(const RenderQuality& a, const RenderQuality& b) {
   return a.filmic == b.filmic && (a.shadowMapSize > 0) == (b.shadowMapSize > 0) &&
-         a.softShadows == b.softShadows && a.normalMaps == b.normalMaps;
+         a.softShadows == b.softShadows && a.normalMaps == b.normalMaps &&
+         a.ambientOcclusion == b.ambientOcclusion;
 }
 }  // namespace
 
@@ -546,7 +582,7 @@ RendererGl::~RendererGl() {
   if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
   if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
   if (sceneColor_) glDeleteTextures(1, &sceneColor_);
-  if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
+  if (sceneDepth_) glDeleteTextures(1, &sceneDepth_);
 }
 
 bool RendererGl::compilePrograms(const RenderQuality& q, std::string& error) {
@@ -559,16 +595,16 @@ bool RendererGl::compilePrograms(const RenderQuality& q, std::string& error) {
     return link(kMeshVertex, kMeshFragment,
                 look + more + "#define TEXMODE " + std::to_string(texmode) + "\n", error);
   };
-  const bool ok = (p.flat = mesh(0)) && (p.textured = mesh(1)) && (p.box = mesh(2)) &&
-                  (p.world = mesh(3)) && (p.terrain = mesh(4)) &&
-                  (p.water = mesh(3, "#define RIPPLES\n")) &&
-                  (!bumps || ((p.texturedBumps = mesh(1, "#define NORMALMAP\n")) &&
-                              (p.boxBumps = mesh(2, "#define NORMALMAP\n")) &&
-                              (p.worldBumps = mesh(3, "#define NORMALMAP\n")))) &&
-                  (p.depth = link(kDepthVertex, kDepthFragment, "", error)) &&
-                  (p.sky = link(kSkyVertex, kSkyFragment, look, error)) &&
-                  (p.particles = link(kParticleVertex, kParticleFragment, "", error)) &&
-                  (p.fxaa = link(kFxaaVertex, kFxaaFragment, "", error));
+  const bool ok =
+      (p.flat = mesh(0)) && (p.textured = mesh(1)) && (p.box = mesh(2)) && (p.world = mesh(3)) &&
+      (p.terrain = mesh(4)) && (p.water = mesh(3, "#define RIPPLES\n")) &&
+      (!bumps || ((p.texturedBumps = mesh(1, "#define NORMALMAP\n")) &&
+                  (p.boxBumps = mesh(2, "#define NORMALMAP\n")) &&
+                  (p.worldBumps = mesh(3, "#define NORMALMAP\n")))) &&
+      (p.depth = link(kDepthVertex, kDepthFragment, "", error)) &&
+      (p.sky = link(kSkyVertex, kSkyFragment, look, error)) &&
+      (p.particles = link(kParticleVertex, kParticleFragment, "", error)) &&
+      (p.fxaa = link(kFxaaVertex, kFxaaFragment, q.ambientOcclusion ? "#define AO\n" : "", error));
   if (!ok) {
     releasePrograms(p);
     return false;
@@ -865,6 +901,7 @@ std::uint64_t RendererGl::prepare(World& world, int width, int height) {
   width_ = width;
   height_ = height;
   viewProj_ = viewProj;
+  projection_ = cam.projection;
   camPosition_ = cam.position;
   camForward_ = forward;
   camRight_ = right;
@@ -1067,7 +1104,7 @@ void RendererGl::ensureTargets() {
   if (!sceneFbo_) {
     glGenFramebuffers(1, &sceneFbo_);
     glGenTextures(1, &sceneColor_);
-    glGenRenderbuffers(1, &sceneDepth_);
+    glGenTextures(1, &sceneDepth_);
   }
   glBindTexture(GL_TEXTURE_2D, sceneColor_);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -1075,11 +1112,17 @@ void RendererGl::ensureTargets() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width_, height_);
+  // Depth as a texture: the ambient occlusion of HIGH reads it.
+  glBindTexture(GL_TEXTURE_2D, sceneDepth_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width_, height_, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, sceneDepth_, 0);
 }
 
 void RendererGl::draw() {
@@ -1230,6 +1273,17 @@ void RendererGl::draw() {
     glUniform1i(glGetUniformLocation(programs_.fxaa, "uPicture"), 0);
     glUniform2f(glGetUniformLocation(programs_.fxaa, "uTexel"), 1.0f / static_cast<float>(width_),
                 1.0f / static_cast<float>(height_));
+    if (quality_.ambientOcclusion) {
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, sceneDepth_);
+      glActiveTexture(GL_TEXTURE0);
+      glUniform1i(glGetUniformLocation(programs_.fxaa, "uDepth"), 1);
+      // From the depth buffer's value to the distance along the view: the projection's terms.
+      glUniform2f(glGetUniformLocation(programs_.fxaa, "uDepthToDistance"), projection_[3][2],
+                  projection_[2][2]);
+      glUniform1f(glGetUniformLocation(programs_.fxaa, "uFocal"),
+                  projection_[1][1] * 0.5f * static_cast<float>(height_));
+    }
     glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glEnable(GL_DEPTH_TEST);

@@ -50,7 +50,8 @@ struct RenderQuality {
   float anisotropy = 8.0f;    ///< texture filtering (1 none)
   bool antialias = true;      ///< FXAA over the 3D picture
   bool normalMaps = true;     ///< light per pixel by the normal maps of models and materials
-  float particles = 1.0f;     ///< share of each emitter's particles drawn (0 none)
+  bool ambientOcclusion = true;  ///< screen-space occlusion in the antialiasing pass (HIGH)
+  float particles = 1.0f;        ///< share of each emitter's particles drawn (0 none)
   static RenderQuality forPreset(settings::Quality preset);
 };
 
@@ -179,7 +180,7 @@ class RendererGl {
   int targetW_ = 0, targetH_ = 0;
   // What prepare gathered for draw.
   int width_ = 1, height_ = 1;
-  Mat4 viewProj_{1.0f}, shadowViewProj_{1.0f};
+  Mat4 viewProj_{1.0f}, shadowViewProj_{1.0f}, projection_{1.0f};
   Vec3 camPosition_{0.0f}, camForward_{0.0f, 0.0f, -1.0f}, camRight_{1, 0, 0}, camUp_{0, 1, 0};
   bool shadows_ = false;
   float seconds_ = 0.0f;  ///< the real clock, for the water's drift
