@@ -89,7 +89,8 @@ class Glb:
     def mesh(self, name, material, positions, normals, indices, uvs=None, colors=None,
              layers=None):
         """Flat lists: positions and normals 3 a vertex, uvs 2, colors 4 (0..255, stored as
-        normalized bytes), layers 4 (the weights of the material's layers)."""
+        normalized bytes), layers 4 (the weights of the material's layers, 0..1, stored as
+        normalized bytes)."""
         count = len(positions) // 3
         attrs = {"POSITION": self._accessor(positions, 3, FLOAT, bounds=True),
                  "NORMAL": self._accessor(normals, 3, FLOAT)}
@@ -98,7 +99,9 @@ class Glb:
         if colors is not None:
             attrs["COLOR_0"] = self._accessor(colors, 4, UBYTE, normalized=True)
         if layers is not None:
-            attrs["_LAYERS"] = self._accessor(layers, 4, FLOAT)
+            # Weights 0..1 as normalized bytes (a quarter of the floats' room).
+            attrs["_LAYERS"] = self._accessor([min(255, max(0, int(round(w * 255)))) for w in layers],
+                                              4, UBYTE, normalized=True)
         prim = {"attributes": attrs, "indices": self._indices(indices, count),
                 "material": material, "mode": 4}
         self.doc["meshes"].append({"name": name, "primitives": [prim]})

@@ -448,6 +448,37 @@ class RoadMesh:
                     ends.append((e, _unit(e[0] - nxt[0], e[1] - nxt[1])))
             self.open_ends[r.name] = ends
 
+    def _on_asphalt(self, x, z):
+        return self._core_of(x, z, None)[0] > 0.5
+
+    def _tracks(self, tracks):
+        """Two worn bands, one under each side's wheels or track, along each drive, fading in
+        and out at its ends and wherever it runs on asphalt: (positions, normals, indices,
+        colours)."""
+        pos, nor, idx, col = [], [], [], []
+        for pts, gauge in tracks:
+            line = _track_line(pts)
+            if len(line) < 2:
+                continue
+            for side in (-1, 1):
+                base = len(pos) // 3
+                for k, (x, z, sx, sz) in enumerate(line):
+                    cx, cz = x + sx * side * gauge / 2, z + sz * side * gauge / 2
+                    ends = min(k, len(line) - 1 - k)
+                    a = 0 if self._on_asphalt(cx, cz) else int(255 * min(1.0, ends / 3.0))
+                    for w in (-0.3, 0.3):
+                        px, pz = cx + sx * w, cz + sz * w
+                        pos += [round(px, 3), round(ROAD_Y + 0.012 + self.terrain.height(px, pz), 3),
+                                round(pz, 3)]
+                        nor += [0.0, 1.0, 0.0]
+                        col += [255, 255, 255, a]
+                for k in range(len(line) - 1):
+                    a = base + 2 * k
+                    idx += [a, a + 1, a + 3, a, a + 3, a + 2]
+        if not idx:
+            return None
+        return pos, nor, _facing_up(pos, idx), None, col
+
     def _core_of(self, x, z, skip):
         """The strongest core of another road than `skip` at (x, z): (asphalt, earth)."""
         best = (0.0, 0.0)
@@ -490,11 +521,18 @@ class RoadMesh:
         s = sum(w)
         return [v / s for v in w]
 
-    def model(self):
+    def model(self, tracks=()):
+        """The .glb of the roads, and of the tracks [(polyline, gauge)] machines leave where
+        they drive off the asphalt (one node "Tracks")."""
         g = glb.Glb()
         mat = g.material("Road", roughness=0.9, layers=ROAD_LAYERS)
         paint = g.material("RoadPaint", color=(0.93, 0.9, 0.8, 1), roughness=0.7)
         names = []
+        marks = self._tracks(tracks)
+        if marks:
+            worn = g.material("Tracks", color=(0.16, 0.12, 0.09, 0.3), roughness=1.0, blend=True)
+            g.node("Tracks", g.mesh("Tracks", worn, *marks))
+            names.append("Tracks")
         for road in self.roads:
             half = road.width / 2
             offs = [-(half + SHOULDER + FADE), -(half + SHOULDER), -half, 0.0,
@@ -527,6 +565,21 @@ class RoadMesh:
                     g.node(road.name + "Paint", g.mesh(road.name + "Paint", paint, *pm))
                     names.append(road.name + "Paint")
         return g.bytes(), names
+
+
+def _track_line(pts, step=12.0):
+    """A polyline resampled every `step` m: [(x, z, side x, side z)]."""
+    out = []
+    for a, b in zip(pts, pts[1:]):
+        d = _unit(b[0] - a[0], b[1] - a[1])
+        if d == (0.0, 0.0):
+            continue
+        n = max(1, int(math.hypot(b[0] - a[0], b[1] - a[1]) // step))
+        out += [(a[0] + (b[0] - a[0]) * k / n, a[1] + (b[1] - a[1]) * k / n, d[1], -d[0])
+                for k in range(n)]
+    if len(pts) > 1 and out:
+        out.append((pts[-1][0], pts[-1][1], out[-1][2], out[-1][3]))
+    return out
 
 
 def _crossings(p, q):

@@ -87,11 +87,31 @@ def terrain(roads, levels):
             for n in names]))
 
     drawn("Terrain", "models/terrain.glb", land.model())
-    drawn("Roads", "models/roads.glb", ground.RoadMesh(roads, land).model())
+    drawn("Roads", "models/roads.glb", ground.RoadMesh(roads, land).model(drive_tracks(levels)))
     drawn("Water", "models/water.glb", ground.water_model(land))
     kids.append(obj("Bridges", children=ground.bridges(roads)))
     kids.append(obj("Scenery", children=s.objects))
     return obj("World", children=kids), models
+
+
+def drive_tracks(levels):
+    """Where each level's walkthrough drives its machines, from the first machine's place
+    ([(polyline, the wheels' gauge)]): the tracks they leave on the ground."""
+    import scenery
+    out = []
+    for data in levels:
+        objs = []
+        scenery._walk(data["root"], (0, 0), 0.0, objs)
+        start = next((p for o, p, _ in objs if "machines/" in o.get("template", "")), None)
+        steps = data.get("walkthrough", [])
+        for run in (steps.values() if isinstance(steps, dict) else [steps]):
+            pts = [start] if start else []
+            for st in run:
+                if st.get("do") == "drive" and not st.get("reverse"):
+                    pts += [tuple(q) for q in st["path"]]
+            if len(pts) > 1 and (pts, 2.4) not in out:
+                out.append((pts, 2.4))
+    return out
 
 
 def zone(name, tag, x, z, size=12, active=True, color=None, height=5):

@@ -483,7 +483,7 @@ ModelData Reader::read(bool geometry) {
           same("COLOR_0");
         }
         if (const JsonValue* a = attrs.get("_LAYERS")) {
-          prim.layers = floats(*a, memberPath(ap, "_LAYERS"), 4, {4}, false, other);
+          prim.layers = floats(*a, memberPath(ap, "_LAYERS"), 4, {4}, true, other);
           same("_LAYERS");
         }
         if (prim.material >= 0) {

@@ -6,8 +6,8 @@
 // position inside the file's JSON part), like every other data file:
 //   - meshes of triangles with POSITION and NORMAL (float VEC3), TEXCOORD_0 (float VEC2;
 //     needed where the material has a texture), optional TANGENT (float VEC4), COLOR_0
-//     (VEC3 or VEC4: float, or normalized unsigned byte or short) and _LAYERS (float VEC4,
-//     the weights of a terrain's layers); indices of unsigned byte, short or int, or none;
+//     (VEC3 or VEC4: float, or normalized unsigned byte or short) and _LAYERS (VEC4 as
+//     COLOR_0: the weights of a terrain's layers); indices of unsigned byte, short or int;
 //   - materials: pbrMetallicRoughness's baseColorFactor, baseColorTexture, metallicFactor,
 //     roughnessFactor; normalTexture; emissiveFactor; alphaMode OPAQUE or BLEND;
 //     doubleSided; extras.quarry.layers (up to four material names of the materials table);

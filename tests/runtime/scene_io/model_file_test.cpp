@@ -29,6 +29,20 @@ std::string refusal(const std::string& bytes) {
   return "(read)";
 }
 
+// A terrain's layer weights take a quarter of the room as normalized bytes.
+TEST(ModelFile, TerrainLayerWeightsMayBeNormalizedBytes) {
+  test::SampleModel m = test::sampleModel();
+  m.doc["meshes"][0]["primitives"][0]["attributes"]["_LAYERS"] = 3;  // the colours' bytes
+  m.doc["materials"][0]["extras"] = {{"quarry", {{"layers", {"sand", "gravel", "grass", "rock"}}}}};
+  const ModelData d = readModel("models/sample.glb", m.bytes());
+  const ModelPrimitive& p = d.meshes.at(0).primitives.at(0);
+  ASSERT_EQ(p.layers.size(), 12u);
+  EXPECT_FLOAT_EQ(p.layers[0], 1.0f);
+  EXPECT_NEAR(p.layers[1], 128.0f / 255.0f, 1e-6f);
+  EXPECT_FLOAT_EQ(p.layers[2], 0.0f);
+  EXPECT_EQ(d.materials.at(0).layers.size(), 4u);
+}
+
 TEST(ModelFile, AModelWithinTheSubsetReadsAsWritten) {
   const ModelData m = readModel("models/sample.glb", test::sampleModel().bytes());
   ASSERT_EQ(m.nodes.size(), 2u);
