@@ -106,10 +106,11 @@ def settle_materials(pics, means=None):
 
 
 def write_table(out):
-    table = {name: mat.table_entry() for name, mat in sorted(materials.TABLE.items())}
+    table = [mat.table_entry() for _, mat in sorted(materials.TABLE.items())]
     with open(os.path.join(out, "materials.json"), "w") as f:
-        json.dump({"generated": GENERATED, "materials": table}, f, indent=1)
-        f.write("\n")
+        f.write('{"generated": %s,\n "materials": [\n  ' % json.dumps(GENERATED))
+        f.write(",\n  ".join(json.dumps(e) for e in table))
+        f.write("\n ]}\n")
 
 
 def count(root):

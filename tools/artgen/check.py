@@ -13,6 +13,7 @@ that differs or is missing is named and the exit code is 1; so is a file of asse
 says this generator made it but is no longer written."""
 
 import os
+import shutil
 import subprocess
 import sys
 
@@ -62,6 +63,8 @@ def main():
     out = os.path.abspath(sys.argv[1])
     if os.path.commonpath([out, ASSETS]) == ASSETS:
         sys.exit("artgen check: write into the build folder, not into assets/")
+    # A fresh folder: a file an earlier run wrote must not pass for one this run writes.
+    shutil.rmtree(out, ignore_errors=True)
     run = subprocess.run([sys.executable, os.path.join(HERE, "build.py"), out],
                          capture_output=True, text=True)
     if run.returncode != 0:

@@ -92,7 +92,7 @@ class Writer:
             "POSITION": self._accessor(struct.pack("<%df" % len(flat_p), *flat_p), 5126, len(P),
                                        "VEC3", bounds=bounds),
             "NORMAL": self._accessor(struct.pack("<%df" % len(flat_n), *flat_n), 5126, len(P), "VEC3"),
-            "COLOR_0": self._accessor(bytes(b for c in C for b in (c, c, c, 255)), 5121, len(P),
+            "COLOR_0": self._accessor(bytes(b for c in C for b in _shade(c)), 5121, len(P),
                                       "VEC4", normalized=True),
         }
         if textured:
@@ -108,6 +108,14 @@ class Writer:
         return {"attributes": attrs, "indices": idx, "material": material}
 
 
+def _shade(occlusion):
+    """COLOR_0 of a vertex with that occlusion (0..255): the alpha is the occlusion (it
+    darkens the sky's light), the colour a lighter share of it (contact shows in sunlight
+    too, softly)."""
+    soft = 255 - (255 - occlusion) * 3 // 10
+    return (soft, soft, soft, occlusion)
+
+
 def bake_geo(geo, ground):
     """COLOR_0 shades (0..255) for each material's vertices of the geo."""
     tris = []
@@ -116,6 +124,9 @@ def bake_geo(geo, ground):
     grid = ao.Grid(tris)
     out = {}
     for mat, (P, N, U, T) in geo.parts.items():
+        if mat == "glass":
+            out[mat] = [255] * len(P)  # glass stays as clear in a corner as in the open
+            continue
         shades = ao.bake(P, N, grid, ground)
         out[mat] = [int(s * 255 + 0.5) for s in shades]
     return out

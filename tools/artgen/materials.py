@@ -26,7 +26,8 @@ def hex_rgb(s):
 
 class Material:
     def __init__(self, name, base=None, normal=None, tile=1.0, colour=None, rough=0.8,
-                 metal=0.0, alpha=None, emissive=None, double=False, normal_scale=1.0):
+                 metal=0.0, alpha=None, emissive=None, double=False, normal_scale=1.0,
+                 world=False, ripples=False):
         self.name = name
         self.base = base
         self.normal = normal
@@ -38,6 +39,8 @@ class Material:
         self.emissive = emissive
         self.double = double
         self.normal_scale = normal_scale
+        self.world = world      # laid on primitives by world position (ground, roads)
+        self.ripples = ripples  # water: the picture drifts across itself
         self.factor = (1.0, 1.0, 1.0)
 
     def settle(self, means):
@@ -71,21 +74,22 @@ class Material:
         return out
 
     def table_entry(self):
-        """The entry of assets/materials.json (colours in sRGB hex, as in the scenes)."""
-        out = {}
+        """The entry of assets/materials.json (the colour in sRGB hex, as in the scenes)."""
+        out = {"name": self.name}
         if self.base:
-            out["baseColorTexture"] = "textures/%s.png" % self.base
+            out["baseColor"] = "textures/%s.png" % self.base
         if self.normal:
-            out["normalTexture"] = "textures/%s.png" % self.normal
-        out["tile"] = self.tile
-        rgb = "".join("%02X" % int(round(to_srgb(f) * 255)) for f in self.factor)
-        out["color"] = "#" + rgb + ("%02X" % int(round(self.alpha * 255)) if self.alpha else "")
+            out["normal"] = "textures/%s.png" % self.normal
+        if self.tile:
+            out["tile"] = self.tile
         out["roughness"] = self.rough
         out["metallic"] = self.metal
-        if self.alpha is not None:
-            out["blend"] = True
-        if self.emissive:
-            out["emissive"] = self.emissive
+        rgb = "".join("%02X" % int(round(to_srgb(f) * 255)) for f in self.factor)
+        out["color"] = "#" + rgb + ("%02X" % int(round(self.alpha * 255)) if self.alpha else "")
+        if self.world:
+            out["projection"] = "world"
+        if self.ripples:
+            out["ripples"] = True
         return out
 
 
@@ -93,19 +97,18 @@ def _all():
     M = Material
     return [
         # Ground and rock.
-        M("sand", "sand", "sand_n", 2.0, "#C8A26B", 0.95),
-        M("earth", "earth", "earth_n", 3.0, None, 0.95),
-        M("dirt_road", "gravel", "gravel_n", 2.5, "#8B6B45", 0.92),
-        M("gravel", "gravel", "gravel_n", 1.5, "#A8957A", 0.9),
-        M("grass", "grass", None, 2.5, None, 0.95),
+        M("sand", "sand", "sand_n", 2.0, "#C8A26B", 0.95, world=True),
+        M("earth", "earth", "earth_n", 3.0, None, 0.95, world=True),
+        M("dirt_road", "gravel", "gravel_n", 2.5, "#8B6B45", 0.92, world=True),
+        M("gravel", "gravel", "gravel_n", 1.5, "#A8957A", 0.9, world=True),
+        M("grass", "grass", None, 2.5, None, 0.95, world=True),
         M("rock", "rock", "rock_n", 4.0, None, 0.9),
         M("rock_grey", "rock", "rock_n", 3.0, "#7A746B", 0.88),
         M("coal", "coal", "coal_n", 0.8, None, 0.4),
-        M("water", None, "water_n", 6.0, "#3D8FD6", 0.05, alpha=0.85),
+        M("water", "water", "water_n", 8.0, "#3D8FD6", 0.05, alpha=0.82, ripples=True, world=True),
         # Roads and buildings.
-        M("asphalt", "asphalt", "asphalt_n", 4.0, "#505255", 0.85),
-        M("asphalt_road", "asphalt_road", "asphalt_n", 9.0, "#505255", 0.85),
-        M("concrete", "concrete", "concrete_n", 2.4, "#B9B4AA", 0.85),
+        M("asphalt", "asphalt", "asphalt_n", 4.0, "#505255", 0.85, world=True),
+        M("concrete", "concrete", "concrete_n", 2.4, "#B9B4AA", 0.85, world=True),
         M("concrete_dark", "concrete", "concrete_n", 2.4, "#8E8A82", 0.88),
         M("brick", "brick", "brick_n", 0.9, None, 0.85),
         M("corrugated", "corrugated", "corrugated_n", 1.6, "#9AA3AD", 0.45, 0.6),

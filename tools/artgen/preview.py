@@ -84,7 +84,7 @@ def load(path, only=None):
                 for t in range(0, len(I), 3):
                     ids = I[t:t + 3]
                     tris.append(([WP[j] for j in ids], [WN[j] for j in ids], [U[j] for j in ids],
-                                 [C[j][0] for j in ids], factor, tex, emissive,
+                                 [C[j][3] for j in ids], factor, tex, emissive,
                                  mat.get("alphaMode") == "BLEND"))
         for c in node.get("children", []):
             walk(c, world, drawing)

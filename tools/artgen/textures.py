@@ -288,34 +288,6 @@ def asphalt():
 
 
 @recipe
-def asphalt_road():
-    """A road's width across u (0 and 1 its edges): edge lines and a dashed centre line,
-    worn where wheels run; v repeats every dash and gap (tinted like asphalt)."""
-    n = 256
-    r = nz.rng(73)
-    wear = nz.fbm(n, 4, 4, r)
-    agg = grain(n, r, 0.3)
-    base = []
-    for y in range(n):
-        for x in range(n):
-            i = y * n + x
-            u = (x + 0.5) / n
-            v = (y + 0.5) / n
-            # Wheels polish two lanes each way: slightly darker streaks.
-            lanes = sum(math.exp(-((u - c) / 0.05) ** 2) for c in (0.17, 0.36, 0.64, 0.83))
-            a = 0.62 + 0.2 * (wear[i] - 0.5) + agg[i] * 0.5 - 0.05 * lanes
-            paint = 0.0
-            for c in (0.045, 0.955):
-                paint = max(paint, smooth(0.016, 0.010, abs(u - c)))
-            if v < 0.34:
-                paint = max(paint, smooth(0.011, 0.006, abs(u - 0.5)) * smooth(0.0, 0.01, v) *
-                            smooth(0.34, 0.33, v))
-            paint *= smooth(0.25, 0.55, wear[i] + agg[i] * 0.6)
-            base.append(lerp(a, 1.25, paint))
-    return [grey("asphalt_road", n, base, 64)]
-
-
-@recipe
 def concrete():
     """Cast concrete: aggregate specks, pores, water stains and formwork seams."""
     n = 128
@@ -484,8 +456,8 @@ def wood():
 
 @recipe
 def water():
-    """Ripples: sums of waves that repeat across the picture, a normal map the renderer
-    moves over the surface."""
+    """Ripples: sums of waves that repeat across the picture, as light catching their crests
+    (the renderer drifts two copies across each other) and as a normal map."""
     n = 128
     r = nz.rng(137)
     waves = [(int(1 + 4 * r.random()) * (1 if r.random() < 0.5 else -1),
@@ -498,7 +470,9 @@ def water():
             for kx, ky, ph, a in waves:
                 s += a * math.sin(2 * math.pi * (kx * x + ky * y) / n + ph)
             h.append(s * 0.08 + chop[y * n + x] * 0.5)
-    return [normals("water_n", n, h, 4.0, 128)]
+    lo, hi = min(h), max(h)
+    crest = [0.72 + 0.5 * smooth(0.55, 0.95, (v - lo) / (hi - lo)) for v in h]
+    return [grey("water", n, crest, 32), normals("water_n", n, h, 4.0, 128)]
 
 
 @recipe
