@@ -226,8 +226,9 @@ TEST_F(CheckScenesCopy, ModelsNodesMaterialsAndPicturesMustBeThere) {
     for (const auto& e : fs::directory_iterator(dir / folder)) n += e.path().extension() == ext;
     return std::to_string(n);
   };
-  EXPECT_THAT(r.summary, ::testing::HasSubstr(count("models", ".glb") + " models, " +
-                                              count("textures", ".png") + " textures, 1 materials"));
+  EXPECT_THAT(r.summary,
+              ::testing::HasSubstr(count("models", ".glb") + " models, " +
+                                   count("textures", ".png") + " textures, 1 materials"));
   // What the folder holds is checked whether or not a scene names it.
   fs::remove(dir / "textures/grid.png");
   write("models/broken.glb", "glTF");
