@@ -777,7 +777,15 @@ def level9():
                       size=(400, 34), font=22),
             ])], sort=-1),
     ])
-    return [section], [OK, drive([(-455, 300), (-455, 200)], "complete", speed=12, timeout=60)]
+    # Town traffic ahead on the crossing road, cars parked along the lane by the market.
+    traffic = ai_traffic("Traffic", [(-780, 250), (-420, 250), (-420, 262), (-780, 262)], 2, 9)
+    parked = props_group("Town", [props.parked_car("Parked%d" % k, x, z, 180 if k % 2 else 0, c)
+                                  for k, (x, z, c) in enumerate([
+                                      (-463.5, 560, "#E3DDCF"), (-446.5, 530, "#C0392B"),
+                                      (-463.5, 500, "#2D7FF9"), (-446.5, 455, "#3FB950"),
+                                      (-463.5, 420, "#F2B705")])])
+    return [section] + traffic + [parked], [OK, drive([(-455, 300), (-455, 200)], "complete",
+                                                      speed=12, timeout=60)]
 
 
 # --- Level 10: cut the large stones with the blade ----------------------------------------------
