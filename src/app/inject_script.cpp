@@ -51,6 +51,8 @@ bool parseInjectScript(const std::string& text, const std::string& file,
         return fail("key \"" + s.argument + "\" is not one of escape, p, c");
     } else if (verb == "quit") {
       s.action = InjectStep::Action::Quit;
+    } else if (verb == "shots-only") {
+      s.action = InjectStep::Action::ShotsOnly;
     } else {
       return fail("unknown action \"" + verb + "\"");
     }

@@ -9,7 +9,7 @@ namespace quarry::app {
 
 /// One step of an input script (`--inject FILE`): at a frame, an action.
 struct InjectStep {
-  enum class Action { Click, ClickOn, ClickIf, WaitFor, Key, Press, Screenshot, Quit };
+  enum class Action { Click, ClickOn, ClickIf, WaitFor, Key, Press, Screenshot, ShotsOnly, Quit };
   int frame = 0;
   Action action = Action::Click;
   float x = 0, y = 0;    ///< canvas pixels for Click
@@ -22,7 +22,9 @@ struct InjectStep {
 /// "Row5"), "FRAME click-if NAME" (clicks it
 /// only if it is shown now), "FRAME wait-for NAME", "FRAME key escape|p|c", "FRAME press
 /// KEY" (a key pressed and released through the window's events, by its SDL name: "K",
-/// "Space", "Escape"), "FRAME screenshot FILE", "FRAME quit"; '#' starts a comment. Clicks and
+/// "Space", "Escape"), "FRAME screenshot FILE", "FRAME shots-only" (from then on only the
+/// frames a screenshot takes are drawn: the game runs as fast as its steps), "FRAME quit";
+/// '#' starts a comment. Clicks and
 /// waits also hold while a full-screen ad is up. Waiting shifts the later steps. Frames must not go
 /// backwards. On a bad line: false, `error` names the file and line.
 bool parseInjectScript(const std::string& text, const std::string& file,

@@ -148,6 +148,8 @@ class Injector {
         f.injectKey(s.argument, false);
       } else if (s.action == InjectStep::Action::Screenshot) {
         pendingShots_.push_back(s.argument);
+      } else if (s.action == InjectStep::Action::ShotsOnly) {
+        shotsOnly_ = true;
       } else {
         ++next_;
         return false;
@@ -157,6 +159,14 @@ class Injector {
     return true;
   }
   std::vector<std::string> takeShots() { return std::exchange(pendingShots_, {}); }
+  /// Whether frame `frame` is to be drawn: always, unless "shots-only" holds and no
+  /// screenshot falls on it.
+  bool draws(std::int64_t frame) const {
+    if (!shotsOnly_) return true;
+    for (std::size_t k = next_; k < steps_.size() && steps_[k].frame + delay_ <= frame; ++k)
+      if (steps_[k].action == InjectStep::Action::Screenshot) return true;
+    return false;
+  }
   bool done() const { return next_ >= steps_.size() && releaseAt_ < 0; }
 
  private:
@@ -172,6 +182,7 @@ class Injector {
   std::int64_t releaseAt_ = -1;
   Vec2 release_{};
   std::vector<std::string> pendingShots_;
+  bool shotsOnly_ = false;
 };
 
 }  // namespace
@@ -319,6 +330,7 @@ bool WindowRun::frame() {
     if (pilot_->finished()) return false;
     pilot_->beforeFrame();
   }
+  front.setDrawing(injector_->draws(world.frame() + 1 - frameBase_));
   if (fixedClock_) {
     world.tick();
   } else {

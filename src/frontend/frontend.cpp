@@ -327,6 +327,7 @@ void addDrawData(PictureDigest& d, const ImDrawData& data) {
 }  // namespace
 
 void Frontend::render() {
+  if (!drawing_) return;
   const auto t0 = std::chrono::steady_clock::now();
   int w = 0, h = 0;
   impl_->window.drawableSize(w, h);

@@ -77,6 +77,9 @@ class Frontend {
   const RenderStats& renderStats() const;
   void setTickMs(double ms) { figures_.tickMs = ms; }
   void setFrameMs(double ms) { figures_.frameMs = ms; }
+  /// Whether the next frames are drawn at all (a script's "shots-only": the game runs on
+  /// undrawn between its screenshots).
+  void setDrawing(bool on) { drawing_ = on; }
   /// Frames drawn so far (with drawOnlyChanges, the unchanged ones are not).
   std::int64_t framesDrawn() const { return framesDrawn_; }
   void drawSize(int& w, int& h) const;
@@ -93,6 +96,7 @@ class Frontend {
   std::shared_ptr<Frontend*> self_;
   FrameFigures figures_;
   std::int64_t framesDrawn_ = 0;
+  bool drawing_ = true;
 };
 
 }  // namespace quarry::frontend

@@ -13,10 +13,11 @@ TEST(InjectScript, ReadsEveryActionSkippingCommentsAndBlankLines) {
   std::string error;
   ASSERT_TRUE(parseInjectScript(
       "# the menu\n\n10 click 640 360\n20 click-on Play  # by name\n"
-      "20 key escape\n30 screenshot /tmp/a.png\n40 quit\n40 wait-for Timer\n41 click-if Accept\n",
+      "20 key escape\n30 screenshot /tmp/a.png\n40 quit\n40 wait-for Timer\n41 click-if Accept\n"
+      "42 shots-only\n",
       "s.txt", steps, error))
       << error;
-  ASSERT_EQ(steps.size(), 7u);
+  ASSERT_EQ(steps.size(), 8u);
   EXPECT_EQ(steps[0].action, InjectStep::Action::Click);
   EXPECT_EQ(steps[0].frame, 10);
   EXPECT_FLOAT_EQ(steps[0].x, 640);
@@ -30,6 +31,7 @@ TEST(InjectScript, ReadsEveryActionSkippingCommentsAndBlankLines) {
   EXPECT_EQ(steps[5].action, InjectStep::Action::WaitFor);
   EXPECT_EQ(steps[6].action, InjectStep::Action::ClickIf);
   EXPECT_EQ(steps[6].argument, "Accept");
+  EXPECT_EQ(steps[7].action, InjectStep::Action::ShotsOnly);
 }
 
 TEST(InjectScript, BadLinesNameFileLineAndWhat) {

@@ -13,18 +13,21 @@ def emitter(name, pos=(0, 0, 0), **fields):
     return obj(name, pos=pos, comps=[comp("ParticleEmitter", **fields)])
 
 
-def dust(name, pos, full_speed, rate=22, size=(0.7, 3.2)):
+# Dust and exhaust stay where they are thrown while the machine drives on: they die before
+# the follow camera, 13 m behind, reaches them (a cloud the camera passes through fills the
+# picture and costs a software renderer dearly).
+def dust(name, pos, full_speed, rate=10, size=(0.5, 1.6)):
     """Dust thrown up behind a wheel or a track, the faster the more."""
-    return emitter(name, pos, rate=rate, lifetime=1.8, speed=1.2, direction=[0, 0.7, -0.5],
+    return emitter(name, pos, rate=rate, lifetime=0.8, speed=1.2, direction=[0, 0.7, -0.5],
                    spread=35, radius=0.4, sizeStart=size[0], sizeEnd=size[1],
                    colorStart=DUST + "70", colorEnd=DUST + "00", gravity=-0.25, drag=1.2,
                    driver=1, driverFull=full_speed)
 
 
-def exhaust(name, pos, up=(0, 1, 0), rate=16):
+def exhaust(name, pos, up=(0, 1, 0), rate=12):
     """Exhaust from the pipe, with the throttle."""
-    return emitter(name, pos, rate=rate, lifetime=1.4, speed=1.8, direction=list(up), spread=12,
-                   sizeStart=0.2, sizeEnd=1.3, colorStart="#3A3A3A80", colorEnd="#8A8A8A00",
+    return emitter(name, pos, rate=rate, lifetime=0.8, speed=1.8, direction=list(up), spread=12,
+                   sizeStart=0.15, sizeEnd=0.8, colorStart="#3A3A3A80", colorEnd="#8A8A8A00",
                    gravity=-1.2, drag=0.8, driver=2, driverFull=0.6)
 
 
@@ -50,8 +53,7 @@ def machine_life(template):
         return []
     pipe, up, wheels, speed = MACHINES[template]
     kids = [exhaust("Exhaust", pipe, up)]
-    kids += [dust("Dust%d" % k, p, speed, rate=14 if len(wheels) > 1 else 10)
-             for k, p in enumerate(wheels)]
+    kids += [dust("Dust%d" % k, p, speed) for k, p in enumerate(wheels)]
     return [obj("Life", children=kids)]
 
 
