@@ -172,6 +172,15 @@ def mesh(shape, size, color, offset=None, emissive=None, detail=None, material=N
                 detail=detail or None, material=material)
 
 
+def model(file, node, offset=None, size=None, detail=None):
+    """A node of a model of assets/models/ drawn at the object (its origin at the node's
+    pivot, standing on y 0, +z its front); `size`, which the model leaves out, tells the
+    minimap how big it is."""
+    return comp("MeshRenderer", model="models/%s.glb" % file, node=node,
+                offset=[round(v, 3) for v in offset] if offset else None,
+                size=list(size) if size else None, detail=detail or None)
+
+
 def coal_lumps(half, top, shape="flat", n=7, lump=0.6, unit=1.0, offset=(0, 0, 0)):
     """Lumps of coal over a heap or a load, so that it reads as coal and not as a black slab:
     `half` its half width and length (x, z), `top` the height of its top above `offset`,

@@ -9,18 +9,19 @@ buildings). Relief rises away from them; beds and the cliff south of the haul ro
 below 0 only clear of them. Scenery is set on the terrain drawn (`height`), so nothing
 floats or sinks.
 
-Terrain layers: sand, gravel, grass, rock (the weights of a vertex sum to 1): gravel near
-the roads and yards, grass in patches away from the work, rock on the slopes. Road layers:
-asphalt, earth, gravel, sand: a road's core (asphalt or packed earth), gravel shoulders,
-and at its outer edge and its ends the terrain's own sand and gravel, so that the ribbon
-melts into the ground around it without an edge."""
+Terrain layers: sand, earth, grass, rock (the weights of a vertex sum to 1): trodden earth
+near the roads and yards and in the beds, grass in patches away from the work, rock on the
+slopes. Road layers: asphalt, earth, gravel, sand: a road's core (asphalt or packed earth),
+its shoulders (gravel by the asphalt, loose earth by a dirt road), and at its outer edge and
+its ends the terrain's own sand and earth, so that the ribbon melts into the ground around
+it without an edge."""
 
 import bisect
 import math
 
 import glb
 
-TERRAIN_LAYERS = ["sand", "gravel", "grass", "rock"]
+TERRAIN_LAYERS = ["sand", "earth", "grass", "rock"]
 ROAD_LAYERS = ["asphalt", "earth", "gravel", "sand"]
 
 INNER = 1200.0       # the play area's half size, 25 m cells
@@ -316,16 +317,17 @@ class Terrain:
         slope = 1.0 - normal[1]
         rock = smoothstep(0.12, 0.3, slope) * smoothstep(14.0, 30.0, d)
         near = min(d, g.pad_dist(x, z) + 6.0)
-        gravel = (1 - smoothstep(8.0, 40.0, near)) * 0.85
+        # Earth trodden by the roads and yards, thinning into the sand.
+        earth = (1 - smoothstep(6.0, 30.0, near)) * (0.45 + 0.25 * noise(x / 40.0, z / 40.0, 6))
         grass = smoothstep(0.5, 0.68, fbm(x / 140.0, z / 140.0, 4)) * smoothstep(60.0, 110.0, d) * \
             smoothstep(20.0, 60.0, g.pad_dist(x, z))
         if wet(x, z):
-            gravel, grass = max(gravel, 0.6), 0.0
+            earth, grass = max(earth, 0.7), 0.0
         grass *= 1 - rock
-        gravel *= 1 - rock
-        sand = max(0.0, 1.0 - gravel - grass - rock)
-        total = sand + gravel + grass + rock
-        return (sand / total, gravel / total, grass / total, rock / total)
+        earth *= 1 - rock
+        sand = max(0.0, 1.0 - earth - grass - rock)
+        total = sand + earth + grass + rock
+        return (sand / total, earth / total, grass / total, rock / total)
 
     @staticmethod
     def _edge_fix(values, lines, keep):
@@ -468,7 +470,7 @@ class RoadMesh:
                     a = 0 if self._on_asphalt(cx, cz) else int(255 * min(1.0, ends / 3.0))
                     for w in (-0.3, 0.3):
                         px, pz = cx + sx * w, cz + sz * w
-                        pos += [round(px, 3), round(ROAD_Y + 0.012 + self.terrain.height(px, pz), 3),
+                        pos += [round(px, 3), round(ROAD_Y + 0.08 + self.terrain.height(px, pz), 3),
                                 round(pz, 3)]
                         nor += [0.0, 1.0, 0.0]
                         col += [255, 255, 255, a]
@@ -510,9 +512,13 @@ class RoadMesh:
         shoulder = max(0.0, min(1.0 - core, shoulder * fade))
         t = self.terrain.layers_at(x, z)
         ground = 1.0 - core - shoulder
-        # The terrain's own sand and gravel under the edge (grass and rock count as sand).
-        w = [core if road.surface == "asphalt" else 0.0, core if road.surface != "asphalt" else 0.0,
-             shoulder + ground * t[1], ground * (1.0 - t[1])]
+        asphalt = road.surface == "asphalt"
+        # Shoulders: gravel by the asphalt, loose earth and a little gravel by a dirt road;
+        # beyond them the terrain's own earth and sand (its grass and rock count as sand).
+        w = [core if asphalt else 0.0,
+             (0.0 if asphalt else core + 0.7 * shoulder) + ground * t[1],
+             shoulder if asphalt else 0.3 * shoulder,
+             ground * (1.0 - t[1])]
         other = self._core_of(x, z, road)
         if max(other) > w[0] + w[1]:
             # Another road's core runs here: both ribbons show it.
@@ -528,6 +534,7 @@ class RoadMesh:
         mat = g.material("Road", roughness=0.9, layers=ROAD_LAYERS)
         paint = g.material("RoadPaint", color=(0.93, 0.9, 0.8, 1), roughness=0.7)
         names = []
+        rank = {r.name: k for k, r in enumerate(self.roads)}
         marks = self._tracks(tracks)
         if marks:
             worn = g.material("Tracks", color=(0.16, 0.12, 0.09, 0.3), roughness=1.0, blend=True)
@@ -548,7 +555,9 @@ class RoadMesh:
                         px, pz = x + mx * abs(o), z + mz * abs(o)
                     else:
                         px, pz = x + sx * o, z + sz * o
-                    y = ROAD_Y + self.terrain.height(px, pz)
+                    # Each road a few millimetres over the one before it: where two cross,
+                    # one lies on the other (showing the same surface) instead of fighting.
+                    y = ROAD_Y + 0.004 * rank[road.name] + self.terrain.height(px, pz)
                     pos += [round(px, 3), round(y, 3), round(pz, 3)]
                     nor += [0.0, 1.0, 0.0]
                     lay += [round(v, 3) for v in self.weights(road, px, pz, o)]
@@ -560,7 +569,7 @@ class RoadMesh:
             g.node(road.name, g.mesh(road.name, mat, pos, nor, _facing_up(pos, idx), layers=lay))
             names.append(road.name)
             if road.surface == "asphalt":
-                pm = _paint(road, self.roads)
+                pm = _paint(road, self.roads, ROAD_Y + 0.004 * rank[road.name] + 0.012)
                 if pm:
                     g.node(road.name + "Paint", g.mesh(road.name + "Paint", paint, *pm))
                     names.append(road.name + "Paint")
@@ -667,7 +676,7 @@ def _facing_up(pos, idx):
     return out
 
 
-def _paint(road, roads, width=0.18, dash=3.0, gap=6.0):
+def _paint(road, roads, lift, width=0.18, dash=3.0, gap=6.0):
     """Edge lines and a dashed middle line on an asphalt road, cut where another road's core
     crosses and short of an end in the open: (positions, normals, indices) or None."""
     half = road.width / 2
@@ -681,7 +690,7 @@ def _paint(road, roads, width=0.18, dash=3.0, gap=6.0):
         k = len(pos) // 3
         for (x, z) in (p0, p1):
             for s in (-w / 2, w / 2):
-                pos.extend([round(x + side[0] * (o + s), 3), ROAD_Y + 0.012, round(z + side[1] * (o + s), 3)])
+                pos.extend([round(x + side[0] * (o + s), 3), round(lift, 3), round(z + side[1] * (o + s), 3)])
                 nor.extend([0.0, 1.0, 0.0])
         idx.extend([k, k + 1, k + 3, k, k + 3, k + 2])
 

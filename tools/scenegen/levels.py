@@ -267,7 +267,8 @@ def level0_section(name, first):
                                nextCP="../GateZone")),
         camera_for("Truck"),
         zone("PickUp", "P", 400, -100),
-        obj("WorkerOnRoad", pos=(407, 0, -100), comps=props.worker_parts(yaw=-90, pose="wave")),
+        obj("WorkerOnRoad", pos=(407, 0, -100), rot=(0, -90, 0),
+            comps=[model("people", "WorkerStanding", size=(0.6, 1.9, 0.4))]),
         zone("GateZone", "H", 860, -500, active=False),
         strip("River", "W", (414, 380), (414, -80), 8),
     ] + hazards_along("Barrel", (400, 350), (400, -60), 6, -1) + \
@@ -279,7 +280,7 @@ def level0_section(name, first):
              props.cones("WorksCones", (393.6, 196), (393.6, 164)),
              props.workers("Crew", [(389.5, 184, 90, "stand"), (390.0, 177, 60, "point"),
                                     (388.2, 170, 120, "stand")]),
-             props.sign("SlowSign", 393.0, 40, 0, face=WHITE, border=DANGER, shape="round"),
+             props.sign("SlowSign", 393.0, 40, 0, shape="speed"),
              props.parked_car("PickupCar", 391.5, -380, 180, "#C0392B"),
              props.workers("GateCrew", [(851, -509, 0, "wave"), (869, -509, -20, "stand")]),
              props.cones("GateCones", (846, -492), (874, -492), every=3.5)])]
@@ -817,7 +818,7 @@ def level10():
                        override=gc(isLastVehicle=True)),
             camera_for("Excavator")] + big_stone(1, -670) + big_stone(2, -870) + [
         props_group("Works", [
-            props.sign("ClosedSign", 406.5, -600, 0, face=WHITE, border=DANGER, shape="round"),
+            props.sign("ClosedSign", 406.5, -600, 0, shape="round"),
             props.barrier("Barrier", 407.5, -650, 90),
             props.workers("StoneCrew", [(409, -645, -90, "point"), (410, -639, -110, "stand")]),
             props.cones("ConesE", (406.2, -690), (406.2, -720), every=3),

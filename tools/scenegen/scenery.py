@@ -273,13 +273,15 @@ class Scenery:
     def add(self, name, x, z, parts, yaw=0, y=0, collider=None, children=(), tag=None,
             optional=False, reserve=None, around_props=False, footprint=(), detail=0,
             natural=False, material=None):
-        """parts: [(shape, size, offset, color[, emissive])]. collider: (size, centre) given
+        """parts: [(shape, size, offset, color[, emissive])], or ("model", size, centre,
+        (file, node, origin)) for a node of a model drawn with its origin at `origin`, its
+        box `size` around `centre` kept clear of the routes. collider: (size, centre) given
         only when clear enough; `detail` marks a piece the lower quality presets leave out
         (1: not at low, 2: at high only); a `natural` piece (trees, rocks, reeds) has each
         part stand on the ground where it is, any other flattens the ground under it;
         `material` names the surface of its parts. Returns False when the piece would stand
         too near a route."""
-        geo = [(p[0], p[1], p[2]) for p in parts] + list(footprint)
+        geo = [("box" if p[0] == "model" else p[0], p[1], p[2]) for p in parts] + list(footprint)
         self.k.ignore_props = around_props
         c = self.clearance(x, z, yaw, geo)
         self.k.ignore_props = False
@@ -291,6 +293,10 @@ class Scenery:
         if collider and c >= SOLID_CLEAR:
             comps.append(box_collider(collider[0], collider[1]))
         for p in parts:
+            if p[0] == "model":
+                file, node, origin = p[3]
+                comps.append(model(file, node, offset=origin, size=p[1], detail=detail))
+                continue
             m = mesh(p[0], p[1], p[3], p[2], emissive=p[4] if len(p) > 4 else None, detail=detail)
             if material:
                 m["material"] = material
@@ -327,7 +333,9 @@ class Scenery:
             if o["name"] in self.natural:
                 for c, h in spots:
                     off = list(c.get("offset") or [0, 0, 0])
-                    off[1] = round(off[1] + h - 0.08 * c["size"][1], 3)
+                    # A model stands on its own base; a shape sinks a little into the ground.
+                    sink = 0.0 if c.get("model") else 0.08 * c["size"][1]
+                    off[1] = round(off[1] + h - sink, 3)
                     c["offset"] = off
             else:
                 base = min([height(x, z)] + [h for _, h in spots])
@@ -336,17 +344,26 @@ class Scenery:
 
 # --- pieces ---------------------------------------------------------------------------
 
+# The trees of trees.glb: (node, height, crown across).
+TREES = [("TreePine", 12.8, 5.8), ("TreeBroadleaf", 9.1, 6.8), ("TreePineSmall", 8.0, 3.6),
+         ("TreeBroadleafSmall", 6.1, 4.5)]
+
+
 def tree_parts(dx, dz, h, kind=0):
-    trunk = (h * 0.09, h * 0.35, h * 0.09)
-    crown = (h * 0.45, h * 0.75, h * 0.45)
-    # A square trunk: at a tree's size it reads as round and costs a tenth of the triangles.
-    return [("box", trunk, (dx, trunk[1] / 2, dz), TRUNK),
-            ("cone", crown, (dx, h * 0.25 + crown[1] / 2, dz), LEAF[kind % len(LEAF)])]
+    """A tree about `h` m tall at (dx, dz): a pine or a broadleaf by `kind`."""
+    node, height, crown = TREES[(kind % 2) + (2 if h < 9.5 else 0)]
+    return [("model", (crown, height, crown), (dx, height / 2, dz), ("trees", node, (dx, 0, dz)))]
 
 
 def building(s, name, x, z, w, d, h, wall, roof, yaw=0, gable=True, door="#4A3B2E",
-             windows=True, awning=None, solid=True):
-    """A box with a roof: gabled (ridge along its depth) or flat with a parapet."""
+             windows=True, awning=None, solid=True, look=None):
+    """A box with a roof: gabled (ridge along its depth) or flat with a parapet; or, with
+    `look`, that node of buildings.glb (its door on +z) over the same footprint."""
+    if look:
+        eaves = [("box", (w + 0.8, h, d + 0.8), (0, h / 2, 0))]
+        return s.add(name, x, z, [("model", (w, h, d), (0, h / 2, 0), ("buildings", look, (0, 0, 0)))],
+                     yaw=yaw, footprint=eaves, collider=((w, h, d), (0, h / 2, 0)) if solid else None,
+                     reserve=math.hypot(w, d) / 2)
     parts = [("box", (w, h, d), (0, h / 2, 0), wall),
              ("box", (min(3.2, w * 0.35), min(3.0, h * 0.7), 0.15), (0, min(3.0, h * 0.7) / 2, d / 2 + 0.05), door)]
     if windows:
@@ -375,8 +392,12 @@ def building(s, name, x, z, w, d, h, wall, roof, yaw=0, gable=True, door="#4A3B2
                  reserve=math.hypot(w, d) / 2)
 
 
-def shed(s, name, x, z, w, d, h, color, roof, yaw=0):
-    """An open-fronted shed: back and side walls, a roof on top (opens towards +z)."""
+def shed(s, name, x, z, w, d, h, color, roof, yaw=0, look=None):
+    """An open-fronted shed: back and side walls, a roof on top (opens towards +z); or, with
+    `look`, that node of buildings.glb."""
+    if look:
+        return s.add(name, x, z, [("model", (w, h, d), (0, h / 2, 0), ("buildings", look, (0, 0, 0)))],
+                     yaw=yaw, reserve=math.hypot(w, d) / 2)
     t = 0.5
     parts = [("box", (w, h, t), (0, h / 2, -d / 2 + t / 2), color),
              ("box", (t, h, d), (-w / 2 + t / 2, h / 2, 0), color),
@@ -391,19 +412,16 @@ def fence(s, name, a, b, color="#B9A78A", post_every=4.0):
     length = math.hypot(b[0] - a[0], b[1] - a[1])
     yaw = math.degrees(math.atan2(b[0] - a[0], b[1] - a[1]))
     mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
-    parts = [("box", (0.12, 0.12, length), (0, 0.6, 0), color),
-             ("box", (0.12, 0.12, length), (0, 1.1, 0), color)]
-    n = max(1, int(length / post_every))
-    for i in range(n + 1):
-        parts.append(("box", (0.2, 1.4, 0.2), (0, 0.7, -length / 2 + length * i / n), "#8E7B5E"))
+    n = max(1, int(round(length / 4.2)))
+    step = length / n
+    parts = [("model", (0.2, 1.4, step), (0, 0.7, -length / 2 + step * (i + 0.5)),
+              ("props", "Fence4", (0, 0, -length / 2 + step * (i + 0.5)))) for i in range(n)]
     return s.add(name, mid[0], mid[1], parts, yaw=yaw)
 
 
 def lamp(s, name, x, z, yaw):
     """A lamp post; its arm reaches towards local +x (the road)."""
-    parts = [("cylinder", (0.25, 7.0, 0.25), (0, 3.5, 0), "#555B61"),
-             ("box", (1.6, 0.15, 0.15), (0.8, 7.0, 0), "#555B61"),
-             ("box", (0.6, 0.2, 0.35), (1.5, 6.85, 0), "#FFF2B0", True)]
+    parts = [("model", (2.1, 7.2, 0.4), (0.85, 3.6, 0), ("props", "LampPost", (0, 0, 0)))]
     # Never through a building's roof or into another piece.
     if not s.free(x, z, 2.0):
         return False
@@ -424,11 +442,12 @@ def rock_cluster(s, name, x, z, rng, count=4, size=2.5, optional=True):
         dist = rng.uniform(0, size * 1.2)
         sx = size * rng.uniform(0.6, 1.3)
         sy = sx * rng.uniform(0.5, 0.9)
-        parts.append(("sphere", (sx, sy, sx * rng.uniform(0.7, 1.1)),
-                      (math.cos(a) * dist, sy * 0.35, math.sin(a) * dist),
-                      ROCK if i % 2 else ROCK_DARK))
-    return s.add(name, x, z, parts, optional=optional, reserve=size * 2, detail=1, natural=True,
-                 material="rock")
+        ox, oz = math.cos(a) * dist, math.sin(a) * dist
+        big = sx > 1.6
+        node = ("Boulder%d" % (i % 3)) if big else ("Stone%d" % (i % 4))
+        dims = (2.4, 1.1, 2.4) if big else (1.0, 0.5, 1.0)
+        parts.append(("model", dims, (ox, dims[1] / 2, oz), ("rocks", node, (ox, -0.05, oz))))
+    return s.add(name, x, z, parts, optional=optional, reserve=size * 2, detail=1, natural=True)
 
 
 def grove(s, name, x, z, rng, count=6, spread=14, hmin=7, hmax=13, detail=0):
@@ -460,8 +479,8 @@ def workers_camp(s):
     huts = [(352, 420, 0, "#D8C3A0"), (366, 420, 0, "#CDB08A"), (352, 445, 180, "#D8C3A0"),
             (366, 445, 180, "#CDB08A"), (380, 445, 180, "#C7A987"), (338, 432, 90, "#CDB08A")]
     for i, (x, z, yaw, c) in enumerate(huts):
-        building(s, "CampHut%d" % i, x, z, 7, 6, 3.2, c, "#7A3E2B", yaw=yaw)
-    building(s, "CampOffice", 420, 460, 12, 8, 3.6, "#E0D6C2", "#355C7D", yaw=180)
+        building(s, "CampHut%d" % i, x, z, 7, 6, 3.2, c, "#7A3E2B", yaw=yaw, look="CampHut")
+    building(s, "CampOffice", 420, 460, 12, 8, 3.6, "#E0D6C2", "#355C7D", yaw=180, look="CampOffice")
     # Water tank on legs and a flag pole.
     s.add("CampWaterTank", 388, 470, [
         ("cylinder", (4, 3, 4), (0, 7.5, 0), "#9AA5AE"),
@@ -480,9 +499,10 @@ def workers_camp(s):
 
 def mining_site(s, rng):
     # The depot the excavator comes out of (level 1 starts at 300, -300 heading east).
-    shed(s, "DepotShed", 272, -300, 18, 24, 9, "#B8BEC4", "#5B6770", yaw=90)
-    building(s, "DepotOffice", 330, -268, 12, 8, 4, "#E3DDCF", "#2F5D8A", yaw=180)
-    building(s, "DepotWorkshop", 356, -264, 16, 12, 7, "#C2C8CE", "#4C5A66", yaw=180, gable=False)
+    shed(s, "DepotShed", 272, -300, 18, 24, 9, "#B8BEC4", "#5B6770", yaw=90, look="DepotShed")
+    building(s, "DepotOffice", 330, -268, 12, 8, 4, "#E3DDCF", "#2F5D8A", yaw=180, look="DepotOffice")
+    building(s, "DepotWorkshop", 356, -264, 16, 12, 7, "#C2C8CE", "#4C5A66", yaw=180, gable=False,
+             look="Workshop")
     for i, c in enumerate(("#C0392B", "#2D7FF9", "#3FB950", "#E67E22")):
         s.add("Container%d" % i, 300 + i * 7, -262 - (i % 2) * 1.5,
               [("box", (2.5, 2.6, 6.1), (0, 1.3, 0), c)], yaw=90 if i % 2 else 0,
@@ -581,10 +601,13 @@ def factory_area(s):
         ("sphere", (8, 5, 8), (3, 46, 1), "#EEEEEE80"),
         ("sphere", (5, 3.5, 5), (11, 32.5, 2), "#E6E6E6A0")],
         collider=((16, 38, 6), (5, 19, 1)))
-    building(s, "FactoryStore", -355, 330, 26, 18, 9, "#A7B0B8", "#4C5A66", gable=False)
-    building(s, "FactoryOffice", -355, 300, 16, 10, 7, "#D6D2C4", "#2F5D8A", gable=False)
-    building(s, "FactoryShed", -430, 372, 30, 16, 10, "#B4A48C", "#6E4B35", yaw=0)
-    building(s, "FactoryWorks", -375, 380, 22, 18, 12, "#9BA6AF", "#4C5A66", gable=False)
+    building(s, "FactoryStore", -355, 330, 26, 18, 9, "#A7B0B8", "#4C5A66", gable=False,
+             look="FactoryStore")
+    building(s, "FactoryOffice", -355, 300, 16, 10, 7, "#D6D2C4", "#2F5D8A", gable=False,
+             look="FactoryOffice")
+    building(s, "FactoryShed", -430, 372, 30, 16, 10, "#B4A48C", "#6E4B35", yaw=0, look="FactoryShed")
+    building(s, "FactoryWorks", -375, 380, 22, 18, 12, "#9BA6AF", "#4C5A66", gable=False,
+             look="FactoryWorks")
     s.add("FactorySilos", -442, 335, [
         ("cylinder", (6, 16, 6), (0, 8, -4), "#C9CED3"), ("cone", (6.2, 3, 6.2), (0, 17.5, -4), "#8D99A6"),
         ("cylinder", (6, 16, 6), (0, 8, 4), "#C9CED3"), ("cone", (6.2, 3, 6.2), (0, 17.5, 4), "#8D99A6")],
@@ -604,9 +627,8 @@ def factory_area(s):
 def city_market(s):
     # The market hall (level 8's truck stops at 455, 600 in front of it).
     s.add("MarketHall", -440, 630, [
-        ("box", (42, 11, 17), (0, 5.5, 0), "#D5DBE1"),
-        ("box", (43, 0.6, 18), (0, 11.3, 0), "#7C8790"),
-        ("box", (20, 2.2, 0.3), (0, 9, -8.6), DANGER)], around_props=True)
+        ("model", (40, 11, 17), (0, 5.5, 0), ("buildings", "MarketHall", (0, 0, 0)))],
+        yaw=180, around_props=True)
     for i, c in zip((-1, 0, 1), ("#E5484D", ACCENT, "#3FB950")):
         s.add("MarketAwning%d" % i, -440 + 14 * i, 619.7, [
             ("box", (10, 0.15, 3.4), (0, 3.6, -1.7), c),
@@ -619,16 +641,17 @@ def city_market(s):
     for x in range(-585, -470, 19):  # shops along the north side of the highway's end
         h = 7 + (i % 3) * 3
         building(s, "ShopN%d" % i, x, 624, 16, 12, h, walls[i % 6], "#6B6F73", yaw=180, gable=False,
-                 awning=awnings[i % 6])
+                 awning=awnings[i % 6], look="ShopTall" if h > 9 else "Shop")
         i += 1
     for x in range(-582, -472, 20):  # and along its south side
         h = 6 + (i % 3) * 4
         building(s, "ShopS%d" % i, x, 575, 16, 12, h, walls[i % 6], "#6B6F73", gable=False,
-                 awning=awnings[i % 6])
+                 awning=awnings[i % 6], look="ShopTall" if h > 9 else "Shop")
         i += 1
     for k, (x, z, h) in enumerate([(-395, 635, 22), (-370, 610, 16), (-400, 580, 12),
                                    (-420, 665, 18), (-470, 668, 26), (-520, 660, 14)]):
-        building(s, "CityBlock%d" % k, x, z, 18, 16, h, walls[(k + 2) % 6], "#5F656B", gable=False)
+        building(s, "CityBlock%d" % k, x, z, 18, 16, h, walls[(k + 2) % 6], "#5F656B", gable=False,
+                 look="CityBlock")
     s.add("MarketPlaza", -440, 611, [("box", (60, 0.02, 8), (0, 0, 0), "#C9C2B4")], y=0.01,
           optional=True, material="concrete")
     s.add("MarketStalls", -415, 590, [
@@ -733,8 +756,9 @@ def roadside_trees(s, rng, prefix, pts, every=34, offset=(15, 22)):
 
 def new_mine(s, rng):
     """Where level 14 ends: the gate of the new mine, its first sheds and spoil heaps."""
-    shed(s, "NewMineShed", 230, 935, 16, 12, 7, "#B8BEC4", "#5B6770", yaw=180)
-    building(s, "NewMineOffice", 168, 930, 10, 7, 3.6, "#E3DDCF", "#2F5D8A", yaw=180)
+    shed(s, "NewMineShed", 230, 935, 16, 12, 7, "#B8BEC4", "#5B6770", yaw=180, look="Workshop")
+    building(s, "NewMineOffice", 168, 930, 10, 7, 3.6, "#E3DDCF", "#2F5D8A", yaw=180,
+             look="CampOffice")
     for i, (x, z, r, h, c) in enumerate([(250, 960, 8, 7, "#9E8A6E"), (175, 965, 7, 5, COAL),
                                          (215, 985, 10, 8, GRAVEL)]):
         stockpile(s, "NewMinePile%d" % i, x, z, r, h, c)

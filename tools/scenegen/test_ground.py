@@ -78,8 +78,10 @@ class SceneryOnTheGround(unittest.TestCase):
                 off = c.get("offset") or [0, 0, 0]
                 ox, oz = scenery.rot_xz(off[0], off[2], yaw)
                 h = LAND.height(x + ox, z + oz)
-                bottom = y + off[1] - c["size"][1] / 2
-                if o["name"] in SCENERY.natural and off[1] - c["size"][1] / 2 < 0.3 + h - y:
+                # A model stands on its origin; a shape's offset is its middle.
+                foot = off[1] if c.get("model") else off[1] - c["size"][1] / 2
+                bottom = y + foot
+                if o["name"] in SCENERY.natural and foot < 0.3 + h - y:
                     # A part resting on the ground: its foot a little into it, never above.
                     self.assertLessEqual(bottom, h + 0.01, (o["name"], off))
                     self.assertGreater(bottom, h - 0.3 * c["size"][1] - 0.05, (o["name"], off))
@@ -92,7 +94,8 @@ class SceneryOnTheGround(unittest.TestCase):
                     if c["type"] == "MeshRenderer":
                         off = c.get("offset") or [0, 0, 0]
                         ox, oz = scenery.rot_xz(off[0], off[2], yaw)
-                        feet.append(y + off[1] - c["size"][1] / 2 - LAND.height(x + ox, z + oz))
+                        foot = off[1] if c.get("model") else off[1] - c["size"][1] / 2
+                        feet.append(y + foot - LAND.height(x + ox, z + oz))
                 if feet:
                     self.assertLessEqual(min(feet), 0.02, o["name"])
         self.assertGreater(checked, 200)
@@ -117,16 +120,20 @@ class Roads(unittest.TestCase):
                         continue  # by another road: its core shows there
                     w = roads.weights(road, px, pz, half * s)
                     t = LAND.layers_at(px, pz)
-                    self.assertAlmostEqual(w[0] + w[1], 0.0, places=6, msg=road.name)
-                    self.assertAlmostEqual(w[2], t[1], places=6, msg=(road.name, px, pz))
+                    # No asphalt, no gravel: the terrain's earth, and sand for the rest.
+                    self.assertAlmostEqual(w[0] + w[2], 0.0, places=6, msg=road.name)
+                    self.assertAlmostEqual(w[1], t[1], places=6, msg=(road.name, px, pz))
 
     def test_an_open_end_fades_and_a_junction_shows_the_other_core(self):
         roads = ground.RoadMesh(ROADS, LAND)
         by = {r.name: r for r in ROADS}
         camp = by["CampRoad"]
-        # The camp road's start at the garage is an open end: its core is gone 6 m past it.
-        self.assertAlmostEqual(sum(roads.weights(camp, 400, 406.5, 0)[:2]), 0.0, places=6)
-        self.assertGreater(sum(roads.weights(camp, 400, 380, 0)[:2]), 0.99)
+        # The camp road's start at the garage is an open end: 6 m past it only the terrain's
+        # own earth and sand are left, its core and shoulders gone.
+        past = roads.weights(camp, 400, 406.5, 0)
+        self.assertAlmostEqual(past[0] + past[2], 0.0, places=6)
+        self.assertAlmostEqual(past[1], LAND.layers_at(400, 406.5)[1], places=6)
+        self.assertGreater(roads.weights(camp, 400, 380, 0)[1], 0.99)
         # The depot road crosses it at (400, -300): on the crossing both cores agree.
         depot = by["DepotRoad"]
         self.assertGreater(roads.weights(camp, 404, -300, 4)[1], 0.99)

@@ -132,12 +132,21 @@ def strip(name, tag, a, b, width, height=4):
                comps=[box_collider((width, height, length), trigger=True)])
 
 
+# What a hazard looks like: (file, node, its look's scale, turned) over its collider box.
+HAZARD_LOOKS = {"barrel": ("props", "BarrelRed", (1.5, 1.45, 1.5), 0),
+                "rock": ("rocks", "Boulder1", (0.9, 1.4, 0.9), 0),
+                "fence": ("props", "SiteFence", (1.0, 0.6, 0.75), 90)}
+
+
 def hazard(name, x, z, kind="barrel"):
-    looks = {"barrel": mesh("cylinder", (1.0, 1.3, 1.0), DANGER),
-             "rock": mesh("sphere", (1.8, 1.4, 1.8), "#6B645B"),
-             "fence": mesh("box", (3.0, 1.2, 0.3), "#D9D9D9")}
+    """A hazard (tag "Health"): its collider the box it always had, its look a model (in a
+    child, scaled to the box)."""
     size = {"barrel": (1.0, 1.3, 1.0), "rock": (1.8, 1.4, 1.8), "fence": (3.0, 1.2, 0.3)}[kind]
-    return obj(name, tag="Health", pos=(x, size[1] / 2, z), comps=[box_collider(size), looks[kind]])
+    file, node, scale, turn = HAZARD_LOOKS[kind]
+    look = obj("Look", pos=(0, -size[1] / 2, 0), rot=(0, turn, 0) if turn else None, scale=scale,
+               comps=[model(file, node, size=size)])
+    return obj(name, tag="Health", pos=(x, size[1] / 2, z), comps=[box_collider(size)],
+               children=[look])
 
 
 def prop_box(name, x, z, size, color, y=None, collide=True, rot=None, material=None):
