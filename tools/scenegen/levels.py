@@ -450,13 +450,14 @@ def level3():
             obj("Face", pos=(4.5, 0, 0), comps=[work_site(3)]),
             # The seam: solid, its face where the drill bit meets it, closed up to the roof.
             obj("Seam", pos=(2.1, 2.5, 0), comps=[box_collider((4, 8, 14)),
-                                                 mesh("box", (4, 8, 14), COAL)]),
+                                                 mesh("box", (4, 8, 14), "#4A4A4A", material="coal")]),
             obj("Vein", pos=(0.05, 0.5, 2.5), rot=(0, 0, 20),
-                comps=[mesh("box", (0.1, 1.2, 3.0), "#3A3A3A")]),
+                comps=[mesh("box", (0.1, 1.2, 3.0), "#8A8A8A", material="coal")]),
             obj("Vein2", pos=(0.05, 2.8, -3.0), rot=(0, 0, -15),
-                comps=[mesh("box", (0.1, 0.9, 2.4), "#3A3A3A")])]),
-        obj("Coal", active=False, pos=(-656.0, 0.2, -300), scale=(1, 1, 1),
-            comps=[mesh("sphere", (0.006, 0.0035, 0.0065), "#50565F")]),
+                comps=[mesh("box", (0.1, 0.9, 2.4), "#8A8A8A", material="coal")])]),
+        # The raw coal the drill brings down, growing as the game scales it (to about 700).
+        obj("Coal", active=False, pos=(-656.0, 0.0, -300), scale=(1, 1, 1), children=[
+            obj("Pile", scale=(0.0015, 0.0012, 0.0015), comps=[model("rocks", "CoalPile")])]),
         obj("RevealCam", active=False, pos=(-653.0, 3.4, -305.6),
             rot=look_rotation((-653.0, 3.4, -305.6), (-657.2, 1.0, -300)),
             comps=[comp("Camera", fieldOfView=55, priority=10)]),
