@@ -23,12 +23,11 @@ void BM_HeadlessCampaign(benchmark::State& state) {
     World::Options wo;
     wo.quietLog = true;
     World world(wo);
-    app::Options options;
-    options.headless = true;
-    options.assetsDir = QUARRY_SOURCE_DIR "/assets";
+    app::RunPlan plan;
+    plan.data = QUARRY_SOURCE_DIR "/assets";
     std::string error;
-    if (!app::prepareWorld(world, options, error)) return state.SkipWithError(error.c_str());
-    app::Autopilot pilot(world, options.assetsDir, 0, -1);
+    if (!app::prepareWorld(world, plan, error)) return state.SkipWithError(error.c_str());
+    app::Autopilot pilot(world, plan.data.string(), 0, -1);
     const auto t0 = std::chrono::steady_clock::now();
     world.boot(0);
     for (long f = 0; f < 60L * 60 * 60 && !pilot.finished(); ++f) {

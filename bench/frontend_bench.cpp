@@ -28,10 +28,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-app::Options options() {
-  app::Options o;
-  o.headless = true;  // recorded URLs, no browser; the window is opened here
-  o.assetsDir = QUARRY_SOURCE_DIR "/assets";
+app::RunPlan plan() {
+  app::RunPlan o;  // headless: recorded URLs, no browser; the window is opened here
+  o.data = QUARRY_SOURCE_DIR "/assets";
   return o;
 }
 
@@ -90,7 +89,7 @@ void BM_FrontendLevelFrame(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
   World world(quiet());
   std::string error;
-  if (!app::prepareWorld(world, options(), error)) return state.SkipWithError(error.c_str());
+  if (!app::prepareWorld(world, plan(), error)) return state.SkipWithError(error.c_str());
   world.boot(0);
   app::Autopilot pilot(world, QUARRY_SOURCE_DIR "/assets", level, level);
   // Into the level: past the objective panel and the first metres (level 0's first play
@@ -141,7 +140,7 @@ void BM_FrontendQualityPresetFrame(benchmark::State& state) {
   if (!frontend::displayAvailable()) return state.SkipWithError("no display (run under xvfb-run)");
   World world(quiet());
   std::string error;
-  if (!app::prepareWorld(world, options(), error)) return state.SkipWithError(error.c_str());
+  if (!app::prepareWorld(world, plan(), error)) return state.SkipWithError(error.c_str());
   world.service<PlayerSettings>().setQuality(static_cast<settings::Quality>(state.range(0)));
   auto f = openWindow(world, state);
   if (!f) return;
@@ -173,7 +172,7 @@ void BM_FrontendStartupToFirstMenuFrame(benchmark::State& state) {
   for (auto _ : state) {
     World world(quiet());
     std::string error;
-    if (!app::prepareWorld(world, options(), error)) return state.SkipWithError(error.c_str());
+    if (!app::prepareWorld(world, plan(), error)) return state.SkipWithError(error.c_str());
     auto f = openWindow(world, state);
     if (!f) return;
     world.boot(0);

@@ -42,10 +42,10 @@ bool playLoads(benchmark::State& state, int loads, F afterFirst, G atEnd) {
   World::Options wo;
   wo.quietLog = true;
   World world(wo);
-  app::Options options;
-  options.headless = true;
+  app::RunPlan plan;
+  plan.data = app::installedData();
   std::string error;
-  if (!app::prepareWorld(world, options, error)) {
+  if (!app::prepareWorld(world, plan, error)) {
     state.SkipWithError(error.c_str());
     return false;
   }

@@ -84,11 +84,10 @@ double msSince(std::chrono::steady_clock::time_point t0) {
 void BM_SceneSwitch(benchmark::State& state) {
   for (auto _ : state) {
     World world(quiet());
-    app::Options options;
-    options.headless = true;
-    options.assetsDir = kAssets;
+    app::RunPlan plan;
+    plan.data = kAssets;
     std::string error;
-    if (!app::prepareWorld(world, options, error)) return state.SkipWithError(error.c_str());
+    if (!app::prepareWorld(world, plan, error)) return state.SkipWithError(error.c_str());
     world.prefs().setInt("Levels", 14);  // every level open, no first-play pause
     world.prefs().setInt("POLICY", 1);
     world.boot(0);

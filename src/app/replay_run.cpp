@@ -14,7 +14,6 @@
 #include <iostream>
 #include <sstream>
 
-#include "app/command_line.h"
 #include "app/game_run.h"
 #include "level/game_controller.h"
 #include "level/ui_handler.h"
@@ -157,13 +156,13 @@ json runSummary(World& world) {
 
 // --- Recording ------------------------------------------------------------------------------
 
-RunRecording::RunRecording(World& world, const Options& options)
-    : world_(world), file_(options.recordFile), recorder_(world) {
+RunRecording::RunRecording(World& world, const RunPlan& plan)
+    : world_(world), file_(plan.recordFile), recorder_(world) {
   header_ = replay::captureStart(world);
   header_["build"] = buildIdentity();
-  header_["assets"] = assetsDigest(assetsDir(options));
+  header_["assets"] = assetsDigest(plan.data);
   header_["start"] =
-      options.level >= 0 ? json{{"how", "level"}, {"level", options.level}} : json{{"how", "menu"}};
+      plan.level >= 0 ? json{{"how", "level"}, {"level", plan.level}} : json{{"how", "menu"}};
 }
 
 bool RunRecording::finish(std::string& error) {
@@ -194,12 +193,21 @@ bool RunRecording::finish(std::string& error) {
 
 // --- Replay ---------------------------------------------------------------------------------
 
-bool ReplaySession::open(const Options& options, std::string& error) {
-  file_ = options.replayFile;
+bool ReplaySession::open(const RunPlan& plan, std::string& error) {
+  file_ = plan.replayFile;
   const std::string where = "--replay " + file_ + ": ";
   std::error_code ec;
-  if (!fs::is_regular_file(file_, ec)) {
-    error = where + "no such file";
+  const fs::file_status st = fs::status(file_, ec);
+  if (!fs::is_regular_file(st)) {
+    error =
+        where + (!fs::exists(st)        ? "no such file"
+                 : fs::is_directory(st) ? "it is a folder, not a replay file"
+                                        : "it is a device, a pipe or a socket, not a replay file");
+    return false;
+  }
+  if (fs::file_size(file_, ec) > replay::kMaxFileBytes) {
+    error = where + "it is larger than any replay (" + std::to_string(replay::kMaxFileBytes >> 20) +
+            " MiB)";
     return false;
   }
   bool ok = false;
@@ -222,10 +230,10 @@ bool ReplaySession::open(const Options& options, std::string& error) {
     return false;
   }
   const std::string assets = h.value("assets", std::string());
-  const std::string here = assetsDigest(assetsDir(options));
+  const std::string here = assetsDigest(plan.data);
   if (assets != here) {
     error = where + "it was recorded with other game data (digest " + assets + "; the data in " +
-            assetsDir(options).string() + " is " + here + ")";
+            plan.data.string() + " is " + here + ")";
     return false;
   }
   if (!h.contains("start") || !h["start"].is_object() || !h.contains("seed") ||
@@ -293,17 +301,17 @@ int ReplaySession::verdict(World& world, std::ostream& out) const {
   return 1;
 }
 
-int runHeadlessReplay(const Options& options, std::ostream& out) {
+int runHeadlessReplay(const RunPlan& plan, std::ostream& out) {
   ReplaySession session;
   std::string error;
-  if (!session.open(options, error)) {
+  if (!session.open(plan, error)) {
     std::cerr << "quarry: " << printableText(error) << "\n";
     return 2;
   }
   World::Options wo;
-  wo.verboseLog = options.verbose;
+  wo.verboseLog = plan.verbose;
   World world(wo);
-  if (!prepareWorld(world, options, error) || !session.start(world, error)) {
+  if (!prepareWorld(world, plan, error) || !session.start(world, error)) {
     std::cerr << "quarry: " << printableText(error) << "\n";
     return 1;
   }

@@ -33,11 +33,10 @@ using ::testing::HasSubstr;
 class Replay : public ::testing::Test {
  protected:
   fs::path file;
-  app::Options options;
+  app::RunPlan plan;
   void SetUp() override {
     file = fs::temp_directory_path() / ("quarry-replay-" + std::to_string(::getpid()) + ".qr");
-    options.headless = true;
-    options.assetsDir = QUARRY_SOURCE_DIR "/assets";
+    plan.data = QUARRY_SOURCE_DIR "/assets";
   }
   void TearDown() override { fs::remove(file); }
 
@@ -46,9 +45,9 @@ class Replay : public ::testing::Test {
   json record() {
     World world(quietWorld());
     std::string error;
-    EXPECT_TRUE(app::prepareWorld(world, options, error)) << error;
-    app::Autopilot pilot(world, options.assetsDir, 8, 9);
-    app::Options rec = options;
+    EXPECT_TRUE(app::prepareWorld(world, plan, error)) << error;
+    app::Autopilot pilot(world, plan.data.string(), 8, 9);
+    app::RunPlan rec = plan;
     rec.recordFile = file.string();
     app::RunRecording recording(world, rec);
     world.boot(0);
@@ -64,7 +63,7 @@ class Replay : public ::testing::Test {
   /// Plays the file; the verdict's exit code, its printout and the end.
   int replay(std::string& printed, json& end, std::string& error) {
     app::ReplaySession session;
-    app::Options play = options;
+    app::RunPlan play = plan;
     play.replayFile = file.string();
     if (!session.open(play, error)) return -1;
     World world(quietWorld());

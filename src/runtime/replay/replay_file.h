@@ -29,6 +29,9 @@ namespace quarry::replay {
 constexpr int kAxisSteps = 32768;  ///< steps of a driving axis from 0 to 1
 constexpr int kPointerSteps = 64;  ///< steps of a canvas pixel
 constexpr int kFormat = 1;
+/// Larger than any recorded run (hours of input take a few MiB): a bigger file is refused
+/// before it is read.
+constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
 
 /// A pointer event as delivered: kind 0 down, 1 move, 2 up; position in 1/64 canvas pixel.
 struct Pointer {
