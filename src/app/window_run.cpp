@@ -262,7 +262,8 @@ int WindowRun::start() {
   fo.audio = !scripted_;
   fo.window.vsync = !scripted_;
   fo.answerAds = !fixedClock_;
-  if (!ownStore) fo.notice = "Another Quarry keeps this player's progress: nothing here is saved";
+  if (!ownStore)
+    fo.notice = "Another Quarry is using this player's files: nothing played here is saved";
   if (!scripted_) {
     fo.sounds = clipList(plan.data);
     fo.soundCache = frontend::userCacheFolder();

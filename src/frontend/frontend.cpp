@@ -331,7 +331,7 @@ void Frontend::render() {
   impl_->ui.draw(world_, dl, display);
   if (!impl_->ui.drewMinimap()) drawCornerMinimap(world_, dl, display);
   impl_->ads.draw(world_, impl_->ui, dl, display);
-  if (!impl_->notice.empty()) drawNotice(dl, display, impl_->notice);
+  if (!impl_->notice.empty()) drawNotice(impl_->ui, dl, display, impl_->notice);
   figures_.drawCalls = impl_->renderer.stats().drawCalls;
   figures_.meshes = impl_->renderer.stats().meshes;
   figures_.widgets = impl_->ui.widgetsDrawn();

@@ -2,7 +2,6 @@
 #include "frontend/overlays_imgui.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 #include "frontend/ui_draw_imgui.h"
@@ -139,16 +138,15 @@ void drawCornerMinimap(World& world, ImDrawList& dl, ImVec2 displaySize) {
 
 // [SECTION] Debug overlay
 
-void drawNotice(ImDrawList& dl, ImVec2 displaySize, const std::string& text) {
-  // Sized with the canvas (1280 x 720), like the game's own texts.
-  const float scale = displaySize.y / ui::kCanvasHeight;
-  const float px = std::round(20.0f * scale), pad = std::round(8.0f * scale);
-  ImFont* font = ImGui::GetFont();
-  const ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, 0.0f, text.c_str());
-  const ImVec2 at{std::round((displaySize.x - size.x) * 0.5f), pad};
-  dl.AddRectFilled({at.x - 2 * pad, 0}, {at.x + size.x + 2 * pad, at.y + size.y + pad},
-                   IM_COL32(120, 30, 20, 230), pad);
-  dl.AddText(font, px, at, IM_COL32(255, 255, 255, 255), text.c_str());
+void drawNotice(UiDrawImgui& ui, ImDrawList& dl, ImVec2 displaySize, const std::string& text) {
+  // A strip at the top of the canvas (y up), over the game and its ads, in the game's font.
+  const CanvasMapping m = CanvasMapping::forWindow(displaySize.x, displaySize.y);
+  const ui::Rect strip{{200.0f, ui::kCanvasHeight - 40.0f},
+                       {ui::kCanvasWidth - 200.0f, ui::kCanvasHeight}};
+  const Vec2 a = m.toScreen({strip.min.x, strip.max.y}), b = m.toScreen({strip.max.x, strip.min.y});
+  dl.AddRectFilled({a.x, a.y}, {b.x, b.y}, IM_COL32(120, 30, 20, 235), 10.0f * m.scale,
+                   ImDrawFlags_RoundCornersBottom);
+  ui.drawText(dl, m, strip, text, 20.0f, IM_COL32(255, 255, 255, 255), 1, true);
 }
 
 void drawDebugOverlay(const FrameFigures& f) {

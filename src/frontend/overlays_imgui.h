@@ -42,7 +42,7 @@ ui::Rect cornerMinimapRect();
 
 /// A line across the top of the window that stays for the whole run (the run keeps
 /// nothing, for example), over everything else.
-void drawNotice(ImDrawList& dl, ImVec2 displaySize, const std::string& text);
+void drawNotice(UiDrawImgui& ui, ImDrawList& dl, ImVec2 displaySize, const std::string& text);
 
 /// The debug window (F3).
 void drawDebugOverlay(const FrameFigures& f);
