@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The whole campaign headless, as `quarry --headless --autoplay` plays it: the autopilot
-// from the main menu through the fifteen levels on the fixed clock. Reports how many times
+// from the main menu through every level of the table on the fixed clock. Reports how many times
 // faster than real time the game runs (its unscaled clock against the wall clock) and the
 // outcome of every level (1 completed, 0 not), which a faster runtime must not change.
 //

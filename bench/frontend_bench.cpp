@@ -132,7 +132,14 @@ void BM_FrontendLevelFrame(benchmark::State& state) {
   state.counters["meshes"] = f->figures().meshes;
 }
 // One iteration of 600 frames outlasts the minimum time: the name ends in the level number.
-BENCHMARK(BM_FrontendLevelFrame)->DenseRange(0, 14)->Unit(benchmark::kSecond);
+// Every level of the level table.
+BENCHMARK(BM_FrontendLevelFrame)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      std::string error;
+      const int levels = app::levelCount(QUARRY_SOURCE_DIR "/assets", error);
+      for (int level = 0; level < levels; ++level) b->Arg(level);
+    })
+    ->Unit(benchmark::kSecond);
 
 /// Level 8's highway (trees, lamps, the town ahead) at each quality preset: 0 low, 1 medium,
 /// 2 high.

@@ -88,7 +88,8 @@ void BM_SceneSwitch(benchmark::State& state) {
     plan.data = kAssets;
     std::string error;
     if (!app::prepareWorld(world, plan, error)) return state.SkipWithError(error.c_str());
-    world.prefs().setInt("Levels", 14);  // every level open, no first-play pause
+    const int levels = static_cast<int>(world.service<Assets>().loadLevelTable().size());
+    world.prefs().setInt("Levels", levels - 1);  // every level open, no first-play pause
     world.prefs().setInt("POLICY", 1);
     world.boot(0);
     // Half a second on each screen, and any full-screen ad up by then closed as a player
@@ -116,7 +117,7 @@ void BM_SceneSwitch(benchmark::State& state) {
     };
     const double first = switchTo(0);
     std::vector<double> restarts;
-    for (int level = 0; level < 15; ++level) {
+    for (int level = 0; level < levels; ++level) {
       settle();
       restarts.push_back(switchTo(level));
     }

@@ -55,7 +55,9 @@ TEST(OptionTable, HelpAndUsageAreWrittenFromIt) {
     EXPECT_THAT(help, HasSubstr(std::string(o.help).substr(0, std::string(o.help).find('\n'))));
     EXPECT_NE(o.modes, 0u) << "goes with no run";
     EXPECT_EQ(findOption(o.name), &o);
-    if (o.alias) EXPECT_EQ(findOption(o.alias), &o);
+    if (o.alias) {
+      EXPECT_EQ(findOption(o.alias), &o);
+    }
   }
   std::istringstream lines(help);
   for (std::string line; std::getline(lines, line);)
@@ -80,8 +82,11 @@ TEST(OptionTable, TheReadmeBlockNamesEveryOptionWithItsArgument) {
     }
   }
   EXPECT_EQ(flagsIn(block), tableNames()) << block;
-  for (const OptionSpec& o : optionTable())
-    if (o.argument) EXPECT_THAT(block, HasSubstr(std::string(o.name) + " " + o.argument)) << o.name;
+  for (const OptionSpec& o : optionTable()) {
+    if (o.argument) {
+      EXPECT_THAT(block, HasSubstr(std::string(o.name) + " " + o.argument)) << o.name;
+    }
+  }
 }
 
 TEST(OptionTable, TheManualPageDescribesEveryOptionWithItsArgument) {

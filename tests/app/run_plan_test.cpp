@@ -111,11 +111,14 @@ TEST(RunPlan, TheAutopilotAndTheMonkeyPlayOnAScratchStoreUnlessGivenAFile) {
     const auto p = makePlan(c.args, error);
     ASSERT_TRUE(p) << error.message;
     EXPECT_EQ(p->store.kind, c.kind) << c.args.size();
-    if (c.file) EXPECT_EQ(p->store.prefs, c.file);
-    if (p->store.kind == Kind::File && !p->store.prefs.empty())
+    if (c.file) {
+      EXPECT_EQ(p->store.prefs, c.file);
+    }
+    if (p->store.kind == Kind::File && !p->store.prefs.empty()) {
       EXPECT_EQ(p->settingsFile(), p->store.prefs.parent_path() / "settings.json");
-    else
+    } else {
       EXPECT_EQ(p->settingsFile(), "") << "no settings file but the store's";
+    }
   }
 }
 
