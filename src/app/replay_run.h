@@ -29,6 +29,11 @@ std::string assetsDigest(const std::filesystem::path& dir);
 /// the preference values.
 nlohmann::json runSummary(World& world);
 
+/// Reads a replay file's bytes: its frames (replay::decode) and every field of its header a
+/// replay reads, of its type; nullopt with the one line that says why not. (Whether this
+/// build and this data may play it is ReplaySession::open's to say.)
+std::optional<replay::Recording> readReplay(std::string_view bytes, std::string& error);
+
 /// Records a run into `plan.recordFile`: begin before the boot, finish at the end.
 class RunRecording {
  public:
@@ -36,7 +41,6 @@ class RunRecording {
   RunRecording(World& world, const RunPlan& plan);
   /// Writes the file; false with one line in `error`.
   bool finish(std::string& error);
-  std::size_t frames() const { return recorder_.frames().size(); }
 
  private:
   World& world_;
