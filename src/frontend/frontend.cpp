@@ -167,6 +167,7 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
                                            : padButtonOf(name) != SDL_CONTROLLER_BUTTON_INVALID ||
                                                  padTriggerOf(name) != SDL_CONTROLLER_AXIS_INVALID;
   });
+  player.dropClashingBindings();
   player.displayName = [](settings::Device d, const std::string& name) {
     return d == settings::Device::Keyboard ? keyLabel(name) : padLabel(name);
   };
