@@ -15,6 +15,7 @@
 #include "menus/level_selection.h"
 #include "menus/main_menu.h"
 #include "runtime/ads/ads_simulated.h"
+#include "runtime/audio/audio_state.h"
 #include "runtime/core/startup_phases.h"
 #include "runtime/core/world.h"
 #include "runtime/os/os_services.h"
@@ -26,6 +27,7 @@
 #include "runtime/scene_io/assets.h"
 #include "runtime/settings/player_settings.h"
 #include "runtime/ui/ui_system.h"
+#include "state/pref_keys.h"
 
 namespace quarry::app {
 
@@ -177,6 +179,10 @@ bool enterLevel(World& world, int level, std::string& error) {
 bool prepareWorld(World& world, const RunPlan& plan, std::string& error, bool readScenesLater) {
   StartupPhases& phases = world.service<StartupPhases>();
   installPhysics(world);
+  // The interface's sounds (clicks, typing, the outcome jingles) follow SOUND ON / OFF,
+  // whatever the listener volume is behind a panel. The store is read when a sound is
+  // mixed: a --prefs or replay store given later is the one it reads.
+  world.audio().setSoundSwitch([&world] { return world.prefs().getFloat(keys::kSound); });
   if (!installOsServices(world, plan.data, plan.window, error)) return false;
   phases.mark("settings");
   if (!registerScenes(world, plan.data, error, readScenesLater)) return false;

@@ -146,6 +146,10 @@ const OptionSpec kOptions[] = {
      "--headless: without a window), and check its outcome",
      setText<&Options::replayFile>,
      true, true},
+    {"--listen", nullptr, "FILE", kHeadlessAutoplay,
+     "the run's sound into a WAV file, its spectrogram beside\n"
+     "it (FILE.png), and how well the machines are heard",
+     setText<&Options::listenFile>, false, true},
     {"--records", nullptr, nullptr, kRecordsRun,
      "print each level's best and last time, then exit",
      setFlag<&Options::records>, true},

@@ -60,6 +60,7 @@ struct Options {
   bool records = false;    ///< --records
   std::string recordFile;  ///< --record FILE
   std::string replayFile;  ///< --replay FILE
+  std::string listenFile;  ///< --listen FILE
   bool help = false;       ///< --help, -h
   bool version = false;    ///< --version
   /// The options given, by their table names, in order (a repeated one once).

@@ -56,11 +56,14 @@ std::string refusal(const OptionSpec& flag, const RunPlan& plan) {
   const std::string name = flag.name;
   if (!flag.choosesRun)
     for (const Family& f : kFamilies)
-      if ((flag.modes & ~f.modes) == 0) return name + " goes with " + f.chooser;
+      if ((flag.modes & ~f.modes) == 0 && !(plan.mode & f.modes))
+        return name + " goes with " + f.chooser;
   if ((flag.modes & ~kWindowRuns) == 0 && !plan.window)
     return name +
            " needs the window: run it without --headless (under xvfb-run where there is no "
            "display)";
+  if ((flag.modes & kWindowRuns) == 0 && plan.window)
+    return name + " runs headless: add --headless";
   switch (plan.run) {
     case RunPlan::Run::CheckScenes:
       return "--check-scenes checks the data and plays nothing: " + name + " cannot go with it";
@@ -205,6 +208,7 @@ std::optional<RunPlan> resolvePlan(const Options& o, PlanError& error) {
   p.inject = o.inject;
   p.recordFile = o.recordFile;
   p.replayFile = o.replayFile;
+  p.listenFile = o.listenFile;
   p.ads = o.ads;
   p.monkeySeed = o.monkeySeed;
   p.monkeyMinutes = o.monkeyMinutes;

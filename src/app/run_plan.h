@@ -59,6 +59,7 @@ struct RunPlan {
   std::string inject;      ///< the window's script of clicks and screenshots
   std::string recordFile;  ///< where the run's input is written
   std::string replayFile;  ///< the recorded run to play again
+  std::string listenFile;  ///< where the headless autopilot's sound is rendered (a WAV file)
   /// The simulated networks' settings given on the command line (after settings.json's).
   std::vector<adsim::AdsSetting> ads;
   bool verbose = false;

@@ -27,6 +27,7 @@
 #include "runtime/core/input_state.h"
 #include "runtime/core/startup_phases.h"
 #include "runtime/core/world.h"
+#include "runtime/scene_io/assets.h"
 #include "runtime/settings/player_settings.h"
 #include "runtime/ui/ui_system.h"
 
@@ -140,7 +141,11 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
   std::jthread fonts([&im, &note] { im.ui.loadFonts(*im.fonts, note); });
   if (!im.window.open(options.window, error)) return nullptr;
   phases.mark("window and context");
+  // The shaders of the player's preset: made once, not again when the settings are applied.
+  im.renderer.setQuality(
+      RenderQuality::forPreset(world.service<PlayerSettings>().values().quality));
   if (!im.renderer.init(error)) return nullptr;
+  im.renderer.setAssets(world.service<Assets>().root().string(), &world.log());
   phases.mark("shaders");
   fonts.join();
   phases.mark("font atlas (the rest of it)");
@@ -290,7 +295,13 @@ void Frontend::endFrame() {
   input.focusLost = false;
   const SettingsValues& s = world_.service<PlayerSettings>().values();
   impl_->audio.setPaused(world_.held());  // the game's sound stands still with it
-  impl_->audio.update(world_.audio(), s.masterVolume, s.musicVolume);
+  MixLevels levels;
+  levels.master = s.masterVolume;
+  levels.music = s.musicVolume;
+  levels.effects = s.effectsVolume;
+  levels.listener = world_.audio().listenerVolume();
+  levels.soundSwitch = world_.audio().soundSwitch();
+  impl_->audio.update(world_.audio(), listenerOf(world_), levels);
   figures_.voices = static_cast<int>(impl_->audio.voicesPlaying());
   const auto unknown = impl_->audio.clips().unknownRecipes();
   for (; impl_->unknownReported < unknown.size(); ++impl_->unknownReported)

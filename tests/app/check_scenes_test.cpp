@@ -6,6 +6,7 @@
 
 #include "app/check_scenes.h"
 #include "support/file_text.h"
+#include "support/glb_builder.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace quarry::app {
 namespace {
@@ -163,16 +165,21 @@ TEST_F(CheckScenesCopy, ADumperLoadThatRunsOutBeforeTheHeapIsFullIsRefused) {
 
 #ifdef QUARRY_HAS_FRONTEND
 TEST_F(CheckScenesCopy, SpritesAndSoundsAreThoseTheWindowHas) {
+  // Which of the clips the drill's is.
+  const auto clips = nlohmann::json::parse(test::fileText(dir / "audio.json"))["clips"];
+  std::size_t drill = 0;
+  while (drill < clips.size() && clips[drill]["synth"] != "drill") ++drill;
   const std::string sprite = change("scenes/level_selection.json", "\"lock\"", "\"lokc\"");
   const std::string sound = change("audio.json", "\"synth\": \"drill\"", "\"synth\": \"drlil\"");
   const SceneCheck r = checkAssets(dir);
   ASSERT_EQ(r.errors.size(), 2u) << ::testing::PrintToString(r.errors);
   // The value stands 9 columns after the key's quote.
   const int column = std::stoi(sound.substr(sound.find(':') + 1)) + 9;
-  EXPECT_THAT(r.errors[0], StartsWith("audio.json:" + sound.substr(0, sound.find(':')) + ":" +
-                                      std::to_string(column) +
-                                      ": $.clips[1].synth: no sound recipe \"drlil\" to make "
-                                      "the clip from (the window has "));
+  EXPECT_THAT(r.errors[0],
+              StartsWith("audio.json:" + sound.substr(0, sound.find(':')) + ":" +
+                         std::to_string(column) + ": $.clips[" + std::to_string(drill) +
+                         "].synth: no sound recipe \"drlil\" to make "
+                         "the clip from (the window has "));
   EXPECT_THAT(r.errors[1], StartsWith("scenes/level_selection.json:" + sprite + ": $.objects"));
   EXPECT_THAT(r.errors[1], ::testing::HasSubstr(".sprite: no pictogram \"lokc\" to draw (the "
                                                 "window draws "));
@@ -202,6 +209,61 @@ TEST_F(CheckScenesCopy, OneFaultIsOneLine) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << args << ": " << text;
     EXPECT_THAT(text, StartsWith("quarry: no game data in ")) << args;
   }
+}
+
+TEST_F(CheckScenesCopy, ModelsNodesMaterialsAndPicturesMustBeThere) {
+  // A header is all the check reads of a picture.
+  const std::string png("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x04\0\0\0\x04\x08\x02\0\0\0\0\0\0\0",
+                        33);
+  fs::create_directories(dir / "models");
+  fs::create_directories(dir / "textures");
+  auto write = [&](const fs::path& p, const std::string& bytes) {
+    std::ofstream(dir / p, std::ios::binary | std::ios::trunc) << bytes;
+  };
+  write("models/sample.glb", test::sampleModel().bytes());
+  write("textures/grid.png", png);
+  write("materials.json",
+        R"({"materials": [{"name": "gravel", "baseColor": "textures/grid.png"}]})");
+  const std::string file = "templates/machines/excavator_drill2.json";
+  const std::string shape = "\"type\": \"MeshRenderer\",";
+  const struct {
+    const char* field;
+    const char* message;
+  } cases[] = {
+      {R"("model": "models/samlpe.glb",)", ".model: no model models/samlpe.glb"},
+      {R"("model": "models/sample.glb", "node": "Amr",)",
+       ".node: no node \"Amr\" in models/sample.glb"},
+      {R"("node": "Arm",)", ".node: a node without a model"},
+      {R"("material": "gravle",)", ".material: no material \"gravle\" in materials.json"},
+      {R"("model": "models/sample.glb", "material": "gravel",)",
+       ".material: a model brings its own materials (material is for shapes)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    const std::string text = test::fileText(dir / file);
+    change(file, shape, shape + c.field);
+    const SceneCheck r = checkAssets(dir);
+    ASSERT_EQ(r.errors.size(), 1u) << ::testing::PrintToString(r.errors);
+    EXPECT_THAT(r.errors[0], StartsWith(file + ":"));
+    EXPECT_THAT(r.errors[0], ::testing::HasSubstr(c.message));
+    std::ofstream(dir / file, std::ios::binary | std::ios::trunc) << text;
+  }
+  // Right names pass; the summary counts what was read.
+  change(file, shape, shape + R"("model": "models/sample.glb", "node": "Arm",)");
+  SceneCheck r = checkAssets(dir);
+  EXPECT_THAT(r.errors, ElementsAre());
+  EXPECT_THAT(r.summary, ::testing::HasSubstr("1 models, 1 textures, 1 materials"));
+  // What the folder holds is checked whether or not a scene names it.
+  fs::remove(dir / "textures/grid.png");
+  write("models/broken.glb", "glTF");
+  write("textures/broken.png", "GIF89a");
+  r = checkAssets(dir);
+  EXPECT_THAT(r.errors,
+              ::testing::UnorderedElementsAre(
+                  StartsWith("textures/broken.png: not a PNG picture"),
+                  StartsWith("materials.json:1:16: $.materials[0]: no picture textures/grid.png"),
+                  StartsWith("models/broken.glb: not a binary glTF file"),
+                  StartsWith("models/sample.glb:1:1: $.images[0]: no picture textures/grid.png")));
 }
 
 TEST_F(CheckScenesCopy, TheExecutableExitsOneAndPrintsEachLine) {
