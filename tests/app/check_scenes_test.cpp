@@ -224,7 +224,8 @@ TEST_F(CheckScenesCopy, ModelsNodesMaterialsAndPicturesMustBeThere) {
   write("textures/grid.png", png);
   write("materials.json",
         R"({"materials": [{"name": "gravel", "baseColor": "textures/grid.png"}]})");
-  const std::string file = "templates/machines/excavator_drill2.json";
+  // A template whose pieces are primitive shapes (the machines draw models).
+  const std::string file = "templates/fx/debris.json";
   const std::string shape = "\"type\": \"MeshRenderer\",";
   const struct {
     const char* field;
@@ -248,11 +249,18 @@ TEST_F(CheckScenesCopy, ModelsNodesMaterialsAndPicturesMustBeThere) {
     EXPECT_THAT(r.errors[0], ::testing::HasSubstr(c.message));
     std::ofstream(dir / file, std::ios::binary | std::ios::trunc) << text;
   }
-  // Right names pass; the summary counts what was read.
+  // Right names pass; the summary counts what was read (the game's own files besides).
   change(file, shape, shape + R"("model": "models/sample.glb", "node": "Arm",)");
   SceneCheck r = checkAssets(dir);
   EXPECT_THAT(r.errors, ElementsAre());
-  EXPECT_THAT(r.summary, ::testing::HasSubstr("1 models, 1 textures, 1 materials"));
+  auto count = [&](const char* folder, const char* ext) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir / folder)) n += e.path().extension() == ext;
+    return std::to_string(n);
+  };
+  EXPECT_THAT(r.summary,
+              ::testing::HasSubstr(count("models", ".glb") + " models, " +
+                                   count("textures", ".png") + " textures, 1 materials"));
   // What the folder holds is checked whether or not a scene names it.
   fs::remove(dir / "textures/grid.png");
   write("models/broken.glb", "glTF");
