@@ -384,11 +384,14 @@ float occlusion() { return 1.0; }
 #endif
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 vec3 antialiased() {
-  vec3 m = texture(uPicture, vUV).rgb;
-  float nw = luma(texture(uPicture, vUV + vec2(-1.0, -1.0) * uTexel).rgb);
-  float ne = luma(texture(uPicture, vUV + vec2(1.0, -1.0) * uTexel).rgb);
-  float sw = luma(texture(uPicture, vUV + vec2(-1.0, 1.0) * uTexel).rgb);
-  float se = luma(texture(uPicture, vUV + vec2(1.0, 1.0) * uTexel).rgb);
+  // The pixel and its diagonal neighbours fetched whole (no filtering to pay for).
+  ivec2 at = ivec2(gl_FragCoord.xy);
+  ivec2 last = textureSize(uPicture, 0) - 1;
+  vec3 m = texelFetch(uPicture, at, 0).rgb;
+  float nw = luma(texelFetch(uPicture, clamp(at + ivec2(-1, -1), ivec2(0), last), 0).rgb);
+  float ne = luma(texelFetch(uPicture, clamp(at + ivec2(1, -1), ivec2(0), last), 0).rgb);
+  float sw = luma(texelFetch(uPicture, clamp(at + ivec2(-1, 1), ivec2(0), last), 0).rgb);
+  float se = luma(texelFetch(uPicture, clamp(at + ivec2(1, 1), ivec2(0), last), 0).rgb);
   float lm = luma(m);
   float lo = min(lm, min(min(nw, ne), min(sw, se)));
   float hi = max(lm, max(max(nw, ne), max(sw, se)));
