@@ -4,7 +4,8 @@
 // service). The values live in a store of their own, saved like the preference file
 // (FilePrefsBackend: temp file and rename, a previous copy, a broken file set aside and
 // the defaults loaded) in settings.json beside it:
-//   "masterVolume", "musicVolume"     float 0..1
+//   "masterVolume", "musicVolume",
+//   "effectsVolume"                   float 0..1
 //   "fullscreen", "vsync",
 //   "pauseOnFocusLoss"                int 0 or 1
 //   "quality"                         int 0 low, 1 medium, 2 high
@@ -29,6 +30,7 @@ namespace quarry {
 struct SettingsValues {
   float masterVolume = 1.0f;
   float musicVolume = 1.0f;
+  float effectsVolume = 1.0f;
   bool fullscreen = false;
   bool vsync = true;
   settings::Quality quality = settings::Quality::Medium;
@@ -59,6 +61,7 @@ class PlayerSettings {
   const SettingsValues& values() const { return values_; }
   void setMasterVolume(float v);
   void setMusicVolume(float v);
+  void setEffectsVolume(float v);
   void setFullscreen(bool on);
   void setVsync(bool on);
   void setQuality(settings::Quality q);
@@ -73,6 +76,10 @@ class PlayerSettings {
   /// control goes back to its default.
   void dropUnknownBindings(
       const std::function<bool(settings::Device, const std::string& name)>& known);
+  /// A name a file binds to two controls of one device (edited by hand) stays with the first
+  /// of them, as the settings screen keeps it; the other goes back to its default, or to
+  /// none when that is taken too, with one error line naming the clash.
+  void dropClashingBindings();
   /// The name bound to control `i` (its default unless remapped); "" for none.
   std::string bound(std::size_t i, settings::Device d) const;
   /// Binds `name` to control `i`; a control of the same device that had it gets `i`'s
