@@ -90,7 +90,7 @@ def house_geo():
     for sx in (1, -1):
         g.extend(p.louvres(0.9, 0.45, 6, "dark_steel").at((sx * 1.355, 1.95, -1.15), (0, 0 if sx > 0 else 180, 0)))
     g.extend(box(Y, (1.3, 0.06, 1.0), (-0.5, 2.43, -1.2), 0.02))
-    g.extend(p.exhaust(0.55, 0.06, (-0.9, 2.4, -0.8)))
+    g.extend(p.exhaust(0.55, 0.06, rig.EXHAUSTS["excavator"][0]))
     g.extend(cylinder("dark_steel", 0.14, 0.3, 10, 0.03, pos=(0.5, 2.55, -1.4)))
     # Handrails along the top and a beacon.
     g.extend(p.handrail([(-1.25, 2.4, -1.9), (-1.25, 2.75, -1.7), (-1.25, 2.75, -0.6), (-1.25, 2.4, -0.4)]))
