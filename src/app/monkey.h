@@ -39,13 +39,13 @@ class World;
 
 namespace quarry::app {
 
-struct Options;
+struct RunPlan;
 
 /// Exit codes of a monkey run.
 enum MonkeyExit : int {
   kMonkeyClean = 0,     ///< nothing found
   kMonkeyNoStart = 1,   ///< the game could not start (a refused data file)
-  kMonkeyBadScene = 2,  ///< --scene names no scene of the build order
+  kMonkeyBadScene = 2,  ///< --scene names no scene of the build order (a bad command line)
   kMonkeySoftLock = 3,  ///< no widget answered for a game minute
   kMonkeyGrowth = 4,    ///< live objects or heap grew without bound
   kMonkeyErrorLog = 5,  ///< the game logged error lines
@@ -150,8 +150,8 @@ class Monkey {
   std::map<Place, Visits> visits_;
 };
 
-/// --monkey: plays from `options`' scene or level for `options.monkeyMinutes` game minutes,
+/// --monkey: plays from the plan's scene (and level) for `plan.monkeyMinutes` game minutes,
 /// printing to `out`; returns a MonkeyExit code.
-int runMonkey(const Options& options, std::ostream& out);
+int runMonkey(const RunPlan& plan, std::ostream& out);
 
 }  // namespace quarry::app
