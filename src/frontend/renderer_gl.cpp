@@ -1034,6 +1034,27 @@ void RendererGl::drawBucket(const Bucket& b, unsigned program) {
 
 void RendererGl::drawModels(bool casters, bool blended, int kind, unsigned program) {
   const bool layered = kind == kLayered;
+  // The layered ground (terrain, roads) fills the lower half of the picture at grazing
+  // angles: anisotropic sampling of its four layers there costs a software rasterizer ~35
+  // times the frame (level 9 on llvmpipe: 8 s a frame against 0.25 s), so it samples them
+  // trilinear; everything else keeps the preset's anisotropy.
+  if (layered && !casters) {
+    if (!groundSampler_) {
+      glGenSamplers(1, &groundSampler_);
+      glSamplerParameteri(groundSampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+      glSamplerParameteri(groundSampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
+      glSamplerParameteri(groundSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      glSamplerParameteri(groundSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    for (GLuint unit = 2; unit < 6; ++unit) glBindSampler(unit, groundSampler_);
+  }
+  drawModelsOf(casters, blended, kind, program);
+  if (layered && !casters)
+    for (GLuint unit = 2; unit < 6; ++unit) glBindSampler(unit, 0);
+}
+
+void RendererGl::drawModelsOf(bool casters, bool blended, int kind, unsigned program) {
+  const bool layered = kind == kLayered;
   for (const ModelDraw& d : models_) {
     if (casters ? !d.caster : !d.visible) continue;
     const GpuMaterial* mat = d.material;

@@ -151,6 +151,7 @@ class RendererGl {
   /// Model primitives of one kind: plain, a terrain's layers, or normal-mapped.
   enum ModelKind { kPlain, kLayered, kBumpy };
   void drawModels(bool casters, bool blended, int kind, unsigned program);
+  void drawModelsOf(bool casters, bool blended, int kind, unsigned program);
   void useMeshProgram(unsigned program);
   void drawShadowMap();
   void ensureTargets();
@@ -182,6 +183,8 @@ class RendererGl {
   unsigned shadowFbo_ = 0, shadowTexture_ = 0;
   int shadowSize_ = 0;
   unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+  /// How the ground's layers are sampled: trilinear, without the textures' anisotropy.
+  unsigned groundSampler_ = 0;
   int targetW_ = 0, targetH_ = 0;
   // What prepare gathered for draw.
   int width_ = 1, height_ = 1;
