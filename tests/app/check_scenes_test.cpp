@@ -222,8 +222,14 @@ TEST_F(CheckScenesCopy, ModelsNodesMaterialsAndPicturesMustBeThere) {
   };
   write("models/sample.glb", test::sampleModel().bytes());
   write("textures/grid.png", png);
-  write("materials.json",
-        R"({"materials": [{"name": "gravel", "baseColor": "textures/grid.png"}]})");
+  // The game's own table (its scenes and models name its surfaces), with one of a picture
+  // of this test's first.
+  const nlohmann::json table = nlohmann::json::parse(test::fileText(dir / "materials.json"));
+  std::string materials =
+      R"({"materials": [{"name": "sample_grid", "baseColor": "textures/grid.png"})";
+  for (const auto& m : table["materials"]) materials += ", " + m.dump();
+  const std::size_t surfaces = table["materials"].size() + 1;
+  write("materials.json", materials + "]}");
   // A template whose pieces are primitive shapes (the machines draw models).
   const std::string file = "templates/fx/debris.json";
   const std::string shape = "\"type\": \"MeshRenderer\",";
@@ -258,9 +264,9 @@ TEST_F(CheckScenesCopy, ModelsNodesMaterialsAndPicturesMustBeThere) {
     for (const auto& e : fs::directory_iterator(dir / folder)) n += e.path().extension() == ext;
     return std::to_string(n);
   };
-  EXPECT_THAT(r.summary,
-              ::testing::HasSubstr(count("models", ".glb") + " models, " +
-                                   count("textures", ".png") + " textures, 1 materials"));
+  EXPECT_THAT(r.summary, ::testing::HasSubstr(count("models", ".glb") + " models, " +
+                                              count("textures", ".png") + " textures, " +
+                                              std::to_string(surfaces) + " materials"));
   // What the folder holds is checked whether or not a scene names it.
   fs::remove(dir / "textures/grid.png");
   write("models/broken.glb", "glTF");
