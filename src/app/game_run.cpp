@@ -235,6 +235,7 @@ int runHeadless(const Options& options) {
   World::Options wo;
   wo.verboseLog = options.verbose;
   World world(wo);
+  world.setDrawn(false);
   // The player's store; the autopilot plays on a fresh one unless given a file.
   if (!options.autoplay || !options.prefsPath.empty()) installPrefs(world, options);
   std::string error;
