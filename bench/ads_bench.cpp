@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated ad networks with the banner placements running: sixteen banners and an
 // interstitial of PrimaryAds, the ads manager's banner and interstitial, and a pacing call
 // every frame. Reports the time of one frame, and of one round of sixteen banner requests.

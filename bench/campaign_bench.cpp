@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole campaign headless, as `quarry --headless --autoplay` plays it: the autopilot
 // from the main menu through the fifteen levels on the fixed clock. Reports how many times
 // faster than real time the game runs (its unscaled clock against the wall clock), the same

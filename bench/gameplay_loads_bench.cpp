@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Memory over many gameplay loads in one run of the game: the game's own scenes and
 // survivors, the gameplay scene restarted 500 times (and 2000) (levels 0..14 in turn), a second of
 // play after each load so that the ads load and show. Reports the live objects, the heap

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A level-sized physics world: ground, 60 rocks and walls, 20 trigger zones, 12 loose
 // stones, a kinematic arm with a child tool and 3 trucks driven round waypoint loops
 // (about 100 colliders). Reports the time of one physics step.

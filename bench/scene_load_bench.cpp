@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading the gameplay scene: reading and checking its files, and building its objects;
 // the switch to it as the player meets it.
 //   build/bench/quarry_bench --benchmark_filter='Gameplay|SceneSwitch'

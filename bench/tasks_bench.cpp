@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mining tasks' per-frame cost: six rocks that each log their hole count every frame,
 // and a drill held in a rock throwing debris every frame (about 45 live puffs that
 // remove themselves), with the Bullet world stepping the trigger volumes.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The web build (emcmake, the CMake preset "web"): the libraries come from the prefix that
 # packaging/web/build-deps makes (QUARRY_WEB_PREFIX), under the desktop build's target names,
 # so that src/ and tests/ link the same targets on both.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What every fuzz target shares: a quiet world for the log lines that readers write, and
 // the input as text.

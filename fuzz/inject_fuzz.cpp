@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An inject script on any text: steps in frame order, or refused with one message naming
 // the file and line.
 

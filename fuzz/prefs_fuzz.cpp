@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The preference file on any text: decoded or refused with a reason, never thrown; what
 // decodes is written out again and reads back the same, value for value.
 

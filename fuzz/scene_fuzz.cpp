@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene reader on any text: a scene file is read, checked and linked (templates from the
 // game's assets), or refused with one LoadError. Anything else that escapes is a fault.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two settings files on any text:
 //   - the game's settings (assets/settings.json): read, or refused with one message naming
 //     where, keeping the values it had;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The template reader on any text: a template (a machine, a level) is read, checked and
 // made ready to build, or refused with one LoadError. Anything else that escapes is a fault.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A level file's walkthrough on any text: read whole into steps, or refused with one message.
 
 #include <cstdlib>

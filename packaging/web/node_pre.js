@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Linked into the node executables of the web build (--pre-js): the process's environment
 // (HOME, XDG_DATA_HOME, TMPDIR, GoogleTest's GTEST_ variables) reaches getenv as on the
 // desktop; emscripten's own otherwise stands in for it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Linked into quarry.js before the game (--pre-js): the game's own folder of files is kept
 // in the browser's storage (IndexedDB, through emscripten's IDBFS).
 //   - Before main: the folder is mounted and filled from the storage (the game starts only

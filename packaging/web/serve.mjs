@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Serves a folder on 127.0.0.1 (the web build's page, for a person or the browser test):
 //   node serve.mjs DIR PORT      PORT 0 takes a free one; prints the address when ready
 // Only files under DIR are served, by their names; nothing else of the machine is reachable.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ads/ad_settings.h"
 
 #include "platform/os.h"

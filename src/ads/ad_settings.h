@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The identifiers of the ad networks that the game has built in: the "ads" section of the
 // settings file, read through the OS services.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ads/ads_manager.h"
 
 #include "ads/ad_settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // AdsManager: the one surviving ads component; initialises both ad networks, keeps a
 // banner and an interstitial of network #1 loaded, and alternates interstitials between

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ads/native_ads.h"
 
 #include "ads/ad_settings.h"

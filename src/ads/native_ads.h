@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // NativeAds: owns the native-ad plugin (initialised once per copy), survives scene loads
 // as a single instance, logs the plugin's events and offers three native placements.

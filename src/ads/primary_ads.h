@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // PrimaryAds: a self-contained set of sixteen banner placements of ad network #1 with an
 // interstitial on demand and two paced interstitial points. Switched off for good by the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ads/reward_video.h"
 
 #include <charconv>

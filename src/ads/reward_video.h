@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // RewardVideo: shows a rewarded video from ad network #1, else network #2, else tells the
 // HUD that none is available, and grants the reward through UIHandler at most once per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ads/rewarded_video_secondary.h"
 
 #include "ads/ad_settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // RewardedVideoSecondary: shows ad network #2's default placement on its own; grants
 // nothing. Available to scene buttons and events.

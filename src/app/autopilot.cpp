@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/autopilot.h"
 
 #include <cmath>

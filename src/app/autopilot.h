@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The autopilot: plays the campaign from the main menu through the same inputs a player
 // has — driving axes, button presses, slider drags — following each level's walkthrough.

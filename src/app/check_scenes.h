@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // quarry --check-scenes: every data file of an assets folder read and checked as the game
 // would read it, and beyond what the loader sees: the levels' walkthroughs (each step,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/inject_script.h"
 
 #include <sstream>

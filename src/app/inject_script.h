@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Input scripts (`--inject FILE`): the steps a windowed run plays at given frames.
 

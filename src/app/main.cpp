@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quarry: the game's executable.
 
 #include "app/command_line.h"

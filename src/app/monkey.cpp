@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/monkey.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The monkey: plays the game at random for as long as asked, through the player's inputs
 // only — taps and holds of the buttons a press would reach, drags of sliders, taps

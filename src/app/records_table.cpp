@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/records_table.h"
 
 #include <cstdio>

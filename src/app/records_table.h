@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // quarry --records: the records file beside the preference file, as a table.
 

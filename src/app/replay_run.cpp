@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/replay_run.h"
 
 #ifndef __EMSCRIPTEN__

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // --record FILE and --replay FILE: a run's inputs written as they were consumed, and played
 // again through the same input path, ending the same way bit for bit. A replay made by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/walkthrough.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The walkthrough of a level file: the steps the autopilot plays the level by, read once
 // into typed steps and checked whole before the first step is taken, so that a broken

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The web build's ties to its page (packaging/web/index.html and quarry_pre.js): the files
 // the game saved go to the browser's storage, and the page hears of the first frame and of

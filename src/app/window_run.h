@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The windowed run: the real-clock game loop, screenshots and scripted input for tests.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontend/ads_overlay_imgui.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The simulated ads on screen: banner strips, native-ad panels, and the full-screen ads
 // (an interstitial with a close button; a rewarded video with a countdown, Skip, and

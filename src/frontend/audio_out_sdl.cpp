@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontend/audio_out_sdl.h"
 
 #include <SDL.h>

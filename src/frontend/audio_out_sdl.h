@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Sound output through SDL audio: a callback pulls the mixer. Without a device (a
 // headless machine, Xvfb) it stays silent and says so once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontend/bindings_sdl.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The names the player's settings keep for keys and gamepad controls, as SDL knows them:
 // keys by scancode name ("W", "Space", "Left Shift": the key's place, whatever the layout

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontend/controls_sdl.h"
 
 #include "frontend/bindings_sdl.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The game's keys and gamepad buttons, in one table: what each control does, the label a
 // settings screen shows, its default key and button (SDL's names). The player may bind

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontend/frontend.h"
 
 #include <SDL.h>
@@ -26,6 +27,7 @@
 #include "runtime/core/input_state.h"
 #include "runtime/core/startup_phases.h"
 #include "runtime/core/world.h"
+#include "runtime/scene_io/assets.h"
 #include "runtime/settings/player_settings.h"
 #include "runtime/ui/ui_system.h"
 
@@ -138,7 +140,11 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
   std::jthread fonts([&im, &note] { im.ui.loadFonts(*im.fonts, note); });
   if (!im.window.open(options.window, error)) return nullptr;
   phases.mark("window and context");
+  // The shaders of the player's preset: made once, not again when the settings are applied.
+  im.renderer.setQuality(
+      RenderQuality::forPreset(world.service<PlayerSettings>().values().quality));
   if (!im.renderer.init(error)) return nullptr;
+  im.renderer.setAssets(world.service<Assets>().root().string(), &world.log());
   phases.mark("shaders");
   fonts.join();
   phases.mark("font atlas (the rest of it)");

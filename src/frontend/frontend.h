@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window presenting a running world: opens SDL, OpenGL, ImGui and audio; feeds
 // input into the world before each tick; draws the scene, the canvases and the overlays

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontend/input_sdl.h"
 
 #include <algorithm>

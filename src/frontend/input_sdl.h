@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Device input through SDL: keyboard and game controllers by the control table
 // (controls_sdl.h: driving keys, pause, the arm sliders' keys, drill and bucket), the

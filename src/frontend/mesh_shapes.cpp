@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontend/mesh_shapes.h"
 
 #include <algorithm>

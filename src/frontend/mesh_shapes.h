@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Unit geometry of the primitive shapes MeshRenderer names, centred on the origin and
 // fitting a 1 x 1 x 1 box (round shapes and the gem have their axis along y). Capsules are drawn

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontend/mixer.h"
 
 #include <unistd.h>

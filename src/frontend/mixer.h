@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Mixes the run's voices into one output stream. The game thread hands over the list of
 // voices after each frame (setVoices); the audio thread pulls samples (mix). The caller

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontend/overlays_imgui.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the frontend draws over the game's own canvases: the minimap, the simulated
 // ads (banner, interstitial, rewarded video) and the F3 debug overlay.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontend/pictograms_imgui.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Named pictograms for Image::sprite, drawn with simple vector shapes into a rectangle:
 // arrows, pedal, brake, wheel, pause, play, lock, check, drill, close, star, sound, home,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A quick 64-bit digest of what a frame puts on screen (the 3D instances, the UI's vertices),
 // so that a frame equal to the one on screen need not be drawn again. Eight bytes a step:

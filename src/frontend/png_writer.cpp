@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontend/png_writer.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // PNG files for screenshots, compressed by the stb image writer (Debian's libstb-dev,
 // compiled into this one file).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The game's sounds, made from recipes at start-up instead of sample files: engine hum,
 // drill, debris, typing click, complete and fail jingles, the menu tune, narration tone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontend/ui_draw_imgui.h"
 
 #include <algorithm>

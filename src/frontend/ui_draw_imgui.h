@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Draws the canvases' widgets with ImGui draw lists in a flat mobile style: images
 // (colour, rounded corners, bar and ring fills, pictograms), texts in DejaVu Sans,

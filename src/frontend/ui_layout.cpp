@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontend/ui_layout.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where widgets are on screen: the 1280 x 720 reference canvas letterboxed into the
 // window, and the walk over the canvases' widgets in the UI system's drawing order (so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontend/window_sdl.h"
 
 #include <SDL.h>

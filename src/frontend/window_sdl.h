@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The game window: SDL2 with an OpenGL 3.3 core context (functions through libepoxy; in
 // the web build the page's canvas with WebGL2 as OpenGL ES 3.0),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "level/game_play.h"
 
 #include "platform/minimap.h"

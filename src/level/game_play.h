@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // GamePlay: activates the chosen level's root when the gameplay scene is created and
 // points the minimap at the level's first vehicle.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // LevelReport: on the heads-up display beside UIHandler. It watches the level as it is
 // played — when the countdown first runs, the machine's speed and health, the task counters —
@@ -26,8 +27,6 @@ class LevelReport : public Component {
   Ref<SceneObject> rateUs;
   /// The display's health bar (1 is full health).
   Ref<Image> health;
-  /// The machine control panels: a level that shows one is an arm level.
-  std::vector<Ref<SceneObject>> armPanels;
   /// The report's values.
   Ref<Text> timeValue, countdownValue, damageValue, cyclesValue, bestValue;
   /// The plot's key of the speed line: it names the top of its scale.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "level/scene_guards.h"
 
 #include <set>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Small helpers of the level flow for references that may be empty: a missing panel,
 // image, singleton or component costs one error line naming it, and the caller's

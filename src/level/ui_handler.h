@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // UIHandler: the gameplay scene's heads-up display and the owner of a level's outcome
 // (countdown, failure offers and their rings, completion and failure panels, pause,
@@ -82,6 +83,11 @@ class UIHandler : public Component {
   void Ins();
   /// Shows the machine control panel of CurrentLevel.
   void UpdateUI();
+  /// Which machine panels (`Excav`, `RadLoader`, `Damper`) UpdateUI shows on a level.
+  struct MachinePanels {
+    bool excav = false, loader = false, dumper = false;
+  };
+  static MachinePanels PanelsOf(int level);
   /// The countdown text of `t` seconds: "mm:ss" (minutes floored, seconds truncated).
   static std::string TimeFormat(float t);
 

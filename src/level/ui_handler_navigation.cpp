@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UIHandler: pause, leaving a level, the rating request and the choice of driving
 // controls (touch-screen buttons or steering wheel), remembered under "Controlls".
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UIHandler: the answers to the three failure offers (time-out, health, level skip):
 // rewarded video, Revive, repair, declining, and the no-video notice.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "menus/level_best_times.h"
 
 #include "level/level_report.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // LevelBestTimes: on the level selection beside LevelSelection. Shows each completed
 // level's best time on its tile, from the records (platform/engine/records.h).

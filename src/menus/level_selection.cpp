@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "menus/level_selection.h"
 
 #include <string>

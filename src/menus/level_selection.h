@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // LevelSelection: the level selection (scene 1). Unlocks the level buttons up to the
 // stored progress, starts the chosen level and goes back to the main menu.

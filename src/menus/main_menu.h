@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Main: the main menu (scene 0). Sets the game up when the menu starts and serves the
 // menu's buttons: play, exit, more games, rate us, sound on and sound off.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "menus/music_keepers.h"
 
 namespace quarry {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Keepers of the menu music object (tagged "Music"): keep it alive through scene loads
 // and make sure only one music object plays. A later copy yields to the one that

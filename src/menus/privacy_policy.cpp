@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "menus/privacy_policy.h"
 
 #include "platform/ads_consent.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // PrivacyPolicy: the consent panel, shown at every start until the player accepts.
 

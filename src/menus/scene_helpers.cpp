@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "menus/scene_helpers.h"
 
 #include <cmath>

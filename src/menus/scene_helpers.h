@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Small components that scenes place on their objects: the scripted start of a level,
 // the blade level's completion, short-lived effects, delayed re-parenting, spinning,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "menus/settings_screen.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // SettingsScreen: the SETTINGS screen of the main menu and of the pause panel. Two pages:
 // GENERAL (master and music volume, window or fullscreen, vsync, the quality preset with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "menus/sound_toggle.h"
 
 #include "state/pref_keys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // SoundToggle: the main menu's SOUND ON / SOUND OFF pair shows which of the two is in
 // effect: the chosen button in the accent colour with its check mark, the other dimmed.

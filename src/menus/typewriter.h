@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Typewriter texts: a text widget that appears letter by letter with a typing sound.
 // TextTyper types any message handed to it; ObjectiveTextTyper retypes, once, what its

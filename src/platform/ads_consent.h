@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The consent panel as the ad networks see it (namespace adconsent): nothing may cover the
 // panel, so while it asks the player every network holds its full-screen ads, and puts

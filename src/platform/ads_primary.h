@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Ad network #1 as the game sees it (namespace ads1): banner views, interstitials, the
 // rewarded-video singleton and the ad-request builder. Events are raised on the game's

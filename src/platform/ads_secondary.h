@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Ad network #2 as the game sees it (namespace ads2): video ads on a default placement,
 // with a ready check and an optional result callback. The callback runs on the game's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The minimap package: a singleton holding the transform the map follows, and what the
 // map shows around it (level bounds, roads, markers, the next target).

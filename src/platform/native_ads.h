@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The native-ad plugin as the game sees it (namespace nativeads): native ads placed
 // relative to a screen anchor, an interstitial, and four event handlers that receive an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Operating-system services: the system browser, quitting, the application identifier,
 // keeping the screen awake, the device's back key and the window's focus.

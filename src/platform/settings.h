@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The player's settings, as the SETTINGS screen changes them: volumes, the window, the
 // graphics quality, the controls and pausing when the window loses focus. The run keeps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The vehicle package: driving controllers on raycast vehicles, the AI driver, the
 // follow camera and the shared settings object with the mobile controller type.

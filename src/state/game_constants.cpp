@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "state/game_constants.h"
 
 #include "platform/engine.h"

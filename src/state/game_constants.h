@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The game state that outlives a scene: the level being played, the per-level
 // countdowns and mission statements, and the task counters. Static values only; they

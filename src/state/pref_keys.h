@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The preference keys the game keeps between runs (a missing key reads as 0 / 0.0).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tasks/arm_controllers.h"
 
 #include <sstream>

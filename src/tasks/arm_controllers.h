@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The machines' arm controllers: each binds one slider of a machine panel to one
 // animation state of the moving part's animator. The slider's position is the position

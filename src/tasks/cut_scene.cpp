@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tasks/cut_scene.h"
 
 #include "tasks/task_outcome.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // CutScene: the diamond formation scene of the factory level. One fixed timeline of
 // 37 s of game time switches the fade, the blast and emission effects and the diamond

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Drilling rocks and cutting large stones with the tool that the drill button drives.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tasks/loading.h"
 
 #include <string>

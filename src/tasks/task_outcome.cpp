@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tasks/task_outcome.h"
 
 #include <string>

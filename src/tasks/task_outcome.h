@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How a finished mining task ends its level: through the HUD controller's completion.
 

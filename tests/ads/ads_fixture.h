@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A fixed-clock world with the simulated ad networks at hand, for the ads components.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ads as a player meets them in the game's own scenes: at most one full-screen ad per
 // press of a button that asks both the ads manager and the paced placements, nothing over
 // the consent panel on a first launch, and behind a full-screen ad the game standing still

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AdsManager: alternating interstitials, the "secondary" game identifier, the request it
 // builds, the test device table, the single surviving instance and the banner.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // NativeAds: the plugin's start-up, the three placements under one instance name, the
 // interstitial shown on its loaded event and the single surviving instance.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PrimaryAds: the sixteen placements, the ads-off switch and the two paced interstitials.
 
 #include "ads/primary_ads.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RewardVideo: which network plays, one grant per opened video, nothing granted for a
 // video that was not watched, and the loads that follow every show.
 

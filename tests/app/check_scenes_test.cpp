@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quarry --check-scenes on a copy of the game's data with one mistake in it: a
 // walkthrough that names an object that is not there (or not the widget the step
 // presses), a sprite the window cannot draw, a sound it cannot make. Each is one line
@@ -5,6 +6,7 @@
 
 #include "app/check_scenes.h"
 #include "support/file_text.h"
+#include "support/glb_builder.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,6 +95,72 @@ TEST_F(CheckScenesCopy, AWalkthroughNamingWhatIsNotThereIsRefusedAtTheStep) {
   }
 }
 
+// A step on a machine panel that the game's panel table never shows on the level: the
+// autopilot would hold it in vain until the step times out.
+TEST_F(CheckScenesCopy, AStepOnAPanelItsLevelNeverShowsIsRefused) {
+  struct Case {
+    const char* file;
+    const char* from;
+    const char* to;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"scenes/levels/level04.json", "\"/HUD/RadLoader/Base\"", "\"/HUD/Damper/DumperBase\"",
+       "$.walkthrough[1].slider: slider \"/HUD/Damper/DumperBase\" is on the panel "
+       "\"/HUD/Damper\" (UIHandler.Damper), which level 4 never shows"},
+      {"scenes/levels/level06.json", "\"slider\": \"/HUD/Damper/DumperMain\"",
+       "\"slider\": \"/HUD/Excav/Arms/ExcavMain\"",
+       "$.walkthrough[4].slider: slider \"/HUD/Excav/Arms/ExcavMain\" is on the panel "
+       "\"/HUD/Excav\" (UIHandler.Excav), which level 6 never shows"},
+      {"scenes/levels/level13.json", "\"/HUD/Excav/Tools/BucketButton\"",
+       "\"/HUD/Damper/DumperBase\"",
+       "$.walkthrough[1].button: object at path \"/HUD/Damper/DumperBase\" has no Button"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    SetUp();
+    const std::string pos = change(c.file, c.from, c.to);
+    const std::string line = pos.substr(0, pos.find(':'));
+    // The place is the value's, after the key where the change starts with one.
+    const int column = std::stoi(pos.substr(pos.find(':') + 1)) +
+                       (std::string_view(c.from).starts_with("\"slider\"") ? 10 : 0);
+    const SceneCheck r = checkAssets(dir);
+    EXPECT_THAT(r.errors, ElementsAre(std::string(c.file) + ":" + line + ":" +
+                                      std::to_string(column) + ": " + c.message));
+  }
+}
+
+// The load a dumper starts with must last until the heap at the hopper is full.
+TEST_F(CheckScenesCopy, ADumperLoadThatRunsOutBeforeTheHeapIsFullIsRefused) {
+  struct Case {
+    const char* file;
+    const char* from;
+    const char* to;
+    const char* scales;
+  };
+  const Case cases[] = {
+      {"templates/machines/dumper.json", "\"scale\": [252, 252, 252]", "\"scale\": [240, 240, 240]",
+       "(z scale 240) runs out before the heap \"Level6/Heap\" (x scale 50) reaches 250"},
+      {"scenes/levels/level06.json", "\"scale\": [50, 50, 50]", "\"scale\": [40, 40, 40]",
+       "(z scale 252) runs out before the heap \"Level6/Heap\" (x scale 40) reaches 250"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    SetUp();
+    change(c.file, c.from, c.to);
+    const SceneCheck r = checkAssets(dir);
+    EXPECT_THAT(r.errors,
+                ElementsAre(std::string("scenes/levels/level06.json: Level6/Dumper: the dumper's "
+                                        "load \"Level6/Dumper/DumpBase/DumpBody/Load\" ") +
+                            c.scales + ": the unloading would never end"));
+  }
+  // More load than that is fine: the heap is full before it runs out.
+  SetUp();
+  change("templates/machines/dumper.json", "\"scale\": [252, 252, 252]",
+         "\"scale\": [300, 300, 300]");
+  EXPECT_THAT(checkAssets(dir).errors, ElementsAre());
+}
+
 #ifdef QUARRY_HAS_FRONTEND
 TEST_F(CheckScenesCopy, SpritesAndSoundsAreThoseTheWindowHas) {
   const std::string sprite = change("scenes/level_selection.json", "\"lock\"", "\"lokc\"");
@@ -110,6 +178,61 @@ TEST_F(CheckScenesCopy, SpritesAndSoundsAreThoseTheWindowHas) {
                                                 "window draws "));
 }
 #endif
+
+TEST_F(CheckScenesCopy, ModelsNodesMaterialsAndPicturesMustBeThere) {
+  // A header is all the check reads of a picture.
+  const std::string png("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x04\0\0\0\x04\x08\x02\0\0\0\0\0\0\0",
+                        33);
+  fs::create_directories(dir / "models");
+  fs::create_directories(dir / "textures");
+  auto write = [&](const fs::path& p, const std::string& bytes) {
+    std::ofstream(dir / p, std::ios::binary | std::ios::trunc) << bytes;
+  };
+  write("models/sample.glb", test::sampleModel().bytes());
+  write("textures/grid.png", png);
+  write("materials.json",
+        R"({"materials": [{"name": "gravel", "baseColor": "textures/grid.png"}]})");
+  const std::string file = "templates/machines/excavator_drill2.json";
+  const std::string shape = "\"type\": \"MeshRenderer\",";
+  const struct {
+    const char* field;
+    const char* message;
+  } cases[] = {
+      {R"("model": "models/samlpe.glb",)", ".model: no model models/samlpe.glb"},
+      {R"("model": "models/sample.glb", "node": "Amr",)",
+       ".node: no node \"Amr\" in models/sample.glb"},
+      {R"("node": "Arm",)", ".node: a node without a model"},
+      {R"("material": "gravle",)", ".material: no material \"gravle\" in materials.json"},
+      {R"("model": "models/sample.glb", "material": "gravel",)",
+       ".material: a model brings its own materials (material is for shapes)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    const std::string text = test::fileText(dir / file);
+    change(file, shape, shape + c.field);
+    const SceneCheck r = checkAssets(dir);
+    ASSERT_EQ(r.errors.size(), 1u) << ::testing::PrintToString(r.errors);
+    EXPECT_THAT(r.errors[0], StartsWith(file + ":"));
+    EXPECT_THAT(r.errors[0], ::testing::HasSubstr(c.message));
+    std::ofstream(dir / file, std::ios::binary | std::ios::trunc) << text;
+  }
+  // Right names pass; the summary counts what was read.
+  change(file, shape, shape + R"("model": "models/sample.glb", "node": "Arm",)");
+  SceneCheck r = checkAssets(dir);
+  EXPECT_THAT(r.errors, ElementsAre());
+  EXPECT_THAT(r.summary, ::testing::HasSubstr("1 models, 1 textures, 1 materials"));
+  // What the folder holds is checked whether or not a scene names it.
+  fs::remove(dir / "textures/grid.png");
+  write("models/broken.glb", "glTF");
+  write("textures/broken.png", "GIF89a");
+  r = checkAssets(dir);
+  EXPECT_THAT(r.errors,
+              ::testing::UnorderedElementsAre(
+                  StartsWith("textures/broken.png: not a PNG picture"),
+                  StartsWith("materials.json:1:16: $.materials[0]: no picture textures/grid.png"),
+                  StartsWith("models/broken.glb: not a binary glTF file"),
+                  StartsWith("models/sample.glb:1:1: $.images[0]: no picture textures/grid.png")));
+}
 
 TEST_F(CheckScenesCopy, TheExecutableExitsOneAndPrintsEachLine) {
   change("scenes/levels/level04.json", "\"/HUD/RadLoader/Base\"", "\"/HUD/RadLoader/Bsae\"");

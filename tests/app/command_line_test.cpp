@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line as a user meets it: --help and --version answer on standard output and
 // exit 0, a bad flag or a folder without data fails with one line; the data folder is found
 // from the executable's own place.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quarry --level N: the road from the main menu to level N, taken in a few frames, with
 // what survives scene loads made on the way and the level seen through its own camera.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Input scripts for the windowed run (--inject): what they say and how bad lines fail.
 
 #include "app/inject_script.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The monkey's verdicts: a screen that swallows every press for a minute is a soft-lock, a
 // scene that holds more objects at each visit is growth, and a screen whose buttons answer
 // is neither. Its presses go through the UI system like a player's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quarry --records: the table of best and last times from the records file beside the
 // preference file.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Record and replay: the autopilot's run recorded through the player's input path and played
 // again headless ends the same, bit for bit; a damaged file, another build's or other data's
 // is refused with one line; the frames survive their packing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Walkthroughs are read once into typed steps before a step is played: every shipped
 // level's reads, and a mistake is one line "FILE:LINE:COL: JSONPATH: what" at its place.
 

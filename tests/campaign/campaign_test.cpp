@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The campaign played by the autopilot through the player's inputs only: every level in
 // order from a fresh store, and the failure offers reached through real play.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the player sees while the autopilot plays the shipped levels: machines standing on
 // their wheels, a camera that never sinks into a collider and, in each view the player
 // picks, keeps the tool (unhidden) and the material it works in the picture while an arm

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shortest-form number conversions the game formats and reads numbers with: the
 // standard library's on the desktop, src/compat/web/charconv's in the web build (whose
 // libc++ has them for integers only). Both must give the same text.

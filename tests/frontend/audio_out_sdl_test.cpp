@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sound output on SDL's dummy device: the runtime's voices reach the mixer, new clips are
 // synthesized once, and the listener volume follows.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole game in its window (under Xvfb): injected mouse clicks accept the consent
 // panel, press PLAY, pick level 0's tile, and pictures of the main menu, the level
 // selection and the gameplay HUD come out different from one another and not blank.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window under a display (CTest runs these under Xvfb): what the renderer and the
 // UI drawing put on screen, probed by pixel, and pointer input through the SDL queue.
 
@@ -273,6 +274,7 @@ TEST_F(FrontendWindow, TheQualityPresetLeavesOutFarMeshesAndFineDetail) {
   petals.shape = MeshRenderer::Shape::Sphere;
   petals.detail = 2;
   PlayerSettings& s = world.service<PlayerSettings>();
+  s.setQuality(settings::Quality::High);
   frame(2);
   const int all = front->renderStats().instances;
   EXPECT_EQ(front->renderStats().lessDetail, 0);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys and controller axes into the frame's input: the control table's keys (their
 // defaults and the player's own), the arrows, the sticks and triggers.
 

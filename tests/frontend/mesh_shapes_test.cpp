@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The unit shapes' geometry: the gem fits the unit box, is closed and faces out on every
 // facet (each facet its own normal, so the light picks the facets out).
 

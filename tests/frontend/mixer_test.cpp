@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mixing voices: positions kept across frames, offsets, loops, ends, pause, volume.
 
 #include "frontend/mixer.h"

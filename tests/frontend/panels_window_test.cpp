@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screens that used to lock a player out, in the real window (CTest runs these under
 // Xvfb) with the game's own scenes: presses go in as SDL mouse events, through the window's
 // ads overlay and the input mapping, to the panel drawn on top.

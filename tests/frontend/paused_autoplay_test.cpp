@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pause panel always answers. On every level, played by the autopilot from the main
 // menu, the game is paused through the pause button at moments sampled across its play —
 // every second and a half of running game time, and whenever a panel, hint, fade or

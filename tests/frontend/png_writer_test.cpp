@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG files: a PNG reader (stb's, not ours) gets the pixels back, and a frame of flat
 // colours comes out far smaller than its pixels.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every button a screen shows can be pressed. On every level's own gameplay scene, entered
 // from the main menu as a player enters it, the walk puts the HUD in each state it can be
 // in — objective, playing, paused, the three offers answered by a reward, by NO THANKS and

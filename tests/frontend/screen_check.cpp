@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontend/screen_check.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The screen as a player sees and presses it, at the window sizes the game is played in:
 // the 1280 x 720 canvas letterboxed into the window, the simulated ads and the corner

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The synthesized clips: length, range, audible, seamless loops, unknown recipes.
 
 #include "frontend/synth.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The letterboxed mapping of the canvas onto windows, and the widgets' drawing order.
 
 #include "frontend/ui_layout.h"

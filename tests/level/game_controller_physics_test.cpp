@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GameController on the real physics world: zones and hazards reported by the Bullet
 // world's own trigger and contact events, and the kinematic freeze holding a body.
 

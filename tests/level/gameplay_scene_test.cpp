@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The level flow in the game's own gameplay scene file: every level's HUD and first
 // vehicle are wired (no reference the level flow needs is missing), and the HUD's
 // buttons reach UIHandler through their bindings.

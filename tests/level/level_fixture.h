@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Small gameplay scenes for the level-flow tests: the HUD with every panel UIHandler
 // drives, vehicles with their controllers, tagged zones, and a scripted contact source

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report on the completion panel, from levels played by the autopilot through the
 // player's inputs: the figures of the run, the best time and its mark, the plot, the record
 // kept, and the best time on the level selection's tile.
@@ -114,6 +115,12 @@ TEST_F(Report, DrivingLevelShowsItsTimeCountdownAndPlotAndKeepsTheBest) {
   EXPECT_TRUE(best9->activeInHierarchy());
   EXPECT_EQ(best9->getComponent<Text>()->text(), "BEST " + s.time);
   EXPECT_FALSE(at("/SelectionCanvas/Grid/Level8/Best")->activeSelf());
+}
+
+TEST_F(Report, ALevelWithTheArmPanelUpButNoWorkCyclesShowsNoCycles) {
+  const Seen s = play(14);
+  EXPECT_EQ(s.run.cycles, 0);
+  EXPECT_FALSE(s.cyclesShown) << "level 14 drives with the arm panel up: no cycles to report";
 }
 
 TEST_F(Report, ArmLevelCountsItsCyclesAndASlowerRunIsNoNewBest) {

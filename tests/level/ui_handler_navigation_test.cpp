@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UIHandler's pause, navigation, rating and control-scheme buttons.
 
 #include <gtest/gtest.h>

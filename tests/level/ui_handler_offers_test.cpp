@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UIHandler's answers to the failure offers: rewarded video, Revive, repair, noThanks,
 // the no-video notice; through the real rewarded-video controller where it matters.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UIHandler: the display set up for each level, the countdown and its text, the three
 // offer rings, the two outcome entry points and the statics that outlive a scene.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The level selection: buttons unlocked from "Levels", starting a level, going back.
 
 #include <gmock/gmock.h>

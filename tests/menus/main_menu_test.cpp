@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main menu: first and later launches, the sound buttons, the guarded ad calls,
 // the play sequence and the store pages.
 

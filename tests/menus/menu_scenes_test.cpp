@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menus as the game's own scene files build them: first launch, consent, play,
 // the level selection and the way into the gameplay scene, pressed through the buttons.
 

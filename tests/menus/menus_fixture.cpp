@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "menus/menus_fixture.h"
 
 #include <gtest/gtest.h>

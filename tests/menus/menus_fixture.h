@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the menu tests observe of the services around the menus: ad requests, opened
 // pages, completed levels. Kept in one place so every test reads them the same way.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The music object: one copy through menu and level selection, without restarting;
 // ended by dontDestroyOnLoad in the gameplay scene, kept there by prefabHandler.
 

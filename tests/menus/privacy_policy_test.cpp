@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The consent panel: shown until accepted, put off by "later", the policy page.
 
 #include <gmock/gmock.h>

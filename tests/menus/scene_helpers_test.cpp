@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The small scene helpers: the level intro and level 9's narration, the blade level's
 // completion, effects that remove themselves, delayed re-parenting, spinning, the AI
 // chaser's freeze and the frame-rate readout.

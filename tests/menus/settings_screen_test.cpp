@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SETTINGS screen in the game's own scenes: the main menu's and the pause panel's
 // SETTINGS buttons open it, its sliders and choices change the player's settings, a
 // control waits for its new key, Escape and BACK close it; and a level pauses itself when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Typewriter texts: timing of the letters, the typing sound, restarts, pauses and
 // messages beyond ASCII.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a scratch prefix and plays from there, started from /: the
 # installed game finds its data beside itself (never in the source tree), and the desktop
 # entry's program and icon are installed where desktops look for them.

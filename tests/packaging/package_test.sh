@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package of the build into a scratch folder and reads it: it holds the
 # program, the data, the desktop entry and the icon, and depends on runtime libraries only.
 #   package_test.sh CPACK BUILD_DIR

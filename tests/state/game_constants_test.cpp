@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game state's per-level tables come from the level table of the game's data: filled
 // when a run reads it, empty in a new run until then, and as long as the table is.
 

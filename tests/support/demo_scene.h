@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A scene made in code for the window's tests and benchmarks: a camera, a ground,
 // rows of machines and props of every shape, and a HUD canvas with every widget kind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A file read back whole, as the tests compare what the game wrote.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A world with the game's own data (scenes, settings, the UI), prepared as the headless
 // executable prepares it, for the tests that play the shipped scenes.

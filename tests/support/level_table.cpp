@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/level_table.h"
 
 namespace quarry::test {

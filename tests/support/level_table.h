@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The game's level table (assets/levels.json) for tests that build their scenes inline:
 // the run would read it with its data files, a test fixture hands it over itself.

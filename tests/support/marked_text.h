@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Text of a data file with one '@' marking where an error message must point: the text
 // without the mark, and the mark's line and column (1-based, bytes), as scene_io counts.

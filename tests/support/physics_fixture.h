@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A fixed-clock world with the Bullet physics installed, and builders for the shapes
 // physics tests need (ground, boxes, trigger zones).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reads PNG files back in the tests, with stb's reader (not the code that wrote them).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/probe.h"
 
 namespace quarry::test {

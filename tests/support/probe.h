@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Probe: a test component that records its hooks and runs optional actions in them.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // SceneTest: a fixed-clock world whose scene is written inline as JSON, in the same
 // format as the game's scene files (assets/README.md). Component tests read like the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A scratch folder of the test process's own. Several suites run on one machine at once (a
 // release and a sanitizer build, other worktrees, CTest's parallel jobs), and a folder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A 6 m worker truck for tests and benchmarks: chassis body, box collider, a body mesh
 // child that shows dents, and a driving controller tuned as the templates do it.

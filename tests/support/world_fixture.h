@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A fixed-clock world for component tests: 1/60 s frames, 0.02 s physics steps.
 

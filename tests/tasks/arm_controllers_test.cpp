@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The arm controllers: the slider poses the part and creeps forward at the clip's speed.
 
 #include <gtest/gtest.h>

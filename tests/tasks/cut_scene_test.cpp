@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The diamond formation scene: its 37-second timeline, the per-frame scaling (which goes
 // on while game time stands still), and its one completion.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drilling rocks and cutting large stones with real trigger volumes: the drill button,
 // the progress bars, holes and cuts, debris, and the completions they lead to.
 

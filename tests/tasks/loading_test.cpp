@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading material with real contacts: the bucket picks ground stones and drops them
 // into the truck's load volume; the loader's scoop takes up coal piles and unloads them
 // into trucks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A finished task completes the level through the HUD; without one it says so and goes on.
 
 #include <gtest/gtest.h>

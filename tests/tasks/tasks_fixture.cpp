@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tasks/tasks_fixture.h"
 
 #include <cstring>

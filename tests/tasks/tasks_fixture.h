@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the mining-task tests share: a HUD controller that can complete levels, a watch
 // that records the frames in which it did, and a debris template that removes itself.

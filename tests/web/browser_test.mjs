@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web build in a real browser: serves the page on 127.0.0.1, opens it in headless
 // Chromium and plays through it as a person would, with the page's own pointer events
 // (the DevTools protocol's input, over a pipe): the consent panel's Accept and the main menu's

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The web build's tests (scripts/test --web). The WebAssembly executables run under node
 # (the emulator web.cmake names), the page in headless Chromium.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Checks that the committed scene files are what the generator writes today.
 
     tools/scenegen/check.py OUT_DIR

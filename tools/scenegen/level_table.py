@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The level table, assets/levels.json: the one list of the levels (number, countdown,
 mission statement, level file, the tile's place in the selection grid). The game reads the
 same file at start; here it says which level files to write and how the level selection

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The SETTINGS screen: a template placed on the main menu's canvas and on the HUD (its
 pause panel opens it). Two pages, GENERAL and CONTROLS; `SettingsScreen` fills them."""
 

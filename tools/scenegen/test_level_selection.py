@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The level selection's grid keeps every tile on the canvas whatever the level table
 holds: a sixteenth level on a fourth row, a sixth column, a single level.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The animator: states with keyframed clips that pose named child transforms.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Audio sources and clips. Playback follows the unscaled clock: a voice ends when its
 // clip's length has passed in real time.

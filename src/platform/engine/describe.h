@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Component descriptions: each component type says once what it is called, which of
 // its fields a scene sets (by name) and which operations a scene may call (by name).

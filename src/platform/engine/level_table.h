@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The level table of the game's data (levels.json): a row a level, in level order. The
 // run reads it before it builds its first scene and hands it to each receiver registered

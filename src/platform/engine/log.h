@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The run's log. Debug lines are kept (a bounded history) and printed only when asked
 // for (--verbose); warnings and errors are also printed to standard error.

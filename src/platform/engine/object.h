@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Scene objects, their transforms, and the Component base class with its hooks.
 

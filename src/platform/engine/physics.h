@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Rigid bodies and colliders. Setters only record the change; the physics world picks
 // it up at its next step.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The persistent preference store: integers, floats and strings by key. Values reach
 // storage at the end of the frame that changed them; the game never asks for a save.

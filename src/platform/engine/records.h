@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Records of play: each level's best time and the figures of its last completed run, kept
 // in a file of their own beside the preference store (the preference keys are not touched).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Ref<T>: a handle to a scene object or component that reads as empty once its
 // target is destroyed. Keep Refs across frames; keep raw pointers only within a call.

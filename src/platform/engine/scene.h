@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Finding, copying, destroying and keeping scene objects; loading scenes.
 

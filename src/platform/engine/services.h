@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Small engine services: random numbers, graphics quality, the listener volume.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // User-interface widgets: images with fill amounts, texts, sliders, buttons, and the
 // rectangles that place them on the 1280 x 720 reference canvas.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Private to the simulated ad networks: the state each network keeps and the service's
 // side that their bindings (ads_primary_simulated.cpp, ads_secondary_simulated.cpp,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/ads/ads_options.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Choosing how the simulated networks behave, from the command line (--ads SPEC) or the
 // settings file (keys under "simulatedAds"): each network's fill, load delay and how a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated network #1 behind platform/ads_primary.h: initialise, banners (size,
 // position, visibility), interstitials, the rewarded video singleton and the request
 // builder. Loads finish after a delay on the device clock; events reach the game in the

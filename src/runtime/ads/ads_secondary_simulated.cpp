@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated network #2 behind platform/ads_secondary.h: initialise, the default
 // placement's readiness (filling again after each show) and show with a result callback.
 

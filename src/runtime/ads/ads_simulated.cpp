@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Simulated ad networks, the shared service: load timers on the device clock, fill
 // draws, the records of calls and requests, the full-screen stack and its rules (one at a
 // time, none while the consent panel asks), and the pass that delivers events in the

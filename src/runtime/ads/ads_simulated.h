@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The simulated ad networks behind platform/ads_primary.h (network #1), ads_secondary.h
 // (network #2), native_ads.h (the native-ad plugin) and ads_consent.h (the consent panel).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated native-ad plugin behind platform/native_ads.h: its event handlers, init
 // with a preloaded interstitial, native ads by instance name, and the interstitial.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Animator states and clips: play requests are stored and applied at the next
 // evaluation; evaluation poses the tracked child transforms by linear interpolation.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/audio/audio_state.h"
 
 #include <algorithm>

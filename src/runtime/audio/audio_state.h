@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The run's sounding voices and the listener volume. Headless, voices only keep time
 // (on the unscaled clock); the frontend mixes the same voices into the audio device.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Descriptions of the built-in components that have no behaviour of their own here, and
 // the two small motions of the presentation: the camera flight and thrown pieces.
 
@@ -14,6 +15,9 @@ QUARRY_DESCRIBE(MeshRenderer) {
   d.field("color", &MeshRenderer::color);
   d.field("emissive", &MeshRenderer::emissive);
   d.field("detail", &MeshRenderer::detail);
+  d.field("model", &MeshRenderer::model);
+  d.field("node", &MeshRenderer::node);
+  d.field("material", &MeshRenderer::material);
 }
 
 QUARRY_DESCRIBE(Camera) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A 64-bit digest of bytes (FNV-1a): the identity of a set of files and the checksum of a
 // replay file. It catches accidents (a truncated copy, an edit, other data), not forgery.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The process-wide handle table behind Ref<T>. Generations only grow, so a handle
 // from an earlier run or an unloaded scene never resolves to a newer target.

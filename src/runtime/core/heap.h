@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How much memory the process holds on its heap now: the figure that the monkey and the
 // memory benchmark follow from minute to minute and from load to load.

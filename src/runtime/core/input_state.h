@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Device input of the current frame, filled by the frontend (keyboard, gamepad) or by
 // the autopilot, read by the vehicle package and the OS services. Pointer input goes

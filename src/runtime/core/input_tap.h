@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the player's input enters a tick, for a recorder or a replay to tap: the raw frame
 // time and the device input at the tick's start (T0), the pointer events the UI delivers

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/core/log_buffer.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The run's log lines: a bounded history for tests and the debug overlay.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Transforms, scene objects and the Component helpers; the world does the bookkeeping.
 
 #include <algorithm>

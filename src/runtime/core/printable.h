@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Outside text made safe for a terminal or a log line: what a file or a flag holds must not
 // reach them as raw bytes (control characters, escape sequences, broken UTF-8).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The scheduler of a run: timed sequences (member coroutines of components, resumed as
 // their waits are met) and delayed calls by name (an operation called after some game

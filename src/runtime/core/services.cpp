@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's free functions, bound to the running world.
 
 #include <cassert>

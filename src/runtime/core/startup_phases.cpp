@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/core/startup_phases.h"
 
 #include <time.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Wall-clock phases of a start-up, from the process's start to the first frame shown:
 // each mark ends the phase that began at the previous one. `--verbose` prints them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The world's own part: the object table (creation, construction, finding, destroys),
 // scenes and their loads, services, and the tick that runs every stage in order. The
 // passes over components: world_passes.cpp; activation: world_activation.cpp; contact

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The run's object world: the object table, scenes and build order, the clocks, destroys
 // and scene loads, and the tick that drives every stage in the documented order

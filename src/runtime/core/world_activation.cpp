@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The world's activation rules: objects shown and hidden down their subtrees, components
 // created, enabled, disabled and attached, and the start queue flushed at its stages
 // (engine-semantics.md, sections 2 and 6).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Contact events of a physics step reach components: each event is heard by the
 // components of both colliders' objects and, for a solid collider of a compound body, of
 // the body's object too, in a fixed order (kind, receiver, other, event order).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The passes of a tick over the components: the physics loop (physics-step hooks,
 // physics-mode animators, the simulation and its contacts, the sequences waiting for a
 // step), the frame and late hooks, and the animators of the frame. Hooks run over a

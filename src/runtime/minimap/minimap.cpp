@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The minimap singleton: one per run, owned by the world.
 
 #include "platform/minimap.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A level's map data handed to the minimap.
 
 #include "runtime/minimap/minimap_info.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // MinimapInfo: the map data a level carries. When it starts (its level root became
 // active) it hands its bounds, roads, markers and first target to the minimap.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Implements OsBackend for Linux desktops:
 //  - openUrl: `xdg-open URL` through posix_spawnp (argument vector, no shell);
 //  - poll: collects finished launchers with waitpid(WNOHANG) and reports failed ones.

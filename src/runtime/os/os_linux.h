@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The Linux OS backend (window runs): a checked URL is opened by starting `xdg-open URL`
 // with posix_spawnp and an argument vector, never through a shell. The child is collected

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/os/os_recording.h"
 
 #include "platform/engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The recording OS backend (headless runs and tests): a URL is written down, not opened.
 

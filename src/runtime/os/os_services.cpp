@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/os/os_services.h"
 
 #include "platform/engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The OS services behind platform/os.h: one OsServices per run, a World service
 // (OsServices::current()). It holds the run's settings, checks every URL the game wants

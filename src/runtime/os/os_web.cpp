@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Implements OsBackend for the page (the web build):
 //  - openUrl: window.open in a new tab, "noopener" so the store or policy page cannot reach
 //    back into the game's page.

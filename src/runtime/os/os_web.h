@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The web OS backend (the page): a checked URL opens in a new tab of the player's browser,
 // with no access back to the game's page. There are no helper processes to collect.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/os/settings.h"
 
 #include <cerrno>

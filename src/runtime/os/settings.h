@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The game's settings (assets/settings.json): store, studio and policy addresses, the
 // application identifier and the ad networks' identifiers. Nested objects are reached

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/os/url.h"
 
 #include <cstddef>

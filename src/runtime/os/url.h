@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Building the URLs that the game opens in the system browser. Only a plain https host,
 // a path from a fixed safe set of characters and percent-encoded query values get through,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rigid body and collider descriptions; the physics world reads their state each step.
 
 #include "platform/engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The contact events of a step: Bullet's manifolds after the simulation become trigger
 // enter / stay / leave events and a collision begin per new solid contact, between the
 // colliders (not the compound bodies) involved, in a deterministic order.

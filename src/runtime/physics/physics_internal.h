@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Private to the Bullet physics world (physics_world.cpp and its parts): the entries that
 // stand for Rigidbody and Collider components in Bullet, the conversions and shapes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Bullet shapes of colliders, and what tells that a shape or a pose changed.
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sync at the start of every physics step: which bodies and colliders are in the
 // Bullet world, their shapes, the compound of each body, its settings, and the poses,
 // forces and impulses going in; and the write-back after the simulation.

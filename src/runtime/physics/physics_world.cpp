@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Bullet physics world behind Rigidbody and Collider: the entries of components as
 // they come and go, the step in its order, and the queries (bodies, ray tests) the vehicle
 // package uses. The layout of the world and the parts of a step: physics_internal.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The physics world on Bullet: Rigidbody and Collider components become Bullet bodies
 // and collision objects; every physics step pushes kinematic and static poses in,

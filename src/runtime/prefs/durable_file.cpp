@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/prefs/durable_file.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A small file of the game's own that is never half-written and never lost to a bad copy:
 // the preference file and the records file both keep their text this way.

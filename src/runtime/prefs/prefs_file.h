@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The preference file: all values in one JSON file, each with its type, so an int 1 and a
 // float 1.0 come back as they were stored:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/prefs/prefs_store.h"
 
 namespace quarry {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The preference store: typed values by key in memory, written through a backend at
 // the end of every frame that changed them (and at exit).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/records/records_store.h"
 
 #include <algorithm>

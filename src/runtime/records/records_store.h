@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The records store behind platform/engine/records.h: one per run, a World service
 // (RecordsStore::current()). In memory until open() gives it its file, which DurableFile

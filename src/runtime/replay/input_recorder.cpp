@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/replay/input_recorder.h"
 
 #include "runtime/ads/ads_simulated.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The recorder and the player of a run's input, at the world's input tap
 // (runtime/core/input_tap.h). The recorder hands the game each value as the file keeps it

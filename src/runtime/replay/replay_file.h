@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A recorded run: what the game was started with and every input it consumed, frame by
 // frame, and how the run ended. The file:

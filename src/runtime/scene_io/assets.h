@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The run's data files: the build order, scenes, templates, animator controllers and
 // audio clips of one assets folder. Everything is read and checked before it is used;
@@ -48,6 +49,7 @@ class Assets {
   struct CheckReport {
     std::vector<std::string> errors;  ///< one line each
     int scenes = 0, templates = 0, controllers = 0, clipLists = 0, levelTables = 0;
+    int models = 0, pictures = 0, materials = 0;  ///< of models/, textures/, materials.json
   };
 
   Assets();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/scene_io/blueprint.h"
 
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Blueprints: a scene or template file read and checked, before anything is built.
 // Reading validates everything (types, fields, value kinds, references, templates,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The data files that are lists rather than object trees: animator controllers, the
 // audio clips, the build order and the level table.
 

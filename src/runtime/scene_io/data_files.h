@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Readers of the data files that are lists rather than object trees (internal to
 // scene_io): animator controllers, audio clips, the build order and the level table.

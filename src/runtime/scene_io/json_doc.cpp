@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/scene_io/json_doc.h"
 
 #include "platform/engine/text.h"

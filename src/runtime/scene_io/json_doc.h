@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A JSON document that remembers where every value and key stands in its file, so that
 // a broken scene file can be reported as FILE:LINE:COL. Parsed with a small recursive

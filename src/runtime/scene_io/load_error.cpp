@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/scene_io/load_error.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one error a refused data file yields: "FILE:LINE:COL: JSONPATH: what was expected".
 

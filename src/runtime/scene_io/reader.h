@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Turns parsed scene and template files into checked blueprints (internal to scene_io).
 // The list-like files (controllers, clips, build order, level table): data_files.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/scene_io/typed_doc.h"
 
 namespace quarry::scene_io {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Typed access to a parsed data file: each accessor returns the value of the kind asked
 // for or refuses the file with "FILE:LINE:COL: JSONPATH: what was expected" (LoadError).

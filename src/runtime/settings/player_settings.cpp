@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/settings/player_settings.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The player's settings behind platform/settings.h: one PlayerSettings per run (a World
 // service). The values live in a store of their own, saved like the preference file
@@ -30,7 +31,7 @@ struct SettingsValues {
   float musicVolume = 1.0f;
   bool fullscreen = false;
   bool vsync = true;
-  settings::Quality quality = settings::Quality::High;
+  settings::Quality quality = settings::Quality::Medium;
   bool pauseOnFocusLoss = true;
   settings::ArmPattern armPattern = settings::ArmPattern::Iso;
 };

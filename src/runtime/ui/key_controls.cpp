@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/ui/key_controls.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Widgets that answer the keys and the gamepad as well as the pointer, so that a player
 // without a touch screen can do what a finger does:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Layout of UI rectangles on the 1280 x 720 reference canvas, (0,0) at the bottom left,
 // y up. An object with a Canvas is a root covering the whole canvas (its own UIRect, if

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Pointer input for the UI: one UiSystem per run, a World service (UiSystem::current()).
 // The frontend (mouse, touch), the autopilot and tests queue pointer events in canvas

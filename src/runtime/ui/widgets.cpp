@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The widgets' own rules: a rect's cover, fill clamping, slider clamping and notification.
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The on-screen driving controls and the player's combined driving axes.
 
 #include "runtime/vehicle/mobile_driving_controls.h"

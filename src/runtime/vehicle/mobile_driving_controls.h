@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The on-screen driving controls: touch buttons (left, right, accelerate, brake) or a
 // steering wheel with two pedals, whichever the package's settings choose. Players'

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The vehicle package's components and its shared settings object: the driving
 // controller (input choice and the damage routine), the AI driver, the work sites and the
 // follow camera.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A vehicle's wheels on Bullet's raycast vehicle: layout and suspension from the
 // controller's fields, engine, brakes and steering from its chosen input.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The wheels and suspension of one vehicle: a Bullet raycast vehicle on the chassis
 // body, run by the physics world before every simulation step.

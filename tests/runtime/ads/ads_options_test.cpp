@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Choosing the simulated networks' behaviour by text: --ads SPEC and the "simulatedAds"
 // settings, what they set and how a bad one is refused.
 

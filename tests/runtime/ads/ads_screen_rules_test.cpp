@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen rules every simulated network keeps: one full-screen ad at a time, none while
 // the consent panel asks the player, and the game held behind a full-screen ad while the
 // ad's own clock runs on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated ad networks: load delays on the unscaled clock, fill, the lives of
 // banners, interstitials and videos, and events that arrive on the main loop only.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lifecycle contract: created, started, frame order, activation, destroy, loads.
 
 #include <gmock/gmock.h>

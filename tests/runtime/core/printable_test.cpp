@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Outside text on its way to the log or the terminal: printable UTF-8 passes untouched,
 // every other byte is written as \xNN.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scheduler on its own: clocks moved by hand, owners that are real components. When
 // a wait is met, in which order the due ones resume, what stopping frees, and how delayed
 // calls run, repeat, catch up and end with their owner.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Timed sequences and delayed calls by name on the fixed clock.
 
 #include <gmock/gmock.h>

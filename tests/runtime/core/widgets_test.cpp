@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Widget rules: fill amounts and sliders clamp; slider notifications fire on change.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A level's MinimapInfo hands its bounds, roads, markers and target to the minimap.
 
 #include <gmock/gmock.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Linux backend: xdg-open gets the checked URL as one argument of an argument vector
 // (no shell anywhere), children are collected without waiting, and a missing launcher or
 // browser is one error line while play goes on.

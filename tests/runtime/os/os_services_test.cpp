@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform's OS services in a run: settings, recorded URLs in headless runs, quit,
 // the keep-awake wish and the back key.
 

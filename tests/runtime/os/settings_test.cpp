@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file: nested sections as dotted keys, one clear message for a broken file,
 // and the shipped file carries what the menus open.
 

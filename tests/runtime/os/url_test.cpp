@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Browser URLs: only plain https hosts and safe paths get through; query values are
 // percent-encoded so nothing in a setting can add parameters or break out of the URL.
 

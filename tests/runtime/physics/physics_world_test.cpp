@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The physics world: falling, resting, kinematic bodies, trigger enter / stay / leave,
 // collision begins, run-time trigger flags, compound bodies and re-parenting.
 

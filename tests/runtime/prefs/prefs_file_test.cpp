@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The preference file: types survive a round trip, a save killed before its rename loses
 // nothing, a broken file is kept aside and reported while play goes on from the previous
 // copy, and a folder that cannot be written keeps the values in memory and tries again.

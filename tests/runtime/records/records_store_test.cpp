@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The records store: best and last run per level, kept in a file of its own with the
 // preference file's durability (a bad file set aside, play going on from the previous copy).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading an assets folder: the build order, animator controllers, audio clips, and
 // checking a whole folder. (What the game's scenes hold is tested with the game:
 // tests/menus/menu_scenes_test.cpp, tests/level/gameplay_scene_test.cpp.)

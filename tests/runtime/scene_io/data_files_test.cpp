@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The level table (levels.json): read as written, and refused whole at the first wrong
 // value with its file, line, column and JSON path. (The game's statics it fills:
 // tests/state/game_constants_test.cpp.)

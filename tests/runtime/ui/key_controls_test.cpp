@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keys and the gamepad on the widgets: a key presses the front-most button of its
 // action as a finger would (not one a panel covers), a held key holds it, and the arm
 // keys and sticks move their sliders by the player's arm pattern (not under a panel the

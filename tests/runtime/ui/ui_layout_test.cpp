@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Layout on the 1280 x 720 canvas: anchors, pivots, positions and sizes nest; scale
 // scales about the pivot; draw order and hit tests follow siblings and canvas order, a
 // sibling's sortOrder, the panel shown last, and let presses through pressThrough rects.

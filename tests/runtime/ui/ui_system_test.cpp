@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pointer input: presses, releases and clicks of buttons, what catches a hit, front-most
 // wins, slider drags, holds across frames, several fingers at once.
 

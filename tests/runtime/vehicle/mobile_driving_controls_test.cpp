@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The on-screen driving controls: both schemes give the same axes, the chosen set is
 // shown, a change of scheme applies at once, the wheel turns under a dragging finger and
 // springs back, and a truck drives from them.

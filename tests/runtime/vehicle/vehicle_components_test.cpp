@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The driving controller on flat ground: throttle, brake, steering, disabling, the AI
 // driver on a waypoint loop, the damage routine, the tracks' treads and the follow camera.
 
