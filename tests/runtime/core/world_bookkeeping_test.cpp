@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the world keeps to save work in every frame, checked against what it stands for:
 // type checks by the described type's table (classes under classes, and one without a
 // description of its own), the lists of components with steps (in creation order, what
