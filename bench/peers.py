@@ -261,8 +261,10 @@ class SuperTuxKart(Program):
         return self.launch([self.binary], clock)
 
     def race(self, clock):
+        # Its default pipeline (dynamic lights) does not get a race going on the software
+        # renderer within minutes: the race runs with its simpler pipeline, in its favour.
         return self.launch([self.binary, "--race-now", "--track=lighthouse", "--numkarts=4",
-                            "--laps=3", "--profile-laps=3"], clock)
+                            "--laps=3", "--profile-laps=3", "--disable-dynamic-lights"], clock)
 
 
 class Torcs(Program):
@@ -378,19 +380,18 @@ def menu_figures(program, screen, timeout=120.0):
         stop(p)
 
 
-def race_fps(program, timeout=240.0):
-    """Frames a second over RACE_WINDOW once the race's frames flow (2 s without a gap of
-    more than 0.25 s)."""
+def race_fps(program, timeout=300.0):
+    """Frames a second over RACE_WINDOW once the race's frames flow: 3 s of frames, none
+    more than 1.5 s after the one before (a loading screen draws a frame now and then)."""
     clock = FrameClock(os.path.join(program.home, "race.clock"))
     p = program.race(clock)
     try:
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline and p.poll() is None:
-            times = clock.times()
             now = time.monotonic()
-            recent = [t for t in times if t >= now - 2.0]
-            if len(recent) > 10 and recent[0] - (now - 2.0) < 0.25 and all(
-                    b - a <= 0.25 for a, b in zip(recent, recent[1:])):
+            recent = [t for t in clock.times() if t >= now - 3.0]
+            if len(recent) >= 6 and recent[0] - (now - 3.0) < 1.5 and now - recent[-1] < 1.5 and all(
+                    b - a <= 1.5 for a, b in zip(recent, recent[1:])):
                 start = now
                 time.sleep(RACE_WINDOW)
                 n = sum(1 for t in clock.times() if start <= t < start + RACE_WINDOW)

@@ -177,8 +177,9 @@ TEST_F(WorldBookkeeping, WorldPosesFollowEveryChangeOfTheChain) {
       const Transform* q = any();
       ASSERT_EQ(q->localToWorld(), chainPose(*q)) << "step " << step;
       ASSERT_EQ(q->rotation(), chainRotation(*q)) << "step " << step;
-      if (q->parent())
+      if (q->parent()) {
         ASSERT_EQ(q->position(), Vec3(chainPose(*q->parent()) * glm::vec4(q->localPosition(), 1)));
+      }
     }
   }
 }
