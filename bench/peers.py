@@ -246,21 +246,30 @@ class SuperTuxKart(Program):
         with open(config) as f:
             text = f.read()
         for key, value in (("real_width", WIDTH), ("real_height", HEIGHT), ("width", WIDTH),
-                           ("height", HEIGHT), ("fullscreen", "false"), ("max_fps", 1000),
-                           ("swap-interval", 0)):
+                           ("height", HEIGHT), ("fullscreen", "false"), ("swap-interval", 0)):
             text = re.sub(r'(\s%s=)"[^"]*"' % re.escape(key), r'\1"%s"' % value, text)
         text = re.sub(r'<enable_internet value="\d"', '<enable_internet value="2"', text)
         with open(config, "w") as f:
             f.write(text)
+        self.config = config
+        self.default_max_fps = re.search(r'\smax_fps="(\d+)"', text).group(1)
         with open(os.path.join(folder, "players.xml"), "w") as f:
             f.write('<?xml version="1.0"?>\n<players version="1" >\n  <current player="Bench"/>\n'
                     '  <player name="Bench" guest="false" use-frequency="1" icon-filename="" '
                     'remember-password="false" default-kart-color="0" >\n  </player>\n</players>\n')
 
+    def max_fps(self, value):
+        with open(self.config) as f:
+            text = f.read()
+        with open(self.config, "w") as f:
+            f.write(re.sub(r'(\smax_fps=)"\d+"', r'\1"%s"' % value, text))
+
     def menu(self, clock):
+        self.max_fps(self.default_max_fps)  # the menu as a player has it
         return self.launch([self.binary], clock)
 
     def race(self, clock):
+        self.max_fps(1000)  # uncapped, as the others' frames are measured
         # Its default pipeline (dynamic lights) does not get a race going on the software
         # renderer within minutes: the race runs with its simpler pipeline, in its favour.
         return self.launch([self.binary, "--race-now", "--track=lighthouse", "--numkarts=4",
