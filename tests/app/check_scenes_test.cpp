@@ -18,6 +18,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace quarry::app {
 namespace {
@@ -163,16 +164,21 @@ TEST_F(CheckScenesCopy, ADumperLoadThatRunsOutBeforeTheHeapIsFullIsRefused) {
 
 #ifdef QUARRY_HAS_FRONTEND
 TEST_F(CheckScenesCopy, SpritesAndSoundsAreThoseTheWindowHas) {
+  // Which of the clips the drill's is.
+  const auto clips = nlohmann::json::parse(test::fileText(dir / "audio.json"))["clips"];
+  std::size_t drill = 0;
+  while (drill < clips.size() && clips[drill]["synth"] != "drill") ++drill;
   const std::string sprite = change("scenes/level_selection.json", "\"lock\"", "\"lokc\"");
   const std::string sound = change("audio.json", "\"synth\": \"drill\"", "\"synth\": \"drlil\"");
   const SceneCheck r = checkAssets(dir);
   ASSERT_EQ(r.errors.size(), 2u) << ::testing::PrintToString(r.errors);
   // The value stands 9 columns after the key's quote.
   const int column = std::stoi(sound.substr(sound.find(':') + 1)) + 9;
-  EXPECT_THAT(r.errors[0], StartsWith("audio.json:" + sound.substr(0, sound.find(':')) + ":" +
-                                      std::to_string(column) +
-                                      ": $.clips[1].synth: no sound recipe \"drlil\" to make "
-                                      "the clip from (the window has "));
+  EXPECT_THAT(r.errors[0],
+              StartsWith("audio.json:" + sound.substr(0, sound.find(':')) + ":" +
+                         std::to_string(column) + ": $.clips[" + std::to_string(drill) +
+                         "].synth: no sound recipe \"drlil\" to make "
+                         "the clip from (the window has "));
   EXPECT_THAT(r.errors[1], StartsWith("scenes/level_selection.json:" + sprite + ": $.objects"));
   EXPECT_THAT(r.errors[1], ::testing::HasSubstr(".sprite: no pictogram \"lokc\" to draw (the "
                                                 "window draws "));
