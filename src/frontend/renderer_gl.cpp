@@ -12,6 +12,7 @@
 #include "frontend/gl.h"
 #include "frontend/mesh_shapes.h"
 #include "frontend/picture_digest.h"
+#include "runtime/core/cameras.h"
 #include "runtime/core/world.h"
 
 namespace quarry::frontend {
@@ -483,14 +484,7 @@ const char* glslVersionLine() {
 // [SECTION] Camera
 
 CameraView activeCameraView(World& world, float aspect) {
-  Camera* best = nullptr;
-  for (SceneObject* o : world.objectsInOrder()) {
-    if (!o->activeInHierarchy() || o->isPendingDestroy()) continue;
-    for (const auto& component : o->components())
-      if (auto* c = componentCast<Camera>(component.get());
-          c && c->enabled() && (!best || c->priority > best->priority))
-        best = c;
-  }
+  const Camera* best = activeCamera(world);
   CameraView v;
   if (!best) {
     v.position = {0.0f, 40.0f, -60.0f};

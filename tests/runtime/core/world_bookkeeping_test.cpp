@@ -9,6 +9,7 @@
 
 #include <random>
 
+#include "runtime/core/cameras.h"
 #include "support/probe.h"
 #include "support/world_fixture.h"
 
@@ -129,6 +130,26 @@ TEST_F(WorldBookkeeping, ObjectsKeepTheirCreationOrderAcrossDestroys) {
   for (SceneObject* o : world.objects()) names.push_back(o->name());
   EXPECT_THAT(names, ElementsAre("O0", "O1", "O3", "O4", "O6", "O7", "Late"));
   EXPECT_EQ(world.objectsInOrder().back(), &late);
+}
+
+TEST_F(WorldBookkeeping, TheActiveCameraIsTheEnabledShownOneOfHighestPriorityFirstMade) {
+  EXPECT_EQ(activeCamera(world), nullptr);
+  Camera& a = make("A").addComponent<Camera>();
+  SceneObject& hidden = make("Hidden");
+  hidden.setActive(false);
+  Camera& h = hidden.addComponent<Camera>();  // joins the list only once shown
+  h.priority = 5;
+  Camera& b = make("B").addComponent<Camera>();
+  EXPECT_EQ(activeCamera(world), &a) << "equal priorities: the one made first";
+  b.priority = 1;
+  EXPECT_EQ(activeCamera(world), &b);
+  hidden.setActive(true);
+  EXPECT_EQ(activeCamera(world), &h);
+  h.setEnabled(false);
+  EXPECT_EQ(activeCamera(world), &b);
+  world.destroy(b.object());
+  tick();
+  EXPECT_EQ(activeCamera(world), &a);
 }
 
 // The world pose from the locals up the chain, as it stands now.
