@@ -300,11 +300,17 @@ def main():
                 ap.error("--presets: unknown preset %s (LOW, MEDIUM or HIGH)" % unknown[0])
             fig["frames"] = frames(binary, tmp, levels, presets)
         if args.peers:
-            def slowest_fps():  # at MEDIUM, the default preset
-                rows = frames(binary, tmp, levels, ["MEDIUM"])["MEDIUM"]
-                return 1000.0 / max(m for m, _ in rows.values())
+            # Quarry's slowest level at MEDIUM (the default preset), found over every level
+            # in this run, then measured again in each round.
+            medium = fig.get("frames", {}).get("MEDIUM") or frames(binary, tmp, levels, ["MEDIUM"])["MEDIUM"]
+            slowest = max(medium.items(), key=lambda kv: kv[1][0])[0]
+
+            def slowest_fps():
+                return 1000.0 / frames(binary, tmp, [slowest], ["MEDIUM"])["MEDIUM"][slowest][0]
 
             fig["peers"] = peers_mod.run(args, slowest_fps, lambda: campaign(binary, tmp)[0], tmp)
+            fig["peers"]["notes"]["Quarry"] = ["frames: level %d, the slowest at MEDIUM over every "
+                                               "level in this run (in-process, uncapped)" % slowest]
     fig["load"] = (load0, os.getloadavg()[0])
 
     rows = [("figure", "Quarry", "target", "peers (reference, %s)" % REFERENCE_DATE)]

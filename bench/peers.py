@@ -479,5 +479,9 @@ def run(args, quarry_frames, quarry_campaign, tmp):
     sizes = {"Quarry": quarry_installed_mib(args.build, tmp),
              "SuperTuxKart": installed_mib(["supertuxkart", "supertuxkart-data"]),
              "TORCS": installed_mib(["torcs", "torcs-data"])}
+    notes = {"SuperTuxKart": ["race: lighthouse, 4 AI karts, --disable-dynamic-lights, max_fps "
+                              "1000; its menu at its own settings"],
+             "TORCS": ["race: its quick race of 5 robots, started by clicks; headless: the "
+                       "same race in its console mode (-r)"]}
     return {"figures": figures, "sizes": sizes, "missing": missing, "load": load,
-            "rounds": args.rounds}
+            "rounds": args.rounds, "notes": {n: v for n, v in notes.items() if n in figures}}
