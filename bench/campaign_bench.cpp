@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The whole campaign headless, as `quarry --headless --autoplay` plays it: the autopilot
-// from the main menu through the fifteen levels on the fixed clock. Reports how many times
+// from the main menu through every level of the table on the fixed clock. Reports how many times
 // faster than real time the game runs (its unscaled clock against the wall clock), the same
 // for each level (levelN_x), and the game seconds each level took (-1: not completed), which
 // a faster runtime must not change. Nothing is drawn, as in a headless run.
@@ -25,12 +25,11 @@ void BM_HeadlessCampaign(benchmark::State& state) {
     wo.quietLog = true;
     World world(wo);
     world.setDrawn(false);
-    app::Options options;
-    options.headless = true;
-    options.assetsDir = QUARRY_SOURCE_DIR "/assets";
+    app::RunPlan plan;
+    plan.data = QUARRY_SOURCE_DIR "/assets";
     std::string error;
-    if (!app::prepareWorld(world, options, error)) return state.SkipWithError(error.c_str());
-    app::Autopilot pilot(world, options.assetsDir, 0, -1);
+    if (!app::prepareWorld(world, plan, error)) return state.SkipWithError(error.c_str());
+    app::Autopilot pilot(world, plan.data.string(), 0, -1);
     using Clock = std::chrono::steady_clock;
     const auto t0 = Clock::now();
     world.boot(0);

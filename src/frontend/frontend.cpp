@@ -55,6 +55,7 @@ struct Frontend::Impl {
   bool debug = false;
   bool playerVsync = true;  ///< the player's vsync setting applies (not in scripted runs)
   bool drawOnlyChanges = false;
+  std::string notice;
   bool drawn = false;          ///< a frame was drawn since the last swap
   bool redraw = true;          ///< the window may have lost what it showed
   std::uint64_t onScreen = 0;  ///< the digest of the picture last drawn
@@ -171,12 +172,14 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
                                            : padButtonOf(name) != SDL_CONTROLLER_BUTTON_INVALID ||
                                                  padTriggerOf(name) != SDL_CONTROLLER_AXIS_INVALID;
   });
+  player.dropClashingBindings();
   player.displayName = [](settings::Device d, const std::string& name) {
     return d == settings::Device::Keyboard ? keyLabel(name) : padLabel(name);
   };
   im.debug = options.debugOverlay;
   im.playerVsync = options.window.vsync;
   im.drawOnlyChanges = options.drawOnlyChanges;
+  im.notice = options.notice;
   if (options.audio) {
     std::string audioNote;
     if (!im.audio.open(audioNote)) world.log().add(LogBuffer::Level::Debug, audioNote);
@@ -340,6 +343,7 @@ void Frontend::render() {
   impl_->ui.draw(world_, dl, display);
   if (!impl_->ui.drewMinimap()) drawCornerMinimap(world_, dl, display);
   impl_->ads.draw(world_, impl_->ui, dl, display);
+  if (!impl_->notice.empty()) drawNotice(impl_->ui, dl, display, impl_->notice);
   figures_.drawCalls = impl_->renderer.stats().drawCalls;
   figures_.meshes = impl_->renderer.stats().meshes;
   figures_.widgets = impl_->ui.widgetsDrawn();

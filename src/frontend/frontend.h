@@ -41,6 +41,8 @@ struct FrontendOptions {
   /// window keeps showing it): a paused game or a full-screen ad costs next to nothing.
   /// Off where each frame's buffer is read back (screenshots) or must be drawn (the page).
   bool drawOnlyChanges = false;
+  /// A line the window shows across its top for the whole run ("" none).
+  std::string notice;
 };
 
 class Frontend {

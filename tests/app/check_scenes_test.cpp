@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -185,6 +186,31 @@ TEST_F(CheckScenesCopy, SpritesAndSoundsAreThoseTheWindowHas) {
 }
 #endif
 
+TEST_F(CheckScenesCopy, OneFaultIsOneLine) {
+  // A build number taken twice: the build order is refused, and its tags with it; the
+  // objects tagged with them are not reported once more each.
+  const std::string at = change("build.json", "{\"build\": 1, \"name\": \"LevelSelection\"",
+                                "{\"build\": 0, \"name\": \"LevelSelection\"");
+  const std::string col = std::to_string(std::stoi(at.substr(at.find(':') + 1)) + 10);
+  EXPECT_THAT(checkAssets(dir).errors,
+              ElementsAre("build.json:" + at.substr(0, at.find(':')) + ":" + col +
+                          ": $.scenes[1].build: build number 0 is already taken by \"MainMenu\""));
+  // A folder without the game's data, named by --check-scenes DIR or --assets DIR: one line.
+  const fs::path empty = dir / "empty";
+  fs::create_directories(empty);
+  for (const std::string& args :
+       {"--check-scenes " + empty.string(), "--check-scenes --assets " + empty.string(),
+        "--check-scenes " + (dir / "nowhere").string()}) {
+    const std::string err = (dir / "err.txt").string();
+    const int status = std::system(
+        (std::string(QUARRY_BINARY) + " " + args + " 2>" + err + " >/dev/null").c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << args;
+    const std::string text = test::fileText(err);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << args << ": " << text;
+    EXPECT_THAT(text, StartsWith("quarry: no game data in ")) << args;
+  }
+}
+
 TEST_F(CheckScenesCopy, ModelsNodesMaterialsAndPicturesMustBeThere) {
   // A header is all the check reads of a picture.
   const std::string png("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x04\0\0\0\x04\x08\x02\0\0\0\0\0\0\0",
@@ -198,7 +224,8 @@ TEST_F(CheckScenesCopy, ModelsNodesMaterialsAndPicturesMustBeThere) {
   write("textures/grid.png", png);
   write("materials.json",
         R"({"materials": [{"name": "gravel", "baseColor": "textures/grid.png"}]})");
-  const std::string file = "templates/machines/excavator_drill2.json";
+  // A template whose pieces are primitive shapes (the machines draw models).
+  const std::string file = "templates/fx/debris.json";
   const std::string shape = "\"type\": \"MeshRenderer\",";
   const struct {
     const char* field;
@@ -222,11 +249,18 @@ TEST_F(CheckScenesCopy, ModelsNodesMaterialsAndPicturesMustBeThere) {
     EXPECT_THAT(r.errors[0], ::testing::HasSubstr(c.message));
     std::ofstream(dir / file, std::ios::binary | std::ios::trunc) << text;
   }
-  // Right names pass; the summary counts what was read.
+  // Right names pass; the summary counts what was read (the game's own files besides).
   change(file, shape, shape + R"("model": "models/sample.glb", "node": "Arm",)");
   SceneCheck r = checkAssets(dir);
   EXPECT_THAT(r.errors, ElementsAre());
-  EXPECT_THAT(r.summary, ::testing::HasSubstr("1 models, 1 textures, 1 materials"));
+  auto count = [&](const char* folder, const char* ext) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir / folder)) n += e.path().extension() == ext;
+    return std::to_string(n);
+  };
+  EXPECT_THAT(r.summary,
+              ::testing::HasSubstr(count("models", ".glb") + " models, " +
+                                   count("textures", ".png") + " textures, 1 materials"));
   // What the folder holds is checked whether or not a scene names it.
   fs::remove(dir / "textures/grid.png");
   write("models/broken.glb", "glTF");

@@ -419,6 +419,8 @@ TEST_F(VoicesOfTheRun, AClipStartedEveryFrameSoundsTheSameAtSixtyAndAHundredAndT
   const double at60 = heldOneShotLoudness(world, tool, drill, 50'000, 3.0);
   tick(60);  // the last copies end
   const double at120 = heldOneShotLoudness(world, tool, drill, 25'000, 3.0);
+  RecordProperty("dB_at_60", std::to_string(at60));
+  RecordProperty("dB_at_120", std::to_string(at120));
   EXPECT_NEAR(at60, at120, 1.0) << "dB of RMS at 60 and at 120 frames a second";
   EXPECT_GT(at60, -40.0) << "and it is heard";
 }

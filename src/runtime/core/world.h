@@ -180,8 +180,9 @@ class World {
     options_.randomSeed = seed;
     random_.seed(seed);
   }
-  /// Whether anything shows this world (a window, a page): a headless run says no, and
-  /// what only places the picture (the cameras) is left undone.
+  /// Whether anything shows this world (a window, a page, a render of its sound heard from
+  /// the camera): a headless run says no, and what only places the picture (the cameras)
+  /// is left undone.
   bool drawn() const { return drawn_; }
   void setDrawn(bool on) { drawn_ = on; }
   int qualityLevel() const { return quality_; }

@@ -119,6 +119,27 @@ TEST_F(SoundSources, TheEngineRevsWithSpeedChangesGearAndBeepsBackingUp) {
   EXPECT_EQ(sound.enginePitch(), 0.0f);
 }
 
+TEST_F(SoundSources, AKnockAgainstAWallSoundsWhereItHappenedAndAHardOneDents) {
+  AudioClip knock{"impact", 0.5f, "impact"}, dent{"damage", 0.9f, "damage"};
+  ground();
+  box("Wall", {0, 1.5f, 25}, 3.0f, /*kinematic=*/true);
+  SceneObject& truck = test::buildTruck(world, "Truck", {0, 0.6f, 0});
+  MachineSound& sound = truckWithSound(truck);
+  sound.impact = &knock;
+  sound.damage = &dent;
+  tick(30);
+  truck.getComponent<VehicleController>()->setExternalInput({1.0f, 0.0f, 0.0f});
+  int frames = 0;
+  const int dents = startsOf(dent, [&] {
+    while (voicesOf(knock).empty() && ++frames < 300) tick();
+  });
+  ASSERT_FALSE(voicesOf(knock).empty()) << "no knock in 5 s";
+  const AudioState::Voice& v = *voicesOf(knock)[0];
+  EXPECT_TRUE(v.settings.placed) << "at the point of contact";
+  EXPECT_NEAR(v.settings.position.z, 23.5f, 1.5f);
+  EXPECT_EQ(dents, 1) << "at more than the body's impact speed";
+}
+
 TEST_F(SoundSources, TyresOnARoadSlabSoundOfAsphalt) {
   ground();
   auto& road = make("Road");
