@@ -268,7 +268,7 @@ class SuperTuxKart(Program):
         self.max_fps(self.default_max_fps)  # the menu as a player has it
         return self.launch([self.binary], clock)
 
-    def race(self, clock):
+    def race(self, clock, screen):
         self.max_fps(1000)  # uncapped, as the others' frames are measured
         # Its default pipeline (dynamic lights) does not get a race going on the software
         # renderer within minutes: the race runs with its simpler pipeline, in its favour.
@@ -316,16 +316,25 @@ class Torcs(Program):
     def menu(self, clock):
         return self.launch([self.binary], clock)
 
-    def race(self, clock):
-        # Race, Quick Race, New Race: each the first item of its menu.
+    def race(self, clock, screen):
+        # Race, Quick Race, New Race: each the first item of its menu, clicked once the
+        # screen has settled on it (the splash screen comes first).
         p = self.launch([self.binary], clock)
-        if not wait_for_frames(clock, 1, 30):
+        if not wait_for_frames(clock, 1, 60):
             return p
-        time.sleep(2.0)
         for _ in range(3):
-            subprocess.run(["xdotool", "mousemove", str(WIDTH // 2), str(HEIGHT * 133 // 720),
-                            "click", "1"], check=False)
-            time.sleep(1.5)
+            for _ in range(4):  # a click may be lost (the first one into the window is)
+                settle(screen, p, 60)
+                # A move onto the item first (its menus follow the pointer), then the click.
+                subprocess.run(["xdotool", "mousemove", str(WIDTH // 2), str(HEIGHT // 2), "sleep",
+                                "0.3", "mousemove", str(WIDTH // 2), str(HEIGHT * 133 // 720),
+                                "sleep", "0.5"], check=False)
+                before = screen.read()
+                subprocess.run(["xdotool", "mousedown", "1", "sleep", "0.1", "mouseup", "1"],
+                               check=False)
+                time.sleep(1.0)
+                if Screen.difference(screen.read(), before) > TOLERANCE:
+                    break
         return p
 
     def headless(self):
@@ -338,6 +347,20 @@ class Torcs(Program):
         wall = time.monotonic() - t0
         sims = re.findall(r"Sim Time:\s+([0-9.]+)", r.stdout + r.stderr)
         return float(sims[-1]) / wall if sims else None
+
+
+def settle(screen, proc, timeout, hold=1.0):
+    """Waits until the screen has held one picture for `hold` seconds."""
+    deadline = time.monotonic() + timeout
+    since, last = time.monotonic(), screen.read()
+    while time.monotonic() < deadline and proc.poll() is None:
+        time.sleep(POLL)
+        now = screen.read()
+        if Screen.difference(now, last) > TOLERANCE:
+            since, last = time.monotonic(), now
+        elif time.monotonic() - since >= hold:
+            return True
+    return False
 
 
 def wait_for_frames(clock, n, timeout):
@@ -389,11 +412,11 @@ def menu_figures(program, screen, timeout=120.0):
         stop(p)
 
 
-def race_fps(program, timeout=300.0):
+def race_fps(program, screen, timeout=300.0):
     """Frames a second over RACE_WINDOW once the race's frames flow: 3 s of frames, none
     more than 1.5 s after the one before (a loading screen draws a frame now and then)."""
     clock = FrameClock(os.path.join(program.home, "race.clock"))
-    p = program.race(clock)
+    p = program.race(clock, screen)
     try:
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline and p.poll() is None:
@@ -471,7 +494,7 @@ def run(args, quarry_frames, quarry_campaign, tmp):
                 note(p, "race_fps", quarry_frames())
                 note(p, "headless_x", quarry_campaign())
             else:
-                note(p, "race_fps", race_fps(p))
+                note(p, "race_fps", race_fps(p, screen))
                 if hasattr(p, "headless"):
                     note(p, "headless_x", p.headless())
         load.append(os.getloadavg()[0])
