@@ -27,6 +27,7 @@
 #include "runtime/core/startup_phases.h"
 #include "runtime/core/world.h"
 #include "runtime/os/os_services.h"
+#include "runtime/os/user_places.h"
 #include "runtime/physics/physics_world.h"
 #include "runtime/prefs/prefs_file.h"
 #include "runtime/prefs/prefs_store.h"
@@ -125,17 +126,18 @@ bool installOsServices(World& world, const std::filesystem::path& dir, bool wind
 }
 
 void installPrefs(World& world, const Options& options) {
-  const std::filesystem::path file =
-      options.prefsPath.empty() ? defaultPrefsPath() : std::filesystem::path(options.prefsPath);
-  if (file.empty()) {
+  PlayerFiles files = playerFiles(options.prefsPath);
+  if (files.prefs.empty()) {
     log::error("prefs: no home folder and no --prefs PATH; the values live in memory only");
     return;
   }
   // Loads now; saved at the end of every frame that changed a value and when the world ends.
-  world.setPrefs(std::make_unique<PrefsStore>(std::make_unique<FilePrefsBackend>(file)));
+  world.setPrefs(std::make_unique<PrefsStore>(std::make_unique<FilePrefsBackend>(files.prefs)));
   // The records of play live beside it, in a file of their own.
-  RecordsStore::current().open(recordsPathFor(file));
-  installSettings(world, file.parent_path() / "settings.json");
+  RecordsStore::current().open(files.records);
+  // The settings in the configuration folder; an earlier version's are moved there once.
+  if (const std::string moved = moveOldSettings(files); !moved.empty()) log::warning(moved);
+  installSettings(world, files.settings);
 }
 
 void installSettings(World& world, const std::filesystem::path& file) {

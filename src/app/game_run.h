@@ -48,9 +48,10 @@ bool prepareWorld(World& world, const Options& options, std::string& error,
 bool installOsServices(World& world, const std::filesystem::path& dir, bool window,
                        std::string& error);
 
-/// Gives the run the preference file of --prefs PATH, else the default one
-/// ($XDG_DATA_HOME/quarry/prefs.json or ~/.local/share/quarry/prefs.json), and the
-/// player's settings file beside it (settings.json).
+/// Gives the run the player's files (user_places.h: playerFiles): the preference file of
+/// --prefs PATH, else $XDG_DATA_HOME/quarry/prefs.json, the records beside it, and the
+/// settings file, $XDG_CONFIG_HOME/quarry/settings.json (beside --prefs PATH), which an
+/// earlier version's in the data folder is moved to once.
 void installPrefs(World& world, const Options& options);
 /// Keeps the run's player settings in `file`, saved at the ends of frames that changed them.
 void installSettings(World& world, const std::filesystem::path& file);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "runtime/core/printable.h"
 #include "runtime/core/startup_phases.h"
 #include "runtime/core/world.h"
+#include "runtime/os/user_places.h"
 #include "runtime/scene_io/assets.h"
 
 #ifdef QUARRY_HAS_FRONTEND
@@ -66,6 +68,15 @@ bool centreOf(World& world, const std::string& name, Vec2& centre) {
     found = true;
   });
   return found;
+}
+
+/// The log file's first line: the version and when the run started.
+std::string logHeader() {
+  const std::time_t now = std::time(nullptr);
+  char when[32] = "";
+  std::tm utc{};
+  if (gmtime_r(&now, &utc)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", &utc);
+  return std::string("quarry ") + QUARRY_VERSION + ", a window run started " + when;
 }
 
 /// The game's clips from audio.json, to synthesize before the first frame (a file the
@@ -251,6 +262,10 @@ int WindowRun::start(const PrepareWorld& prepare) {
   World& world = *world_;
   StartupPhases& phases = world.service<StartupPhases>();
   std::string error;
+  // The player's files: a log of the run beside the others (where nobody reads stderr).
+  const PlayerFiles files = playerFiles(options.prefsPath);
+  if (!files.logs.empty() && !world.log().openFile(files.logs, logHeader(), error))
+    std::cerr << "quarry: " << printableText(error) << "\n";
   if (!prepare(world, error)) {
     std::cerr << "quarry: " << printableText(error) << "\n";
     return 1;
@@ -262,7 +277,7 @@ int WindowRun::start(const PrepareWorld& prepare) {
   fo.answerAds = !fixedClock_;
   if (!scripted_) {
     fo.sounds = clipList(options);
-    fo.soundCache = frontend::userCacheFolder();
+    fo.soundCache = files.cache;
 #ifndef __EMSCRIPTEN__
     fo.drawOnlyChanges = true;  // (the page draws every frame the browser asks for)
 #endif
