@@ -41,9 +41,9 @@ struct PlayerFiles {
   /// once (moveOldSettings). Empty with --prefs PATH and in the web build.
   std::filesystem::path oldSettings;
   std::filesystem::path controllerMappings;  ///< config/gamecontrollerdb.txt (read only)
-  std::filesystem::path logs;         ///< the log files' folder: state/; beside --prefs PATH
-  std::filesystem::path screenshots;  ///< pictures/Quarry, else data/screenshots
-  std::filesystem::path cache;        ///< cache/: the synthesised sounds
+  std::filesystem::path logs;                ///< the log files' folder: state/; beside --prefs PATH
+  std::filesystem::path screenshots;         ///< pictures/Quarry, else data/screenshots
+  std::filesystem::path cache;               ///< cache/: the synthesised sounds
 };
 
 /// The files of a run from `places`; `prefsOverride` (--prefs PATH, or empty) keeps the

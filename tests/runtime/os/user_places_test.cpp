@@ -55,7 +55,10 @@ TEST(UserPlaces, BaseFoldersComeFromAbsoluteVariablesElseTheHomeFolder) {
        "/home/p",
        {"/home/p/.config/quarry", "/home/p/.local/share/quarry", "/home/p/.local/state/quarry",
         "/home/p/.cache/quarry", ""}},
-      {"no home folder: only what is set", {{"XDG_STATE_HOME", "/s"}}, "", {"", "", "/s/quarry", "", ""}},
+      {"no home folder: only what is set",
+       {{"XDG_STATE_HOME", "/s"}},
+       "",
+       {"", "", "/s/quarry", "", ""}},
   };
   for (const Case& c : cases) {
     const UserPlaces p = placesOf(c.env, c.home);
@@ -129,8 +132,8 @@ TEST(UserPlaces, TheOldSettingsFileIsMovedOnceAndNothingIsLost) {
   std::ofstream(files.oldSettings) << R"({"format": 1, "values": {"quality": 0}})";
   std::ofstream(root / "data/quarry/settings.json.bak") << "previous";
 
-  EXPECT_EQ(moveOldSettings(files), "settings: moved " + files.oldSettings.string() + " to " +
-                                        files.settings.string());
+  EXPECT_EQ(moveOldSettings(files),
+            "settings: moved " + files.oldSettings.string() + " to " + files.settings.string());
   EXPECT_EQ(test::fileText(files.settings), R"({"format": 1, "values": {"quality": 0}})");
   EXPECT_EQ(test::fileText(root / "config/quarry/settings.json.bak"), "previous");
   EXPECT_FALSE(fs::exists(files.oldSettings));
