@@ -275,6 +275,9 @@ int WindowRun::start(const PrepareWorld& prepare) {
   fo.audio = !scripted_;
   fo.window.vsync = !scripted_;
   fo.answerAds = !fixedClock_;
+  fo.rememberWindow = !scripted_ && !replaying_;
+  fo.screenshots = files.screenshots;
+  fo.controllerMappings = files.controllerMappings;
   if (!scripted_) {
     fo.sounds = clipList(options);
     fo.soundCache = files.cache;
