@@ -461,10 +461,10 @@ void Frontend::drawScreenshotNotice(ImDrawList& dl, ImVec2 display) {
     return;
   }
   const CanvasMapping m = CanvasMapping::forWindow(display.x, display.y);
-  const ui::Rect r{{240.0f, 24.0f}, {1040.0f, 76.0f}};
+  const ui::Rect r{{140.0f, 24.0f}, {1140.0f, 72.0f}};
   const Vec2 tl = m.toScreen({r.min.x, r.max.y}), br = m.toScreen({r.max.x, r.min.y});
   dl.AddRectFilled({tl.x, tl.y}, {br.x, br.y}, hexColor(0x1b2330, 0.88f), 12.0f * m.scale);
-  impl_->ui.drawText(dl, m, r, impl_->notice, 22.0f, hexColor(0xffffff),
+  impl_->ui.drawText(dl, m, r, impl_->notice, 20.0f, hexColor(0xffffff),
                      static_cast<int>(Text::Align::Center), false);
 }
 

@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -180,6 +181,11 @@ TEST_F(FrontendDesktop, F12SavesTheFrameAndSaysWhere) {
   EXPECT_EQ(w, dw);
   EXPECT_EQ(h, dh);
   EXPECT_EQ(front->screenshotNotice(), "Screenshot saved to " + file.string());
+  // The frame with its notice, to look at, when QUARRY_SHOT_DIR names a folder.
+  if (const char* dir = std::getenv("QUARRY_SHOT_DIR")) {
+    std::string error;
+    EXPECT_TRUE(front->saveScreenshot(std::string(dir) + "/f12-notice.png", error)) << error;
+  }
   // A second one within the same second gets a name of its own.
   press(SDLK_F12);
   frame(2);

@@ -71,6 +71,16 @@ grep -qF "<launchable type=\"desktop-id\">$(basename "$entry")</launchable>" "$m
 if command -v appstreamcli >/dev/null; then appstreamcli validate --no-net --pedantic "$metainfo" >/dev/null ||
   fail "appstreamcli validate: $(appstreamcli validate --no-net --pedantic "$metainfo")"; fi
 
+# Each screenshot it lists is one of packaging/screenshots, at the size it says (the files
+# that the listed addresses serve).
+while read -r width height name; do
+  shot=$source/packaging/screenshots/$name
+  [ -f "$shot" ] || fail "$metainfo lists $name, which packaging/screenshots lacks"
+  size=$(od -An -tu1 -j16 -N8 "$shot" | awk '{print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}')
+  [ "$size" = "$width $height" ] || fail "$name is $size, not the $width $height the metainfo says"
+done < <(sed -n 's|.*<image type="source" width="\([0-9]*\)" height="\([0-9]*\)">.*/\([^/<]*\)</image>.*|\1 \2 \3|p' "$metainfo")
+[ "$(grep -c '<image type="source"' "$metainfo")" -ge 1 ] || fail "$metainfo lists no screenshot"
+
 # The manual page and the changelog gzipped, the copyright file machine-readable.
 zcat "$share/man/man6/quarry.6.gz" | grep -q '^\.TH QUARRY 6' || fail "no quarry.6.gz manual page"
 zcat "$share/doc/quarry/changelog.gz" | head -n 1 | grep -q "^quarry ($(head -n 1 <<<"$version" | cut -d' ' -f2))" ||
