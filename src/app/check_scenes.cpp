@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "app/walkthrough.h"
+#include "level/game_controller.h"
+#include "level/ui_handler.h"
 #include "runtime/core/printable.h"
 #include "runtime/scene_io/assets.h"
 #include "runtime/scene_io/load_error.h"
@@ -47,6 +49,76 @@ const ObjectBlueprint* resolve(const std::string& path, const ObjectBlueprint& l
   return nullptr;
 }
 
+/// The value of the field `name` of the first component of type `type` on `o`, or nullptr.
+const scene_io::ValueBlueprint* fieldOf(const ObjectBlueprint& o, std::string_view type,
+                                        std::string_view name) {
+  for (const auto& c : o.components)
+    if (c.type->name == type)
+      for (const auto& f : c.fields)
+        if (f.desc->name == name) return &f.value;
+  return nullptr;
+}
+
+/// The first object of the trees that carries a component of type `type`.
+const ObjectBlueprint* carrier(const std::vector<std::unique_ptr<ObjectBlueprint>>& trees,
+                               std::string_view type) {
+  for (const auto& t : trees) {
+    for (const auto& c : t->components)
+      if (c.type->name == type) return t.get();
+    if (const ObjectBlueprint* found = carrier(t->children, type)) return found;
+  }
+  return nullptr;
+}
+
+bool isWithin(const ObjectBlueprint* o, const ObjectBlueprint* ancestor) {
+  for (; o; o = o->parent)
+    if (o == ancestor) return true;
+  return false;
+}
+
+/// A widget a step presses or drags on a machine panel (UIHandler's `Excav`, `RadLoader`,
+/// `Damper`) that the game's own table never shows on the level: the autopilot would wait
+/// on it until the step times out.
+void checkPanel(const NamedObject& o, const ObjectBlueprint& found, int level,
+                const scene_io::SceneBlueprint& gameplay, std::vector<std::string>& errors) {
+  const ObjectBlueprint* hud = carrier(gameplay.roots, "UIHandler");
+  if (!hud) return;
+  const UIHandler::MachinePanels shown = UIHandler::PanelsOf(level);
+  const std::pair<const char*, bool> panels[] = {
+      {"Excav", shown.excav}, {"RadLoader", shown.loader}, {"Damper", shown.dumper}};
+  for (const auto& [field, isShown] : panels) {
+    const scene_io::ValueBlueprint* v = fieldOf(*hud, "UIHandler", field);
+    if (isShown || !v || !v->target || !isWithin(&found, v->target)) continue;
+    const char* kind = o.widget == NamedObject::Widget::Slider ? "slider" : "button";
+    errors.push_back(scene_io::formatError(
+        o.where, std::string(kind) + " \"" + o.path + "\" is on the panel \"/" +
+                     v->target->pathName() + "\" (UIHandler." + field + "), which level " +
+                     std::to_string(level) + " never shows"));
+  }
+}
+
+/// Every vehicle of a level that unloads (a GameController with a load and a heap): the
+/// load it starts with must last until the heap is full, or the level cannot end.
+void checkUnloading(const ObjectBlueprint& o, const std::string& file,
+                    std::vector<std::string>& errors) {
+  const scene_io::ValueBlueprint* load = fieldOf(o, "GameController", "myMud");
+  const scene_io::ValueBlueprint* heap = fieldOf(o, "GameController", "roadMud");
+  if (load && heap && load->target && heap->target &&
+      GameController::unloadingSteps(load->target->scale.z, heap->target->scale.x) < 0) {
+    const auto number = [](float v) {
+      std::ostringstream s;
+      s << v;
+      return s.str();
+    };
+    errors.push_back(file + ": " + o.pathName() + ": the dumper's load \"" +
+                     load->target->pathName() + "\" (z scale " + number(load->target->scale.z) +
+                     ") runs out before the heap \"" + heap->target->pathName() + "\" (x scale " +
+                     number(heap->target->scale.x) + ") reaches " +
+                     number(GameController::kHeapFull) + ": the unloading would never end");
+  }
+  for (const auto& c : o.children) checkUnloading(*c, file, errors);
+}
+
 /// Reads each level's walkthrough, and finds every object its steps name.
 void checkWalkthroughs(const std::filesystem::path& dir, std::vector<std::string>& errors) {
   Assets assets;
@@ -80,6 +152,13 @@ void checkWalkthroughs(const std::filesystem::path& dir, std::vector<std::string
       if (!scene_io::parseJson(text, doc, syntax)) continue;  // the template's error
       const Walkthrough walk = readWalkthrough(level.file, doc);
       if (!gameplay) continue;
+      // The level as the gameplay scene holds it (GamePlay's Levels), its references linked.
+      if (const ObjectBlueprint* gp = carrier(gameplay->roots, "GamePlay")) {
+        const scene_io::ValueBlueprint* roots = fieldOf(*gp, "GamePlay", "Levels");
+        const auto k = static_cast<std::size_t>(level.level);
+        if (roots && k < roots->items.size() && roots->items[k].target)
+          checkUnloading(*roots->items[k].target, level.file, errors);
+      }
       for (const auto& o : walk.objects) {
         const ObjectBlueprint* found = resolve(o.path, *root.root, *gameplay);
         const char* where = o.path.starts_with('/') ? "the gameplay scene" : "the level";
@@ -91,6 +170,8 @@ void checkWalkthroughs(const std::filesystem::path& dir, std::vector<std::string
           if (!found->has(type))
             errors.push_back(
                 scene_io::formatError(o.where, "object at path \"" + o.path + "\" has no " + type));
+          else
+            checkPanel(o, *found, level.level, *gameplay, errors);
         }
       }
     } catch (const scene_io::LoadError& e) {

@@ -44,7 +44,6 @@ namespace {
 
 constexpr float kFillRate = 0.25f;  // per second: 4 s in a zone fill it
 constexpr float kHealthFailLevel = 0.15f;
-const Vec3 kUnloadStep{2.0f, 2.0f, 2.0f};
 
 /// UIHandler's manager, or nullptr (logged): the outcome calls go through it.
 UIHandler* hud(const char* where) {
@@ -132,6 +131,19 @@ void GameController::onTriggerStay(Collider& other) {
   if (tag == "DT") unload(other);
 }
 
+int GameController::unloadingSteps(float loadZ, float heapX) {
+  // The same sums as the steps of unload(), in floats: the check before each shrink, then
+  // the heap's growth.
+  int steps = 0;
+  while (loadZ >= kLoadLeft) {
+    loadZ -= kUnloadStep;
+    heapX += kUnloadStep;
+    ++steps;
+    if (heapX >= kHeapFull) return steps;
+  }
+  return -1;
+}
+
 void GameController::unload(Collider& zone) {
   constexpr const char* where = "GameController.DT";
   setKinematic(true, where);
@@ -146,12 +158,13 @@ void GameController::unload(Collider& zone) {
   if (!base || !body || !load || !heap) return;
   // Checked before the shrink: the load stops at the first step that leaves it below 50.
   if (!(base->value() >= 0.9f && body->value() >= 0.6f &&
-        load->transform().localScale().z >= 50.0f))
+        load->transform().localScale().z >= kLoadLeft))
     return;
 
-  load->transform().setLocalScale(load->transform().localScale() - kUnloadStep);
-  heap->transform().setLocalScale(heap->transform().localScale() + kUnloadStep);
-  if (heap->transform().localScale().x < 250.0f) return;
+  const Vec3 step{kUnloadStep, kUnloadStep, kUnloadStep};
+  load->transform().setLocalScale(load->transform().localScale() - step);
+  heap->transform().setLocalScale(heap->transform().localScale() + step);
+  if (heap->transform().localScale().x < kHeapFull) return;
 
   body->setValue(0.0f);
   base->setValue(0.0f);

@@ -44,6 +44,17 @@ class GameController : public Component {
   Ref<SceneObject> myMud;
   /// The heap that grows on the ground while the dumper unloads.
   Ref<SceneObject> roadMud;
+
+  /// Unloading in a "DT" zone: each physics step (with the body raised) moves this much of
+  /// the load's scale to the heap's, while the load's z scale is still at least kLoadLeft,
+  /// until the heap's x scale reaches kHeapFull.
+  static constexpr float kUnloadStep = 2.0f;
+  static constexpr float kLoadLeft = 50.0f;
+  static constexpr float kHeapFull = 250.0f;
+  /// The physics steps an unloading takes from a load of z scale `loadZ` and a heap of x
+  /// scale `heapX` (both uniform), or -1 when the load runs out first: the unloading then
+  /// never ends and the level cannot be completed.
+  static int unloadingSteps(float loadZ, float heapX);
   /// The display's health bar; 1 is full health.
   Ref<Image> healthFill;
   /// Hazard warning (its object's active flag is used).

@@ -124,11 +124,11 @@ void LevelReport::report() {
   setText(timeValue, formatRecordTime(run_.seconds));
   setText(countdownValue, UIHandler::TimeFormat(run_.countdownLeft));
   setText(damageValue, std::to_string(std::lround(run_.damage * 100.0f)) + " %");
-  const bool armLevel = std::any_of(armPanels.begin(), armPanels.end(), shown);
-  if (SceneObject* row = cyclesRow.get()) row->setActive(armLevel);
+  // Only a level of work cycles reports them (level 14 keeps the arm panel up for a drive).
+  if (SceneObject* row = cyclesRow.get()) row->setActive(run_.cycles > 0);
   char cycles[64];
   std::snprintf(cycles, sizeof cycles, "%d  (%.1f s each)", run_.cycles, run_.secondsPerCycle);
-  setText(cyclesValue, run_.cycles > 0 ? cycles : "0");
+  setText(cyclesValue, cycles);
   setText(bestValue, formatRecordTime(record ? record->bestSeconds : run_.seconds));
   if (SceneObject* mark = newBest.get()) mark->setActive(newBest_);
 
@@ -144,7 +144,6 @@ QUARRY_DESCRIBE(LevelReport) {
   d.field("complete", &LevelReport::complete);
   d.field("rateUs", &LevelReport::rateUs);
   d.field("health", &LevelReport::health);
-  d.field("armPanels", &LevelReport::armPanels);
   d.field("timeValue", &LevelReport::timeValue);
   d.field("countdownValue", &LevelReport::countdownValue);
   d.field("damageValue", &LevelReport::damageValue);

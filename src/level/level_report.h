@@ -27,8 +27,6 @@ class LevelReport : public Component {
   Ref<SceneObject> rateUs;
   /// The display's health bar (1 is full health).
   Ref<Image> health;
-  /// The machine control panels: a level that shows one is an arm level.
-  std::vector<Ref<SceneObject>> armPanels;
   /// The report's values.
   Ref<Text> timeValue, countdownValue, damageValue, cyclesValue, bestValue;
   /// The plot's key of the speed line: it names the top of its scale.

@@ -177,28 +177,33 @@ void UIHandler::onStarted() {
   }
 }
 
-void UIHandler::UpdateUI() {
-  bool excav = false, loader = false, dumper = false;
-  switch (GameConstants::CurrentLevel) {
+UIHandler::MachinePanels UIHandler::PanelsOf(int level) {
+  MachinePanels shown;
+  switch (level) {
     case 3:
     case 10:
     case 11:
     case 13:
     case 14:
-      excav = true;
+      shown.excav = true;
       break;
     case 4:
-      loader = true;
+      shown.loader = true;
       break;
     case 6:
-      dumper = true;
+      shown.dumper = true;
       break;
     default:
       break;
   }
-  guard::setActive(Excav, excav, "UIHandler.UpdateUI", "Excav");
-  guard::setActive(RadLoader, loader, "UIHandler.UpdateUI", "RadLoader");
-  guard::setActive(Damper, dumper, "UIHandler.UpdateUI", "Damper");
+  return shown;
+}
+
+void UIHandler::UpdateUI() {
+  const MachinePanels shown = PanelsOf(GameConstants::CurrentLevel);
+  guard::setActive(Excav, shown.excav, "UIHandler.UpdateUI", "Excav");
+  guard::setActive(RadLoader, shown.loader, "UIHandler.UpdateUI", "RadLoader");
+  guard::setActive(Damper, shown.dumper, "UIHandler.UpdateUI", "Damper");
 }
 
 // --- Every frame ---------------------------------------------------------------------

@@ -83,6 +83,11 @@ class UIHandler : public Component {
   void Ins();
   /// Shows the machine control panel of CurrentLevel.
   void UpdateUI();
+  /// Which machine panels (`Excav`, `RadLoader`, `Damper`) UpdateUI shows on a level.
+  struct MachinePanels {
+    bool excav = false, loader = false, dumper = false;
+  };
+  static MachinePanels PanelsOf(int level);
   /// The countdown text of `t` seconds: "mm:ss" (minutes floored, seconds truncated).
   static std::string TimeFormat(float t);
 

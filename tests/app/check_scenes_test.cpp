@@ -94,6 +94,72 @@ TEST_F(CheckScenesCopy, AWalkthroughNamingWhatIsNotThereIsRefusedAtTheStep) {
   }
 }
 
+// A step on a machine panel that the game's panel table never shows on the level: the
+// autopilot would hold it in vain until the step times out.
+TEST_F(CheckScenesCopy, AStepOnAPanelItsLevelNeverShowsIsRefused) {
+  struct Case {
+    const char* file;
+    const char* from;
+    const char* to;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"scenes/levels/level04.json", "\"/HUD/RadLoader/Base\"", "\"/HUD/Damper/DumperBase\"",
+       "$.walkthrough[1].slider: slider \"/HUD/Damper/DumperBase\" is on the panel "
+       "\"/HUD/Damper\" (UIHandler.Damper), which level 4 never shows"},
+      {"scenes/levels/level06.json", "\"slider\": \"/HUD/Damper/DumperMain\"",
+       "\"slider\": \"/HUD/Excav/Arms/ExcavMain\"",
+       "$.walkthrough[4].slider: slider \"/HUD/Excav/Arms/ExcavMain\" is on the panel "
+       "\"/HUD/Excav\" (UIHandler.Excav), which level 6 never shows"},
+      {"scenes/levels/level13.json", "\"/HUD/Excav/Tools/BucketButton\"",
+       "\"/HUD/Damper/DumperBase\"",
+       "$.walkthrough[1].button: object at path \"/HUD/Damper/DumperBase\" has no Button"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    SetUp();
+    const std::string pos = change(c.file, c.from, c.to);
+    const std::string line = pos.substr(0, pos.find(':'));
+    // The place is the value's, after the key where the change starts with one.
+    const int column = std::stoi(pos.substr(pos.find(':') + 1)) +
+                       (std::string_view(c.from).starts_with("\"slider\"") ? 10 : 0);
+    const SceneCheck r = checkAssets(dir);
+    EXPECT_THAT(r.errors, ElementsAre(std::string(c.file) + ":" + line + ":" +
+                                      std::to_string(column) + ": " + c.message));
+  }
+}
+
+// The load a dumper starts with must last until the heap at the hopper is full.
+TEST_F(CheckScenesCopy, ADumperLoadThatRunsOutBeforeTheHeapIsFullIsRefused) {
+  struct Case {
+    const char* file;
+    const char* from;
+    const char* to;
+    const char* scales;
+  };
+  const Case cases[] = {
+      {"templates/machines/dumper.json", "\"scale\": [252, 252, 252]", "\"scale\": [240, 240, 240]",
+       "(z scale 240) runs out before the heap \"Level6/Heap\" (x scale 50) reaches 250"},
+      {"scenes/levels/level06.json", "\"scale\": [50, 50, 50]", "\"scale\": [40, 40, 40]",
+       "(z scale 252) runs out before the heap \"Level6/Heap\" (x scale 40) reaches 250"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    SetUp();
+    change(c.file, c.from, c.to);
+    const SceneCheck r = checkAssets(dir);
+    EXPECT_THAT(r.errors,
+                ElementsAre(std::string("scenes/levels/level06.json: Level6/Dumper: the dumper's "
+                                        "load \"Level6/Dumper/DumpBase/DumpBody/Load\" ") +
+                            c.scales + ": the unloading would never end"));
+  }
+  // More load than that is fine: the heap is full before it runs out.
+  SetUp();
+  change("templates/machines/dumper.json", "\"scale\": [252, 252, 252]",
+         "\"scale\": [300, 300, 300]");
+  EXPECT_THAT(checkAssets(dir).errors, ElementsAre());
+}
+
 #ifdef QUARRY_HAS_FRONTEND
 TEST_F(CheckScenesCopy, SpritesAndSoundsAreThoseTheWindowHas) {
   const std::string sprite = change("scenes/level_selection.json", "\"lock\"", "\"lokc\"");

@@ -350,6 +350,32 @@ TEST_F(DumperUnload, AHeapOf250EndsTheUnloadingAndHandsOver) {
   EXPECT_EQ(GameController::instance.get(), b.controller);
 }
 
+// The count the scene check trusts (unloadingSteps) is the count the zone takes.
+TEST_F(DumperUnload, TheStepsOfAnUnloadingAreThoseTheZoneTakes) {
+  struct Case {
+    float loadZ, heapX;
+    int steps;  ///< -1: the load runs out before the heap is full
+  };
+  const Case cases[] = {{252.0f, 50.0f, 100}, {248.0f, 50.0f, 100}, {247.0f, 50.0f, -1},
+                        {80.0f, 244.0f, 3},   {50.0f, 248.0f, 1},   {49.0f, 248.0f, -1},
+                        {60.0f, 250.0f, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "load " << c.loadZ << " heap " << c.heapX);
+    EXPECT_EQ(GameController::unloadingSteps(c.loadZ, c.heapX), c.steps);
+    bootDumper(false, Vec3(c.loadZ), Vec3(c.heapX));
+    contacts->enter(*a.collider, *dt);
+    base->setValue(1.0f);
+    body->setValue(1.0f);
+    int unloaded = 0;
+    for (int k = 0; k < 200 && !handedOver(); ++k) {
+      const float before = heap->transform().localScale().x;
+      steps(1);
+      if (heap->transform().localScale().x != before) ++unloaded;
+    }
+    EXPECT_EQ(handedOver() ? unloaded : -1, c.steps);
+  }
+}
+
 TEST_F(DumperUnload, TheLastDumperCompletesTheLevelInsteadOfHandingOver) {
   bootDumper(true, Vec3(80.0f), Vec3(248.0f));
   hud.ui->OK();

@@ -117,6 +117,12 @@ TEST_F(Report, DrivingLevelShowsItsTimeCountdownAndPlotAndKeepsTheBest) {
   EXPECT_FALSE(at("/SelectionCanvas/Grid/Level8/Best")->activeSelf());
 }
 
+TEST_F(Report, ALevelWithTheArmPanelUpButNoWorkCyclesShowsNoCycles) {
+  const Seen s = play(14);
+  EXPECT_EQ(s.run.cycles, 0);
+  EXPECT_FALSE(s.cyclesShown) << "level 14 drives with the arm panel up: no cycles to report";
+}
+
 TEST_F(Report, ArmLevelCountsItsCyclesAndASlowerRunIsNoNewBest) {
   const Seen first = play(11);
   EXPECT_TRUE(first.cyclesShown);

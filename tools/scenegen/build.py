@@ -22,6 +22,7 @@ import level_table  # noqa: E402
 import levels  # noqa: E402
 import machines  # noqa: E402
 import menus  # noqa: E402
+import scenery  # noqa: E402
 import settings  # noqa: E402
 import world  # noqa: E402
 
@@ -40,14 +41,18 @@ def debris():
 
 
 def level_files(table):
-    """The content of each level's file, in level order, from its builder in levels.py."""
+    """The content of each level's file, in level order, from its record in levels.py."""
     out = []
     for entry in table:
-        make = levels.BUILDERS.get(entry["level"])
-        if make is None:
-            raise level_table.TableError("level %d of the level table has no builder in "
-                                         "tools/scenegen/levels.py (BUILDERS)" % entry["level"])
-        out.append(make())
+        record = levels.LEVELS.get(entry["level"])
+        if record is None:
+            raise level_table.TableError("level %d of the level table has no record in "
+                                         "tools/scenegen/levels.py (@level)" % entry["level"])
+        out.append(record.content())
+    missing = sorted(set(levels.LEVELS) - {e["level"] for e in table})
+    if missing:
+        raise level_table.TableError("levels.py has a record of level %d, which the level table "
+                                     "lacks" % missing[0])
     return out
 
 
@@ -66,7 +71,7 @@ def gameplay(table, files):
         obj("Sun", rot=(50, -30, 0)),
         obj("DefaultCamera", pos=(0, 300, -300), rot=(45, 0, 0),
             comps=[comp("Camera", fieldOfView=60, priority=-10)]),
-        world.terrain(levels.roads() + world.SERVICE_ROADS, files),
+        world.terrain(levels.all_roads(), files),
         hud.hud(),
     ] + roots
     return {"objects": objects}
@@ -114,4 +119,7 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    try:
+        main()
+    except (level_table.TableError, levels.RecordError, scenery.SceneryError) as e:
+        sys.exit("scenegen: %s" % e)

@@ -202,8 +202,39 @@ GENERATED = "by tools/scenegen/build.py from tools/scenegen/*.py and assets/leve
             "change those and run it again"
 
 
+def _flat(value):
+    """A number, string, bool or null, or an array of numbers."""
+    if isinstance(value, (list, tuple)):
+        return all(isinstance(v, (int, float)) and not isinstance(v, bool) for v in value)
+    return not isinstance(value, dict)
+
+
+def dumps(value, depth=0):
+    """JSON with one key or item a line, indented by one space a level, except that an
+    array of numbers (a position, a size) stays on one line, and so do an array of strings
+    and an object of such values (a component, a walkthrough step) that fit in 100 columns: a change to a level
+    reads as the few lines it changes."""
+    pad = " " * (depth + 1)
+    if isinstance(value, dict):
+        if not value:
+            return "{}"
+        if all(_flat(v) for v in value.values()):
+            line = "{" + ", ".join("%s: %s" % (json.dumps(k), dumps(v)) for k, v in value.items()) + "}"
+            if len(line) + depth <= 100:
+                return line
+        items = ["%s%s: %s" % (pad, json.dumps(k), dumps(v, depth + 1)) for k, v in value.items()]
+        return "{\n" + ",\n".join(items) + "\n" + " " * depth + "}"
+    if isinstance(value, (list, tuple)):
+        if not any(isinstance(v, (dict, list, tuple)) for v in value):
+            line = "[" + ", ".join(json.dumps(v) for v in value) + "]"
+            if _flat(value) or len(line) + depth <= 100:
+                return line
+        items = [pad + dumps(v, depth + 1) for v in value]
+        return "[\n" + ",\n".join(items) + "\n" + " " * depth + "]"
+    return json.dumps(value)
+
+
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
-        json.dump({"generated": GENERATED, **data}, f, indent=1)
-        f.write("\n")
+        f.write(dumps({"generated": GENERATED, **data}) + "\n")

@@ -51,11 +51,10 @@ def ui_handler():
 
 
 # What covers the view: the full-screen fade, the panels the player must answer, and the
-# scripted pictures of levels 7 (the cut scene) and 9 (the information picture).
+# scripted picture of level 7 (the cut scene).
 ANSWER_PANELS = [H + "/" + p for p in ("Objective", "Complete", "Fail", "Pause", "RateUs",
                                        "TimeFail", "HealthFail", "Settings/Panel")]
 CUT_SCENE = "/Level7/CutScene"
-INFO_PICTURE = "/Level9/Section/InfoCanvas/Info"
 
 
 def covered_by(widget, covers):
@@ -127,7 +126,7 @@ def hud():
     # The minimap under the pause button; it steps aside for fades, panels and cut scenes.
     C.append(ui("Minimap", anchor=(1, 1), pos=(-20, -120), size=(180, 180), pivot=(1, 1), comps=[
         image("#1F2A36E6", sprite="minimap", radius=14, raycast=False),
-        comp("MinimapFrame", coveredBy=[H + "/Fade"] + ANSWER_PANELS + [CUT_SCENE, INFO_PICTURE])]))
+        comp("MinimapFrame", coveredBy=[H + "/Fade"] + ANSWER_PANELS + [CUT_SCENE])]))
     # The camera view: follow, work, orbit (also the C key).
     C.append(button("ViewButton", "VIEW", on_click=[call(H + "/ViewButton", "CameraSwitch.NextView")],
                     anchor=(1, 1), pos=(-300, -108), size=(96, 56), font=20, color="#3A4756",
@@ -142,7 +141,8 @@ def hud():
                 comps=[image("#F28C28", fill="h", radius=10, fill_amount=0)]))
     C.append(ui("BladeBar", anchor=(0.5, 0), pos=(0, 280), size=(420, 26), active=False,
                 comps=[image("#9B59F5", fill="h", radius=10, fill_amount=0)]))
-    C.append(inform("RawCoalFound", pos=(0, 160), size=(520, 90), active=False,
+    # Below the countdown, above the seam the reveal camera looks at.
+    C.append(inform("RawCoalFound", pos=(0, 105), size=(520, 90), active=False,
                 comps=[image(PANEL, radius=18)],
                 children=[label("Text", "Raw coal found!", size=(500, 80), font=44, bold=True,
                                 color=ACCENT)]))

@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
 """The levels: each a root with its chain of machines, zones, hazards and task, and the
 walkthrough the autopilot plays it by. Which levels there are, their countdowns, mission
-statements, files and tiles is the level table's (assets/levels.json); BUILDERS gives the
-builder of each.
+statements, files and tiles is the level table's (assets/levels.json); each level's section
+holds its one record here (`@level`): its builder, the roads it drives along (by name) and
+what its minimap shows.
 
 Longer than the other files of the generator: one section a level ("# --- Level N"),
 kept together because the levels share their helpers (routes, zones, machines,
@@ -58,20 +59,68 @@ def hold(button, until, timeout=30):
     return {"do": "hold", "button": button, "until": until, "timeout": timeout}
 
 
-def level_file(index, children, steps, route=None, target=None):
-    route, target = MAPS.get(index, (route, target))
-    if route:
-        children = list(children) + [minimap(route, target)]
-    if index != 7:
-        # While no level has been completed, GamePlay hides child 1 of whichever level is
-        # loaded (level 7 keeps its cut scene there): nothing the level needs sits there.
-        children = list(children[:1]) + [obj("HiddenOnFirstPlay")] + list(children[1:])
-    return {"root": obj("Level%d" % index, active=False, children=children),
-            "walkthrough": steps}
+class RecordError(Exception):
+    pass
 
 
-def minimap(route, target=None, margin=80, follow=None):
-    """What the minimap shows of a level: its road, its bounds and the targets in turn."""
+class Level:
+    """One level of the generator: how its file is built and what the world needs of it.
+
+    `build` returns the level root's children and the walkthrough, or (level 0, two
+    sections of its own) the whole file; `roads` are the roads the level drives along, by
+    name, drawn on the shared terrain; `map` is (route, target or targets) for its minimap;
+    `spare_child1`: while no level has been completed GamePlay hides child 1 of the level
+    loaded, so a placeholder takes that place unless the level keeps something there on
+    purpose (level 7's cut scene)."""
+
+    def __init__(self, number, build, roads, map, spare_child1):
+        self.number, self.build, self.roads = number, build, list(roads)
+        self.map, self.spare_child1 = map, spare_child1
+
+    def content(self):
+        made = self.build()
+        if isinstance(made, dict):
+            return made
+        children, steps = made
+        children = list(children)
+        if self.map:
+            children.append(minimap(*self.map))
+        if self.spare_child1:
+            children = children[:1] + [obj("HiddenOnFirstPlay")] + children[1:]
+        return {"root": obj("Level%d" % self.number, active=False, children=children),
+                "walkthrough": steps}
+
+
+# The record of every level, by its number (filled by @level in each level's section).
+LEVELS = {}
+
+
+def level(number, *, roads=(), map=None, spare_child1=True):
+    """Registers the builder below as level `number`'s, with its roads and minimap."""
+    def register(build):
+        if number in LEVELS:
+            raise RecordError("level %d has two records in levels.py" % number)
+        LEVELS[number] = Level(number, build, roads, map, spare_child1)
+        return build
+    return register
+
+
+def all_roads():
+    """Every road of the world: the levels' in level order, then the service roads. A name
+    is one road's, so a road keeps its objects' names whatever is added before it."""
+    out = [r for n in sorted(LEVELS) for r in LEVELS[n].roads] + list(SERVICE_ROADS)
+    seen = set()
+    for r in out:
+        if r.name in seen:
+            raise RecordError("two roads are named %r" % r.name)
+        seen.add(r.name)
+    return out
+
+
+def minimap(route, target=None, margin=170, follow=None):
+    """What the minimap shows of a level: its road, its bounds and the targets in turn. The
+    map shows 160 m each way around the machine: bounds that reach that far beyond the
+    route keep its ground under the whole picture."""
     targets = [target] if isinstance(target, str) else list(target or [])
     xs = [p[0] for p in route]
     zs = [p[1] for p in route]
@@ -143,7 +192,7 @@ def hazards_along(prefix, a, b, count, side, kind="barrel"):
 
 # --- Level 0: pick the worker, drop him at the mining site ------------------------------
 
-L0_ROUTE = [(400, 400), (400, -100), (400, -500), (860, -500)]
+CAMP_ROAD = Road("CampRoad", [(400, 400), (400, -100), (400, -500), (860, -500)], 10)
 
 
 def level0_section(name, first):
@@ -158,7 +207,7 @@ def level0_section(name, first):
         strip("River", "W", (414, 380), (414, -80), 8),
     ] + hazards_along("Barrel", (400, 350), (400, -60), 6, -1) + \
         hazards_along("Rock", (400, -520), (840, -500), 4, 1, "rock") + \
-        [minimap(L0_ROUTE, ["PickUp", "GateZone"], follow="../Truck")]
+        [minimap(CAMP_ROAD.points, ["PickUp", "GateZone"], follow="../Truck")]
     if first:
         kids += [
             obj("Intro", comps=[comp("Misc", scene1="../Overview", scene2="../DrivingView",
@@ -169,6 +218,7 @@ def level0_section(name, first):
     return obj(name, active=first, children=kids)
 
 
+@level(0, roads=[CAMP_ROAD], spare_child1=False)
 def level0():
     route = [(400, -100)]
     after = [(400, -500), (860, -500)]
@@ -182,9 +232,10 @@ def level0():
 
 # --- Level 1: load the machinery in the truck trailer ---------------------------------------
 
-L1_ROUTE = [(300, -300), (596, -300)]
+DEPOT_ROAD = Road("DepotRoad", [(300, -300), (596, -300)], 10)
 
 
+@level(1, roads=[DEPOT_ROAD], map=(DEPOT_ROAD.points, "TrailerZone"))
 def level1():
     ramp_len, bed_h = 8.0, 0.6
     slope = math.degrees(math.atan2(bed_h, ramp_len))
@@ -201,12 +252,12 @@ def level1():
         ]),
         zone("TrailerZone", "H", 600 + ramp_len + 6, -300, size=7),
     ] + [hazard("Fence%d" % i, 330 + i * 60, -292 - (i % 2) * 15, "fence") for i in range(4)]
-    return level_file(1, kids, [OK, drive([(590, -300), (614, -300)], "complete", speed=3.5)])
+    return kids, [OK, drive([(590, -300), (614, -300)], "complete", speed=3.5)]
 
 
 # --- Level 2: take the machinery truck to the mining site -----------------------------------
 
-L2_ROUTE = [(-520, -800), (700, -800), (700, -640)]
+HAUL_ROAD = Road("HaulRoad", [(-520, -800), (700, -800), (700, -640)], 14)
 
 
 def ai_traffic(prefix, loop, count, speed, extra_children=()):
@@ -224,6 +275,7 @@ def ai_traffic(prefix, loop, count, speed, extra_children=()):
     return [obj(prefix + "Path", children=pts)] + cars
 
 
+@level(2, roads=[HAUL_ROAD], map=(HAUL_ROAD.points, "PitEntrance"))
 def level2():
     kids = [
         vehicle_at(MACHINE["transporter"], "Transporter", -510, -803, 90,
@@ -233,13 +285,13 @@ def level2():
         strip("Cliff", "W", (-520, -815), (700, -815), 6, "#5A4630B0"),
     ] + ai_traffic("Traffic", [(690, -796), (-500, -796), (-500, -760), (690, -760)], 2, 8) \
       + hazards_along("Barrel", (-400, -800), (650, -800), 5, 1)
-    return level_file(2, kids, [OK, drive([(300, -803), (692, -803), (700, -780), (700, -650)],
-                                          "complete", speed=11)])
+    return kids, [OK, drive([(300, -803), (692, -803), (700, -780), (700, -650)], "complete",
+                            speed=11)]
 
 
 # --- Level 3: drill the cave for raw coal ----------------------------------------------------
 
-L3_ROUTE = [(-380, -300), (-650, -300)]
+CAVE_ROAD = Road("CaveRoad", [(-380, -300), (-650, -300)], 12)
 
 
 def tunnel(prefix, a_x, b_x, z, width=14, height=8):
@@ -250,6 +302,7 @@ def tunnel(prefix, a_x, b_x, z, width=14, height=8):
             prop_box(prefix + "Roof", mid, z, (length, 1, width + 4), "#4A3C30", y=height + 0.5)]
 
 
+@level(3, roads=[CAVE_ROAD], map=(CAVE_ROAD.points, "CoalFace"))
 def level3():
     kids = [
         vehicle_at(MACHINE["excavator_drill2"], "Excavator", -380, -300, -90,
@@ -274,9 +327,9 @@ def level3():
             rot=look_rotation((-653.0, 3.4, -305.6), (-657.2, 1.0, -300)),
             comps=[comp("Camera", fieldOfView=55, priority=10)]),
     ] + tunnel("Cave", -400, -668, -300)
-    return level_file(3, kids, [OK, drive([(-500, -300), (-652.3, -300)], "arrive", speed=4),
-                                wait(3), hold("/HUD/Excav/Tools/DrillButton", "active:RevealCam", 20),
-                                drive([(-652, -300)], "complete", timeout=20)])
+    return kids, [OK, drive([(-500, -300), (-652.3, -300)], "arrive", speed=4),
+                  wait(3), hold("/HUD/Excav/Tools/DrillButton", "active:RevealCam", 20),
+                  drive([(-652, -300)], "complete", timeout=20)]
 
 
 # --- Level 4: load raw coal into the four dumper trucks ---------------------------------------
@@ -305,7 +358,7 @@ def coal_truck(i, x, z, head):
     return parked_dumper("CoalTruck%d" % i, x, z, head, children=[
         obj("Volume", pos=(0, 3.5, -0.8), comps=[
             box_collider((5.0, 4.0, 6.0), trigger=True),
-            comp("RadTruck", myMud="../Load", radMud="/Level4/Loader/LiftArm/Scoop/ScoopLoad"),
+            comp("RadTruck", myMud="../Load", radMud="^Level4/Loader/LiftArm/Scoop/ScoopLoad"),
             work_site(2.5)]),
         obj("Load", active=False, pos=(0, 2.1, -0.8), scale=(60, 60, 60),
             comps=[mesh("box", (0.017, 0.005, 0.03), COAL)],
@@ -313,6 +366,7 @@ def coal_truck(i, x, z, head):
     ])
 
 
+@level(4, map=([(-300.8, -160), (-300.8, -200), (-258.8, -200)], "CoalTruck0"))
 def level4():
     """Four lanes side by side: a coal pile in each, the dumper it fills at the lane's end.
     The loader scoops the pile of a lane (its solid core stops the machine, the scoop
@@ -326,7 +380,7 @@ def level4():
     piles = [obj("Pile%d" % i, pos=(lx, 0, pile_z), scale=(u, u, u), comps=[
         box_collider((0.03, 0.02, 0.03), center=(0, 0.8 / u, 0), trigger=True),
         mesh("sphere", (0.035, 0.026, 0.03), COAL),
-        comp("RadMaterial", Mud="/Level4/Loader/LiftArm/Scoop/ScoopLoad"), work_site(2)], children=[
+        comp("RadMaterial", Mud="^Level4/Loader/LiftArm/Scoop/ScoopLoad"), work_site(2)], children=[
         obj("Core", pos=(0, 0.8 / u, -0.004), comps=[box_collider((0.016, 0.012, 0.01))])] +
         coal_lumps((2.1, 1.8), 1.45, "dome", n=9, unit=u))
         for i, lx in enumerate(lanes)]
@@ -352,14 +406,15 @@ def level4():
         if i < 3:
             steps.append(drive([(lx, -150)], "arrive", speed=5, reverse=True, timeout=30))
     steps.append(drive([(lanes[-1], -195.5)], "complete", timeout=10))
-    return level_file(4, kids, steps)
+    return kids, steps
 
 
 # --- Level 5: take the dumper truck out of the cave --------------------------------------------
 
-L5_ROUTE = [(-900, -420), (100, -420)]
+TUNNEL_ROAD = Road("TunnelRoad", [(-900, -420), (100, -420)], 12)
 
 
+@level(5, roads=[TUNNEL_ROAD], map=(TUNNEL_ROAD.points, "CaveMouth"))
 def level5():
     kids = [
         vehicle_at(MACHINE["dumper"], "Dumper", -895, -420, 90, override=gc(isLastVehicle=True)),
@@ -368,14 +423,15 @@ def level5():
         zone("Barrier", "S", 100, -420, size=6, height=4),
     ] + tunnel("Tunnel", -900, 60, -420) + \
         hazards_along("FallenRock", (-850, -420), (40, -420), 8, 1, "rock")
-    return level_file(5, kids, [OK, drive([(-200, -420), (100, -420)], "complete", speed=12)])
+    return kids, [OK, drive([(-200, -420), (100, -420)], "complete", speed=12)]
 
 
 # --- Level 6: take the dumper to the factory and unload it -------------------------------------
 
-L6_ROUTE = [(0, -700), (0, 200), (-400, 200), (-400, 290)]
+FACTORY_ROAD = Road("FactoryRoad", [(0, -700), (0, 200), (-400, 200), (-400, 290)], 12)
 
 
+@level(6, roads=[FACTORY_ROAD], map=(FACTORY_ROAD.points, "Hopper"))
 def level6():
     kids = [
         vehicle_at(MACHINE["dumper"], "Dumper", 0, -695, 0, override=gc(
@@ -390,23 +446,24 @@ def level6():
             children=coal_lumps((1.875, 1.875), 1.4, "cone", n=8, lump=0.55, unit=250)),
         prop_box("Factory", -400, 330, (40, 14, 20), "#8D99A6"),
     ] + hazards_along("Barrel", (0, -650), (0, 150), 6, 1)
-    return level_file(6, kids, [
+    return kids, [
         OK, drive([(0, 190), (-390, 200), (-400, 230), (-400, 288)], "active:/HUD/DumperInst",
                   speed=12),
         {"do": "slider", "slider": "/HUD/Damper/DumperBase", "value": 1.0}, wait(1.5),
         {"do": "slider", "slider": "/HUD/Damper/DumperMain", "value": 1.0},
-        drive([(-400, 288)], "complete", timeout=40)])
+        drive([(-400, 288)], "complete", timeout=40)]
 
 
 # --- Level 7: diamond formation cut scene --------------------------------------------------------
 
-L7_ROUTE = [(-400, 140), (-400, 290)]
+PLANT_ROAD = Road("PlantRoad", [(-400, 140), (-400, 290)], 12)
 
 
 CUT_SHOTS = [((-394.4, 4.6, 301.0), (-399.0, 2.2, 312.0)),
              ((-395.6, 3.8, 303.4), (-399.8, 1.7, 312.0))]
 
 
+@level(7, roads=[PLANT_ROAD], map=(PLANT_ROAD.points, "Drive/PlantDoor"), spare_child1=False)
 def level7():
     drive_part = obj("Drive", children=[
         vehicle_at(MACHINE["dumper"], "Dumper", -400, 140, 0, override=gc(isLastVehicle=True)),
@@ -496,17 +553,17 @@ def level7():
         *intro_flight("CutCamera", CUT_SHOTS, 37, fov=50),
         furnace, table, blast, emission, materials, diamonds, boxes,
     ])
-    return level_file(7, [drive_part, cut], [OK, drive([(-400, 290)], "complete", speed=10,
-                                                       timeout=80)])
+    return [drive_part, cut], [OK, drive([(-400, 290)], "complete", speed=10, timeout=80)]
 
 
 # --- Level 8: the diamond boxes to the city market -----------------------------------------------
 
-L8_ROUTE = [(-600, -150), (-600, 600), (-450, 600)]
+HIGHWAY = Road("Highway", [(-600, -150), (-600, 600), (-450, 600)], 12)
 # The road the AI traffic crosses the market road on.
-L8_CROSSING = [(-800, 250), (-400, 250)]
+CROSSING = Road("Crossing", [(-800, 250), (-400, 250)], 10)
 
 
+@level(8, roads=[HIGHWAY, CROSSING], map=(HIGHWAY.points, "Market"))
 def level8():
     junction = obj("Junction", pos=(-600, 2, 250), comps=[
         box_collider((16, 4, 16), trigger=True), comp("AIController", chaser="../TrafficCar0")])
@@ -522,12 +579,12 @@ def level8():
         prop_box("MarketHall", -440, 630, (40, 10, 16), "#C9D1D9"),
         junction,
     ] + ai_traffic("Traffic", [(-780, 250), (-420, 250), (-420, 262), (-780, 262)], 1, 9)
-    return level_file(8, kids, [OK, drive([(-600, 590), (-590, 600), (-455, 600)], "complete",
-                                          speed=13)])
+    return kids, [OK, drive([(-600, 590), (-590, 600), (-455, 600)], "complete", speed=13)]
 
 
 # --- Level 9: drive back to the mining sites (information sequence) ------------------------------
 
+@level(9, map=([(-455, 590), (-455, 200)], None))
 def level9():
     section = obj("Section", children=[
         vehicle_at(MACHINE["truck"], "Truck", -455, 590, 180, override=gc(isLastVehicle=True)),
@@ -535,25 +592,29 @@ def level9():
         obj("Story", comps=[comp("Misc", scene1="../Camera", scene2="../Camera",
                                  UI_Drag="/HUD/Drive", Info="../InfoCanvas/Info")]),
         # The picture only informs: it lies under the HUD (whose pause panel and controls
-        # stay in sight and take their presses) and lets every press through.
+        # stay in sight and take their presses) and lets every press through. A card at the
+        # left, between the health bar and the steering buttons: the road ahead, the truck,
+        # the countdown and the minimap stay in view while the narration plays.
         canvas("InfoCanvas", [
-            ui("Info", size=(900, 400), active=False, press_through=True, comps=[
-                image(PANEL, radius=24), comp("AudioSource", clip="narration")], children=[
-                label("Heading", "How diamonds are made", pos=(0, 150), font=40, bold=True,
-                      color=DIAMOND),
-                label("Body", "Coal buried deep underground is pressed and heated", pos=(0, 40),
-                      size=(860, 50), font=28),
-                label("Body2", "for millions of years until it turns into diamond.", pos=(0, -10),
-                      size=(860, 50), font=28),
+            ui("Info", anchor=(0, 0.5), pivot=(0, 0.5), pos=(30, 10), size=(420, 230),
+               active=False, press_through=True, comps=[
+                   image(PANEL, radius=20), comp("AudioSource", clip="narration")], children=[
+                label("Heading", "How diamonds are made", pos=(0, 75), size=(400, 44), font=30,
+                      bold=True, color=DIAMOND),
+                label("Body", "Coal buried deep underground", pos=(0, 20), size=(400, 34),
+                      font=22),
+                label("Body2", "is pressed and heated for millions", pos=(0, -16),
+                      size=(400, 34), font=22),
+                label("Body3", "of years until it turns into diamond.", pos=(0, -52),
+                      size=(400, 34), font=22),
             ])], sort=-1),
     ])
-    return level_file(9, [section], [OK, drive([(-455, 300), (-455, 200)], "complete",
-                                              speed=12, timeout=60)])
+    return [section], [OK, drive([(-455, 300), (-455, 200)], "complete", speed=12, timeout=60)]
 
 
 # --- Level 10: cut the large stones with the blade ----------------------------------------------
 
-L10_ROUTE = [(400, -520), (400, -900)]
+BLOCKED_ROAD = Road("BlockedRoad", [(400, -520), (400, -900)], 10)
 
 
 def big_stone(i, z):
@@ -573,23 +634,25 @@ def big_stone(i, z):
     ]
 
 
+@level(10, roads=[BLOCKED_ROAD], map=(BLOCKED_ROAD.points, "BigStone1"))
 def level10():
     kids = [vehicle_at(MACHINE["excavator_blade"], "Excavator", 400, -520, 180,
                        override=gc(isLastVehicle=True)),
             camera_for("Excavator")] + big_stone(1, -670) + big_stone(2, -870)
-    return level_file(10, kids, [
+    return kids, [
         OK, drive([(400, -663.4)], "arrive", speed=4.5), wait(1),
         hold("/HUD/Excav/Tools/DrillButton", "inactive:BigStone1", 15),
         drive([(400, -863.4)], "arrive", speed=4.5), wait(1),
         hold("/HUD/Excav/Tools/DrillButton", "inactive:BigStone2", 15),
-        drive([(400, -863.4)], "complete", timeout=10)])
+        drive([(400, -863.4)], "complete", timeout=10)]
 
 
 # --- Level 11: drill the road stones into small pieces --------------------------------------------
 
-L11_ROUTE = [(60, -150), (420, -150)]
+STONE_ROAD = Road("StoneRoad", [(60, -150), (420, -150)], 10)
 
 
+@level(11, roads=[STONE_ROAD], map=(STONE_ROAD.points, "RoadStone0"))
 def level11():
     xs = [110 + 50 * i for i in range(6)]
     stones = [obj("RoadStone%d" % i, pos=(x, 0.8, -150), comps=[
@@ -610,14 +673,15 @@ def level11():
                   hold("/HUD/Excav/Tools/DrillButton",
                        "inactive:RoadStone%d" % i if i < 5 else "seconds:4.2", 12)]
     steps.append(drive([(xs[-1] - 5.5, -150)], "complete", timeout=10))
-    return level_file(11, kids, steps)
+    return kids, steps
 
 
 # --- Level 12: worker truck to the dumper, dumper to the blocked area -------------------------------
 
-L12_ROUTE = [(700, 200), (700, -100), (720, -100), (720, -700)]
+DUMPER_ROAD = Road("DumperRoad", [(700, 200), (700, -100), (720, -100), (720, -700)], 12)
 
 
+@level(12, roads=[DUMPER_ROAD], map=(DUMPER_ROAD.points, ["DumperPark", "BlockedArea"]))
 def level12():
     kids = [
         vehicle_at(MACHINE["truck"], "Truck", 700, 195, 180,
@@ -629,8 +693,8 @@ def level12():
                                 "Rigidbody": {"isKinematic": True}}}}),
         zone("BlockedArea", "H", 714, -700, size=12, active=False),
     ] + hazards_along("Barrel", (714, -150), (714, -650), 6, -1)
-    return level_file(12, kids, [OK, drive([(700, -100)], "handover", speed=14),
-                                 drive([(714, -140), (714, -700)], "complete", speed=12)])
+    return kids, [OK, drive([(700, -100)], "handover", speed=14),
+                  drive([(714, -140), (714, -700)], "complete", speed=12)]
 
 
 # --- Level 13: lift small stones with the bucket into the dumper ------------------------------------
@@ -665,6 +729,7 @@ def tipper(name, x, z, head, children=()):
                children=machines.parts(rows) + [hull] + tyres + list(children))
 
 
+@level(13, map=([(196, 300), (204, 340)], "ParkedDumper"))
 def level13():
     """Three stones in three lanes in front of a tipper parked broadside: hold the boom down
     to set the bucket at a stone, let the arm rise and the bucket curl up, carry the stone
@@ -691,10 +756,10 @@ def level13():
     ])
     kids = [vehicle_at(MACHINE["excavator_bucket"], "Excavator", lanes[0], z0, 0,
                        override={"": {"components": {"GameController": {
-                           "isLastVehicle": True, "cam": "../Camera"}}},
-                           "Boom/Stick/Claw/Tool/Carried0": {"components": {"StoneDrop": {"stones": "../../../../../../ParkedDumper/Dropped/Stone0"}}},
-                           "Boom/Stick/Claw/Tool/Carried1": {"components": {"StoneDrop": {"stones": "../../../../../../ParkedDumper/Dropped/Stone1"}}},
-                           "Boom/Stick/Claw/Tool/Carried2": {"components": {"StoneDrop": {"stones": "../../../../../../ParkedDumper/Dropped/Stone2"}}}}),
+                           "isLastVehicle": True, "cam": "../Camera"}}}, **{
+                           "Boom/Stick/Claw/Tool/Carried%d" % k: {"components": {"StoneDrop": {
+                               "stones": "^Level13/ParkedDumper/Dropped/Stone%d" % k}}}
+                           for k in range(3)}}),
             camera_for("Excavator"), dumper] + stones
     boom = "/HUD/Excav/Arms/ExcavMain"
     steps = [OK, {"do": "click", "button": "/HUD/Excav/Tools/BucketButton"}]
@@ -708,14 +773,15 @@ def level13():
                   drive([(x, z0 + 33.8)], "arrive" if i < 2 else "complete", speed=2.5, timeout=40)]
         if i < 2:
             steps.append(wait(1.0))
-    return level_file(13, kids, steps)
+    return kids, steps
 
 
 # --- Level 14: discover the new mines --------------------------------------------------------------
 
-L14_ROUTE = [(200, 500), (200, 900)]
+NEW_MINE_ROAD = Road("NewMineRoad", [(200, 500), (200, 900)], 10)
 
 
+@level(14, roads=[NEW_MINE_ROAD], map=(NEW_MINE_ROAD.points, "MineGate"))
 def level14():
     kids = [vehicle_at(MACHINE["excavator_drill"], "Excavator", 200, 500, 0,
                        override=gc(isLastVehicle=True)),
@@ -724,30 +790,4 @@ def level14():
             prop_box("GatePostL", 190, 905, (1, 6, 1), GREY),
             prop_box("GatePostR", 210, 905, (1, 6, 1), GREY)] + \
         hazards_along("Rock", (200, 540), (200, 860), 5, 1, "rock")
-    return level_file(14, kids, [OK, drive([(200, 900)], "complete", speed=4.5)])
-
-
-# The minimap of each level: the road it follows and the target it points at.
-MAPS = {
-    1: (L1_ROUTE, "TrailerZone"), 2: (L2_ROUTE, "PitEntrance"), 3: (L3_ROUTE, "CoalFace"),
-    4: ([(-300.8, -160), (-300.8, -200), (-258.8, -200)], "CoalTruck0"), 5: (L5_ROUTE, "CaveMouth"),
-    6: (L6_ROUTE, "Hopper"), 7: (L7_ROUTE, "Drive/PlantDoor"), 8: (L8_ROUTE, "Market"),
-    9: ([(-455, 590), (-455, 200)], None), 10: (L10_ROUTE, "BigStone1"),
-    11: (L11_ROUTE, "RoadStone0"), 12: (L12_ROUTE, ["DumperPark", "BlockedArea"]),
-    13: ([(196, 300), (204, 340)], "ParkedDumper"), 14: (L14_ROUTE, "MineGate"),
-}
-
-
-
-def roads():
-    """The roads the levels drive along, (points, width) each, in the order they are drawn."""
-    return [(L0_ROUTE, 10), (L1_ROUTE, 10), (L2_ROUTE, 14), (L3_ROUTE, 12), (L5_ROUTE, 12),
-            (L6_ROUTE, 12), (L7_ROUTE, 12), (L8_ROUTE, 12), (L8_CROSSING, 10), (L10_ROUTE, 10),
-            (L11_ROUTE, 10), (L12_ROUTE, 12), (L14_ROUTE, 10)]
-
-
-# The builder of each level of the level table (assets/levels.json), by its number: each
-# returns the level file's content, its root and its walkthrough.
-BUILDERS = {0: level0, 1: level1, 2: level2, 3: level3, 4: level4, 5: level5, 6: level6,
-            7: level7, 8: level8, 9: level9, 10: level10, 11: level11, 12: level12, 13: level13,
-            14: level14}
+    return kids, [OK, drive([(200, 900)], "complete", speed=4.5)]

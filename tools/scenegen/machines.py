@@ -408,7 +408,9 @@ def wheel_loader():
 
 # --- Dumper truck (8 x 3 x 3.5) ---------------------------------------------------------------
 
-DUMPER_LOAD = 252  # the load's starting scale: it shrinks by 2 a step down to the heap's 250
+# The load's starting scale: it shrinks as the heap at the hopper grows, and must last until
+# the game's full heap (level 6's heap starts at 50; quarry --check-scenes counts the steps).
+DUMPER_LOAD = 252
 
 
 def dumper_body_rows():

@@ -46,7 +46,6 @@ def level_report():
     return comp(
         "LevelReport",
         complete=H + "/Complete", rateUs=H + "/RateUs", health=H + "/HealthBar/Fill",
-        armPanels=[H + "/Excav", H + "/RadLoader", H + "/Damper"],
         timeValue=R + "/Time/Value", countdownValue=R + "/Countdown/Value",
         damageValue=R + "/Damage/Value", cyclesValue=R + "/Cycles/Value",
         bestValue=R + "/Best/Value", cyclesRow=R + "/Cycles", newBest=R + "/Best/NewBest",

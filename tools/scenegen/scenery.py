@@ -12,7 +12,6 @@ the one Scenery that keeps them clear of the routes and of each other."""
 
 import math
 import random
-import sys
 
 from dsl import *
 
@@ -39,38 +38,110 @@ STEEL = "#8D99A6"
 RUST = "#A0522D"
 
 
+class SceneryError(Exception):
+    pass
+
+
 def rot_xz(x, z, yaw):
     """Local (x, z) turned by the yaw (degrees) an object's rotation gives it."""
     a = math.radians(yaw)
     return x * math.cos(a) + z * math.sin(a), -x * math.sin(a) + z * math.cos(a)
 
 
+class Grid:
+    """Items by the square cells (CELL m) their bounding boxes touch, so that a search near
+    a point looks at the few items there instead of all of them."""
+
+    CELL = 16.0
+
+    def __init__(self):
+        self.cells = {}
+
+    def _span(self, x0, z0, x1, z1):
+        c = self.CELL
+        for i in range(math.floor(x0 / c), math.floor(x1 / c) + 1):
+            for j in range(math.floor(z0 / c), math.floor(z1 / c) + 1):
+                yield i, j
+
+    def add(self, item, x0, z0, x1, z1):
+        for key in self._span(x0, z0, x1, z1):
+            self.cells.setdefault(key, []).append(item)
+
+    def near(self, x0, z0, x1, z1):
+        """The items whose boxes may meet the box (each once)."""
+        seen = set()
+        for key in self._span(x0, z0, x1, z1):
+            for item in self.cells.get(key, ()):
+                if item not in seen:
+                    seen.add(item)
+                    yield item
+
+
 class Keepout:
-    """The routes and level objects scenery keeps away from."""
+    """The routes and level objects scenery keeps away from. Distances are exact up to the
+    reach a search asks for (`reach`); beyond it, only known to be at least that far."""
 
     PROP_SLACK = CLEAR - 1.5  # level props: scenery only has to stay 1.5 m off them
+    REACH = SOLID_CLEAR + 1.0  # the farthest any decision of the scenery looks
 
     def __init__(self):
         self.lines = []    # polylines [(x, z), ...] that machines drive along
         self.circles = []  # (x, z, r): machines standing off the routes
         self.rects = []    # (x, z, half w, half d, yaw): level props
         self.ignore_props = False
+        self._grids = None
 
     def add_line(self, pts):
         if len(pts) >= 2:
             self.lines.append([tuple(p) for p in pts])
         elif len(pts) == 1:
-            self.circles.append((pts[0][0], pts[0][1], 2.0))
+            self.add_circle(pts[0][0], pts[0][1], 2.0)
+        self._grids = None
 
-    def dist(self, x, z):
-        best = 1e9
+    def add_circle(self, x, z, r):
+        self.circles.append((x, z, r))
+        self._grids = None
+
+    def add_rect(self, rect):
+        """rect: (x, z, half width, half depth, yaw)."""
+        self.rects.append(rect)
+        self._grids = None
+
+    def _index(self):
+        """The grids of segments, circles, props and of the points a rectangle must not
+        swallow (route vertices, machines' and props' centres), built at the first search."""
+        if self._grids is not None:
+            return self._grids
+        segs, circles, rects, verts, centres = Grid(), Grid(), Grid(), Grid(), Grid()
         for pts in self.lines:
             for a, b in zip(pts, pts[1:]):
-                best = min(best, _seg_dist(x, z, a, b))
-        for cx, cz, r in self.circles:
+                segs.add((a, b), min(a[0], b[0]), min(a[1], b[1]), max(a[0], b[0]), max(a[1], b[1]))
+            for p in pts:
+                verts.add(p, p[0], p[1], p[0], p[1])
+        for c in self.circles:
+            r = max(0.0, c[2])
+            circles.add(c, c[0] - r, c[1] - r, c[0] + r, c[1] + r)
+            centres.add((c[0], c[1], False), c[0], c[1], c[0], c[1])
+        for rc in self.rects:
+            cx, cz, hw, hd, yaw = rc
+            a = math.radians(yaw)
+            ex = abs(hw * math.cos(a)) + abs(hd * math.sin(a))
+            ez = abs(hw * math.sin(a)) + abs(hd * math.cos(a))
+            rects.add(rc, cx - ex, cz - ez, cx + ex, cz + ez)
+            centres.add((cx, cz, True), cx, cz, cx, cz)
+        self._grids = (segs, circles, rects, verts, centres)
+        return self._grids
+
+    def dist(self, x, z, reach=REACH):
+        segs, circles, rects, _, _ = self._index()
+        box = (x - reach, z - reach, x + reach, z + reach)
+        best = 1e9
+        for a, b in segs.near(*box):
+            best = min(best, _seg_dist(x, z, a, b))
+        for cx, cz, r in circles.near(*box):
             best = min(best, math.hypot(x - cx, z - cz) - r)
         if not self.ignore_props:
-            for cx, cz, hw, hd, yaw in self.rects:
+            for cx, cz, hw, hd, yaw in rects.near(*box):
                 lx, lz = rot_xz(x - cx, z - cz, -yaw)
                 d = math.hypot(max(0.0, abs(lx) - hw), max(0.0, abs(lz) - hd))
                 best = min(best, d + self.PROP_SLACK)
@@ -91,17 +162,14 @@ class Keepout:
         for lx, lz in pts:
             ox, oz = rot_xz(lx, lz, yaw)
             best = min(best, self.dist(cx + ox, cz + oz))
-        # A route vertex inside the rectangle is inside it, however far its edges are.
-        for pts_ in self.lines:
-            for px, pz in pts_:
-                lx, lz = rot_xz(px - cx, pz - cz, -yaw)
-                if abs(lx) <= hw and abs(lz) <= hd:
-                    return 0.0
-        # So is a level object that the rectangle would swallow.
-        centres = [(c[0], c[1]) for c in self.circles]
-        if not self.ignore_props:
-            centres += [(r[0], r[1]) for r in self.rects]
-        for px, pz in centres:
+        # A route vertex inside the rectangle is inside it, however far its edges are; so is
+        # a level object that the rectangle would swallow.
+        _, _, _, verts, centres = self._index()
+        r = math.hypot(hw, hd)
+        box = (cx - r, cz - r, cx + r, cz + r)
+        inside = list(verts.near(*box)) + [(c[0], c[1]) for c in centres.near(*box)
+                                            if not (c[2] and self.ignore_props)]
+        for px, pz in inside:
             lx, lz = rot_xz(px - cx, pz - cz, -yaw)
             if abs(lx) <= hw and abs(lz) <= hd:
                 return 0.0
@@ -120,8 +188,8 @@ def _walk(o, base, yaw, out):
 
 def keepout_from(roads, levels):
     k = Keepout()
-    for pts, width in roads:
-        k.add_line(pts)
+    for road in roads:
+        k.add_line(road.points)
     for data in levels:
         objs = []
         _walk(data["root"], (0, 0), 0.0, objs)
@@ -134,7 +202,7 @@ def keepout_from(roads, levels):
             if "template" in o:
                 if "machines/" in o["template"] and start is None:
                     start = p
-                k.circles.append((p[0], p[1], 4.0))
+                k.add_circle(p[0], p[1], 4.0)
             if name.endswith("Path") and o.get("children"):
                 loop = [(c["position"][0], c["position"][2]) for c in o["children"]]
                 k.add_line(loop + loop[:1])
@@ -147,8 +215,8 @@ def keepout_from(roads, levels):
                 if c.get("type") == "MeshRenderer":
                     off = c.get("offset") or [0, 0, 0]
                     dx, dz = rot_xz(off[0], off[2], yaw)
-                    k.rects.append((p[0] + dx, p[1] + dz, c["size"][0] * s[0] / 2,
-                                    c["size"][2] * s[2] / 2, yaw))
+                    k.add_rect((p[0] + dx, p[1] + dz, c["size"][0] * s[0] / 2,
+                                c["size"][2] * s[2] / 2, yaw))
         steps = data.get("walkthrough", [])
         runs = steps.values() if isinstance(steps, dict) else [steps]
         for run in runs:
@@ -182,7 +250,8 @@ class Scenery:
             if shape in ("box", "plane"):
                 d = self.k.rect_dist(x + ox, z + oz, size[0] / 2, size[2] / 2, yaw)
             else:
-                d = self.k.dist(x + ox, z + oz) - max(size[0], size[2]) / 2
+                r = max(size[0], size[2]) / 2
+                d = self.k.dist(x + ox, z + oz, Keepout.REACH + r) - r
             best = min(best, d)
         return best
 
@@ -430,7 +499,7 @@ def cave_mountain(s, rng):
     for i, (x, z, top, w, h, d) in enumerate([
             (-620, -250, 46, 70, 26, 40), (-500, -252, 46, 60, 20, 40), (-800, -360, 40, 70, 30, 56),
             (-650, -362, 40, 80, 24, 56), (-520, -358, 40, 60, 20, 50), (-700, -478, 32, 90, 28, 50),
-            (-420, -476, 32, 70, 22, 50), (-200, -480, 24, 80, 20, 50), (-250, -381, 18, 60, 14, 36),
+            (-420, -476, 32, 70, 22, 50), (-200, -480, 24, 80, 20, 50), (-250, -375, 18, 60, 14, 36),
             (-120, -380, 18, 50, 12, 36)]):
         s.add("MountainCrown%d" % i, x, z, [("sphere", (w, h, d), (0, top, 0),
                                               CLIFF if i % 2 else CLIFF_DARK)], optional=False)
@@ -530,7 +599,7 @@ def haul_road(s, rng):
         s.add("CliffSign%d" % i, x, -810.5, [("box", (0.2, 2.4, 0.2), (0, 1.2, 0), "#555555"),
                                              ("box", (1.6, 1.2, 0.1), (0, 2.4, 0), DANGER)],
               optional=True)
-    for i, (x, z, w, d, h) in enumerate([(-350, -705, 90, 50, 14), (-160, -720, 70, 40, 10),
+    for i, (x, z, w, d, h) in enumerate([(-350, -705, 90, 50, 14), (-160, -712, 70, 40, 10),
                                          (150, -712, 80, 50, 18), (300, -690, 60, 60, 12),
                                          (-430, -640, 60, 60, 20), (200, -600, 90, 60, 8)]):
         s.add("HaulHill%d" % i, x, z, [("sphere", (w, h * 2, d), (0, 0, 0), "#B8925E")],
@@ -554,8 +623,8 @@ def river(s):
 def road_markings(s, roads):
     """Pale edge lines on every road, cut where another road crosses."""
     k = 0
-    for r, (pts, width) in enumerate(roads):
-        parts_by_seg = []
+    for r, road in enumerate(roads):
+        pts, width = road.points, road.width
         for i in range(len(pts) - 1):
             a, b = pts[i], pts[i + 1]
             length = math.hypot(b[0] - a[0], b[1] - a[1])
@@ -570,7 +639,8 @@ def road_markings(s, roads):
                     ox, oz = rot_xz(lx, t, yaw)
                     px, pz = (a[0] + b[0]) / 2 + ox, (a[1] + b[1]) / 2 + oz
                     inside = False
-                    for r2, (pts2, w2) in enumerate(roads):
+                    for r2, other in enumerate(roads):
+                        pts2, w2 = other.points, other.width
                         for q in range(len(pts2) - 1):
                             if r2 == r and abs(q - i) <= 0:
                                 continue
@@ -591,7 +661,7 @@ def road_markings(s, roads):
                         parts.append(("box", (0.3, 0.03, t1 - t0), (lx, 0, (t0 + t1) / 2), MARK))
             if parts:
                 mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
-                s.objects.append(obj("Marks%d_%d" % (r, i), pos=(mid[0], 0.062, mid[1]),
+                s.objects.append(obj("%sMarks%d" % (road.name, i), pos=(mid[0], 0.062, mid[1]),
                                      rot=(0, yaw, 0),
                                      comps=[mesh(p[0], p[1], p[3], p[2]) for p in parts]))
                 k += 1
@@ -702,17 +772,16 @@ def scenery(roads, levels):
     for i, (x, z) in enumerate([(412, -560), (413, -610), (412, -665), (413, -720)]):
         rock_cluster(s, "PitFootRocks%d" % i, x, z, rng, 3, 1.6)
     forests(s, rng)
-    for pts, width in roads:
-        if pts[0] in ((-600, -150), (200, 500), (0, -700), (400, 400), (-800, 250)):
-            roadside_trees(s, rng, "Row%d_%d_" % pts[0], pts)
-    lamps_along(s, "CampLamp", roads[0][0][:2], 9.4, 70, sides=(1,))  # the river is east
-    for pts, width in roads:
-        if pts[0] == (-600, -150):
-            lamps_along(s, "HighwayLamp", pts, 9.4, 55, sides=(-1, 1))
-        if pts[0] == (0, -700):
-            lamps_along(s, "FactoryLamp", pts, 9.4, 80)
+    named = {road.name: road for road in roads}
+    for road in roads:
+        if road.name in ("Highway", "NewMineRoad", "FactoryRoad", "CampRoad", "Crossing"):
+            roadside_trees(s, rng, road.name + "Trees", road.points)
+    lamps_along(s, "CampLamp", named["CampRoad"].points[:2], 9.4, 70, sides=(1,))  # river east
+    lamps_along(s, "FactoryLamp", named["FactoryRoad"].points, 9.4, 80)
+    lamps_along(s, "HighwayLamp", named["Highway"].points, 9.4, 55, sides=(-1, 1))
     road_markings(s, roads)
     if s.dropped:
-        sys.stderr.write("scenegen: scenery too near a route, left out: %s\n" % (
-            ", ".join("%s (%s m)" % d for d in s.dropped)))
+        # A piece that must stand stands clear of the routes, or is moved until it does.
+        raise SceneryError("scenery too near a route (the least distance, %g m wanted): %s" % (
+            CLEAR, ", ".join("%s (%s m)" % d for d in s.dropped)))
     return obj("Scenery", children=s.objects)

@@ -5,13 +5,21 @@ import math
 
 from dsl import *
 
-# The roads of the world that no level drives along, as (points, width): the service road
-# the worker truck takes back from the market (level 9) and the lanes the AI traffic comes
-# back along (levels 2 and 8).
+class Road:
+    """A road of the world: its name (the name of its objects), its middle line [(x, z)] and
+    its width in metres."""
+
+    def __init__(self, name, points, width):
+        self.name, self.points, self.width = name, [tuple(p) for p in points], width
+
+
+# The roads of the world that no level drives along: the service road the worker truck
+# takes back from the market (level 9) and the lanes the AI traffic comes back along
+# (levels 2 and 8).
 SERVICE_ROADS = [
-    ([(-455, 600), (-455, 200), (-400, 200)], 10),
-    ([(690, -760), (-500, -760)], 8),
-    ([(-780, 262), (-420, 262)], 8),
+    Road("MarketLane", [(-455, 600), (-455, 200), (-400, 200)], 10),
+    Road("HaulReturn", [(690, -760), (-500, -760)], 8),
+    Road("CrossingReturn", [(-780, 262), (-420, 262)], 8),
 ]
 
 
@@ -22,39 +30,27 @@ def heading(a, b):
 def road_meshes(roads):
     """One slab a segment, from point to point; a round slab at every bend, so a road turns
     without a notch on its outer side or a square end poking out of the inner one. Where
-    a road ends on another, it stops at that road's edge. `roads`: (points, width) each."""
+    two roads meet end to end, a round slab joins them. Each road is one object of its own
+    name (its segments Seg0, Seg1, ... and bends Bend1, ...)."""
     out = []
-    for r, (pts, width) in enumerate(roads):
+    for road in roads:
+        pts, width = road.points, road.width
+        kids = []
         for i in range(len(pts) - 1):
-            a, b = list(pts[i]), list(pts[i + 1])
-            for end, other in ((a, b), (b, a)):
-                # A road that ends on another road's side stops at its edge.
-                if end not in (pts[0], pts[-1]):
-                    continue
-                for r2, (pts2, w2) in enumerate(roads):
-                    # Two roads that meet end to end join with a round slab instead.
-                    if r2 == r or any(math.hypot(end[0] - e[0], end[1] - e[1]) < w2
-                                      for e in (pts2[0], pts2[-1])):
-                        continue
-                    for q in range(len(pts2) - 1):
-                        d = _seg_dist(end[0], end[1], pts2[q], pts2[q + 1])
-                        if d < w2 / 2:
-                            n = math.hypot(other[0] - end[0], other[1] - end[1])
-                            k = (w2 / 2 - d) / n
-                            end[0] += (other[0] - end[0]) * k
-                            end[1] += (other[1] - end[1]) * k
+            a, b = pts[i], pts[i + 1]
             length = math.hypot(b[0] - a[0], b[1] - a[1])
             mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
-            out.append(obj("Road%d_%d" % (r, i), pos=(mid[0], 0.02, mid[1]),
-                           rot=(0, heading(a, b), 0),
-                           comps=[mesh("box", (width, 0.04, length), ROAD)]))
+            kids.append(obj("Seg%d" % i, pos=(mid[0], 0.02, mid[1]), rot=(0, heading(a, b), 0),
+                            comps=[mesh("box", (width, 0.04, length), ROAD)]))
         joins = [i for i in range(1, len(pts) - 1)] + [
             i for i in (0, len(pts) - 1)
-            if any(r2 != r and any(math.hypot(pts[i][0] - e[0], pts[i][1] - e[1]) < w2
-                                   for e in (p2[0], p2[-1])) for r2, (p2, w2) in enumerate(roads))]
+            if any(other is not road and any(math.hypot(pts[i][0] - e[0], pts[i][1] - e[1]) < other.width
+                                             for e in (other.points[0], other.points[-1]))
+                   for other in roads)]
         for i in joins:
-            out.append(obj("Bend%d_%d" % (r, i), pos=(pts[i][0], 0.02, pts[i][1]),
-                           comps=[mesh("cylinder", (width, 0.04, width), ROAD)]))
+            kids.append(obj("Bend%d" % i, pos=(pts[i][0], 0.02, pts[i][1]),
+                            comps=[mesh("cylinder", (width, 0.04, width), ROAD)]))
+        out.append(obj(road.name, children=kids))
     return out
 
 
@@ -66,8 +62,7 @@ def _seg_dist(x, z, a, b):
 
 
 def terrain(roads, levels):
-    """The ground, the roads ((points, width) each: the levels' and SERVICE_ROADS) and the
-    scenery; `levels` (the level files) tell the scenery where the machines drive and
+    """The ground, the roads (Road each: the levels' and SERVICE_ROADS) and the scenery; `levels` (the level files) tell the scenery where the machines drive and
     stand, so it keeps clear of them."""
     import scenery
     ground = obj("Ground", pos=(0, -1, 0), comps=[box_collider((2400, 2, 2400)),

@@ -355,8 +355,19 @@ const ObjectBlueprint* resolve(const ValueBlueprint& v, const ObjectBlueprint& h
   } else if (p == "." || p == ".." || p.starts_with("./") || p.starts_with("../")) {
     at = &holder;
     rest = p;
+  } else if (p.starts_with("^")) {
+    // "^Level13/ParkedDumper": from the nearest object of that name up the holder's tree.
+    const auto slash = p.find('/');
+    const std::string name = p.substr(1, slash == std::string::npos ? slash : slash - 1);
+    if (name.empty()) fail(v.where, "path \"" + p + "\" names no object after ^");
+    for (at = &holder; at && at->name != name; at = at->parent) {
+    }
+    if (!at)
+      fail(v.where,
+           "path \"" + p + "\": no object named \"" + name + "\" holds the object of this field");
+    rest = slash == std::string::npos ? "" : p.substr(slash + 1);
   } else {
-    fail(v.where, "path \"" + p + "\" must start with /, ./, ../ or ~/");
+    fail(v.where, "path \"" + p + "\" must start with /, ./, ../, ~/ or ^NAME");
   }
   while (!rest.empty()) {
     const auto slash = rest.find('/');

@@ -281,6 +281,22 @@ TEST_F(SceneFiles, TemplateInstanceTakesItsOverridesAndExtraChildren) {
   EXPECT_EQ(at("/Crate/Lid/Knob").tag(), "Untagged");
 }
 
+// "^NAME/..." starts at the nearest object of that name up the holder's tree, so a field set
+// deep inside an instance reaches the file's own objects without counting levels.
+TEST_F(SceneFiles, APathFromANamedHolderIsFoundHoweverDeepTheField) {
+  addTemplate("templates/test/crate", kCrate);
+  bootJson(R"({"objects": [
+    {"name": "Site", "children": [
+      {"name": "Shed", "children": [{"name": "Door"}]},
+      {"template": "templates/test/crate", "name": "Big", "override": {
+         "Body": {"components": {"AllKinds": {"object": "^Site/Shed/Door", "transform": "^Big"}}},
+         "":     {"components": {"AllKinds": {"object": "^Site"}}}}}]},
+    {"name": "Shed"}]})");
+  EXPECT_EQ(get<AllKinds>("/Site/Big/Body").object.get(), &at("/Site/Shed/Door"));
+  EXPECT_EQ(get<AllKinds>("/Site/Big/Body").transform.get(), &at("/Site/Big").transform());
+  EXPECT_EQ(get<AllKinds>("/Site/Big").object.get(), &at("/Site"));
+}
+
 TEST_F(SceneFiles, InstantiatedTemplateResolvesReferencesInsideEachCopy) {
   addTemplate("templates/test/crate", kCrate);
   bootJson(
@@ -381,7 +397,16 @@ const std::vector<Broken>& brokenFiles() {
       {"path without a start",
        {{"inline.json",
          R"({"objects": [{"name": "A", "components": [{"type": "AllKinds", "object": @"Arm"}]}]})"}},
-       "$.objects[0].components[0].object: path \"Arm\" must start with /, ./, ../ or ~/"},
+       "$.objects[0].components[0].object: path \"Arm\" must start with /, ./, ../, ~/ or ^NAME"},
+      {"named holder that holds nothing",
+       {{"inline.json", R"({"objects": [{"name": "A", "children": [
+          {"name": "B", "components": [{"type": "AllKinds", "object": @"^C/B"}]}]}, {"name": "C"}]})"}},
+       "$.objects[0].children[0].components[0].object: path \"^C/B\": no object named \"C\" "
+       "holds the object of this field"},
+      {"^ without a name",
+       {{"inline.json",
+         R"({"objects": [{"name": "A", "components": [{"type": "AllKinds", "object": @"^/A"}]}]})"}},
+       "$.objects[0].components[0].object: path \"^/A\" names no object after ^"},
       {"~ outside a template instance",
        {{"inline.json",
          R"({"objects": [{"name": "A", "components": [{"type": "AllKinds", "object": @"~/B"}]}]})"}},
