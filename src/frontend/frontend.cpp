@@ -139,6 +139,9 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
   std::unique_ptr<Frontend> f(new Frontend(world));
   Impl& im = *f->impl_;
   StartupPhases& phases = world.service<StartupPhases>();
+  // SDL's start first, before our workers (see startVideo).
+  if (!im.window.startVideo(error)) return nullptr;
+  phases.mark("video");
   // While the window and its context come up (the slowest part of the start), the sounds
   // and the font atlas are made on workers.
   im.audio.clips().setCacheFolder(options.soundCache);

@@ -102,10 +102,11 @@ int onScreen(const SDL_Rect& r) {
 WindowSdl::~WindowSdl() {
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
 }
 
-bool WindowSdl::open(const WindowOptions& options, std::string& error) {
+bool WindowSdl::startVideo(std::string& error) {
+  if (videoStarted_) return true;
 #ifndef __EMSCRIPTEN__
   // Only a real display: SDL's fallbacks (offscreen, kmsdrm) would run the game unseen.
   if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); !chosen || !*chosen) {
@@ -120,6 +121,12 @@ bool WindowSdl::open(const WindowOptions& options, std::string& error) {
             (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") + "\": " + SDL_GetError();
     return false;
   }
+  videoStarted_ = true;
+  return true;
+}
+
+bool WindowSdl::open(const WindowOptions& options, std::string& error) {
+  if (!startVideo(error)) return false;
 #ifdef __EMSCRIPTEN__
   // The page's WebGL2, which is OpenGL ES 3.0.
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

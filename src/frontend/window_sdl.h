@@ -31,6 +31,10 @@ class WindowSdl {
   WindowSdl(const WindowSdl&) = delete;
   WindowSdl& operator=(const WindowSdl&) = delete;
 
+  /// Starts SDL's video and controller support (once; open does it too). SDL may start a
+  /// helper process there (the desktop's message bus): a process forked while other
+  /// threads allocate can hang, so it comes before the window's workers start.
+  bool startVideo(std::string& error);
   /// Opens the window; false with one line in `error` (no display, no OpenGL 3.3).
   bool open(const WindowOptions& options, std::string& error);
   /// Fullscreen on the desktop's resolution, or back to the window; nothing when unchanged.
@@ -62,6 +66,7 @@ class WindowSdl {
   bool fullscreen_ = false;
   bool vsync_ = false;
   bool managed_ = true;
+  bool videoStarted_ = false;
   WindowGeometry normal_;  ///< the last normal place and size
   std::string renderer_;
 };

@@ -47,7 +47,9 @@ err=$("$exe" --headless --frames 10 2>&1 >/dev/null)
 
 # A window run keeps its log in the state folder.
 if command -v xvfb-run >/dev/null; then
-  SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" "$exe" --frames 5 --screenshot "$scratch/shot.png" ||
+  # (Under the sanitizers the display stack's own allocations, kept to the end, are not ours.)
+  ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0 SDL_AUDIODRIVER=dummy \
+    xvfb-run -a -s "-screen 0 1280x720x24" "$exe" --frames 5 --screenshot "$scratch/shot.png" ||
     fail "the window run exited with $?"
   head -n 1 "$HOME/.local/state/quarry/quarry.log" | grep -q '^quarry [0-9.]*, a window run started' ||
     fail "no log file in ~/.local/state/quarry"
