@@ -7,7 +7,8 @@ Each figure is measured on the executable or the benchmark binary of one build f
 
   start-up       launch -> first main-menu frame shown (window, warm caches), median of runs;
                  the phases the game prints with --verbose
-  frames         every level while the autopilot plays it (quarry_bench FrontendLevelFrame)
+  frames         every level while the autopilot plays it, at each quality preset
+                 (quarry_bench FrontendLevelFrame): median and 99th percentile
   campaign       the headless campaign: game time against wall time, 15 level outcomes
   switch         the switch to the gameplay scene (quarry_bench SceneSwitch)
   idle, memory   the window on the main menu for a few seconds: CPU of one core, peak RSS
@@ -135,13 +136,43 @@ def bench_json(binary, pattern, tmp):
     return found
 
 
-def frames(binary, tmp, levels):
+PRESETS = ["LOW", "MEDIUM", "HIGH"]
+# What each preset's frames must reach, 1280 x 720 on the software renderer: median fps, p99 ms.
+FRAME_TARGETS = {"LOW": (None, None), "MEDIUM": (120.0, 16.7), "HIGH": (60.0, None)}
+
+
+def frames(binary, tmp, levels, presets):
+    """{preset name: {level: (median ms, p99 ms)}}"""
     rows = {}
-    pattern = "BM_FrontendLevelFrame/(%s)$" % "|".join(str(n) for n in levels)
+    pattern = "BM_FrontendLevelFrame/(%s)/(%s)$" % ("|".join(str(n) for n in levels),
+                                                   "|".join(str(PRESETS.index(p)) for p in presets))
     for b in bench_json(binary, pattern, tmp):
-        level = int(re.search(r"/(\d+)", b["name"]).group(1))
-        rows[level] = (b["median_ms"], b["p99_ms"])
+        level, preset = map(int, re.search(r"/(\d+)/(\d+)", b["name"]).groups())
+        rows.setdefault(PRESETS[preset], {})[level] = (b["median_ms"], b["p99_ms"])
     return rows
+
+
+def frame_table(rows):
+    """One row a level, a median fps / p99 ms column pair a preset, and the worst of each."""
+    presets = [p for p in PRESETS if p in rows]
+    levels = sorted({lv for p in presets for lv in rows[p]})
+    head = ["level"] + ["%s fps / p99 ms" % p for p in presets]
+    cell = lambda mp: "%.0f / %.1f" % (1000.0 / mp[0], mp[1]) if mp else "-"
+    table = [[str(lv)] + [cell(rows[p].get(lv)) for p in presets] for lv in levels]
+    worst = ["worst"]
+    for p in presets:
+        worst.append("%.0f / %.1f" % (1000.0 / max(m for m, _ in rows[p].values()),
+                                       max(q for _, q in rows[p].values())))
+    table.append(worst)
+    target = ["target"]
+    for p in presets:
+        fps, p99 = FRAME_TARGETS[p]
+        target.append("%s / %s" % (">= %.0f" % fps if fps else "-", "<= %.1f" % p99 if p99 else "-"))
+    table.append(target)
+    widths = [max(len(r[i]) for r in [head] + table) for i in range(len(head))]
+    line = lambda r: "| " + " | ".join(c.ljust(widths[i]) for i, c in enumerate(r)) + " |"
+    out = [line(head), "|" + "|".join("-" * (w + 2) for w in widths) + "|"]
+    return "\n".join(out + [line(r) for r in table])
 
 
 def campaign(binary, tmp):
@@ -165,6 +196,8 @@ def main():
                     help="comma-separated figures to measure")
     ap.add_argument("--runs", type=int, default=5, help="start-up runs (default 5)")
     ap.add_argument("--levels", default="0-14", help="levels of the frame figure (default 0-14)")
+    ap.add_argument("--presets", default="LOW,MEDIUM,HIGH",
+                    help="quality presets of the frame figure (default LOW,MEDIUM,HIGH)")
     ap.add_argument("--json", help="also write the figures to this file")
     args = ap.parse_args()
     quarry = os.path.join(args.build, "src", "quarry")
@@ -186,18 +219,23 @@ def main():
             (fig["switch_first_ms"], fig["switch_median_ms"], fig["switch_max_ms"],
              fig["read_build_ms"]) = switch(binary, tmp)
         if "frames" in only:
-            fig["frames"] = frames(binary, tmp, levels)
+            presets = [p.strip().upper() for p in args.presets.split(",")]
+            unknown = [p for p in presets if p not in PRESETS]
+            if unknown:
+                ap.error("--presets: unknown preset %s (LOW, MEDIUM or HIGH)" % unknown[0])
+            fig["frames"] = frames(binary, tmp, levels, presets)
     fig["load"] = (load0, os.getloadavg()[0])
 
     rows = [("figure", "Quarry", "target", "best peer")]
     if "startup_s" in fig:
         rows.append(("launch -> first menu frame", "%.3f s" % fig["startup_s"], "<= 0.15 s", PEERS["startup"]))
-    if "frames" in fig:
-        worst = max(fig["frames"].items(), key=lambda kv: kv[1][0])
-        worst99 = max(fig["frames"].items(), key=lambda kv: kv[1][1])
-        rows.append(("frame rate, slowest level (median)", "%.0f fps (level %d)" % (1000.0 / worst[1][0], worst[0]),
+    medium = fig.get("frames", {}).get("MEDIUM")
+    if medium:
+        worst = max(medium.items(), key=lambda kv: kv[1][0])
+        worst99 = max(medium.items(), key=lambda kv: kv[1][1])
+        rows.append(("frame rate at MEDIUM, slowest level (median)", "%.0f fps (level %d)" % (1000.0 / worst[1][0], worst[0]),
                      ">= 120 fps", PEERS["fps"]))
-        rows.append(("frame time p99, worst level", "%.1f ms (level %d)" % (worst99[1][1], worst99[0]),
+        rows.append(("frame time p99 at MEDIUM, worst level", "%.1f ms (level %d)" % (worst99[1][1], worst99[0]),
                      "<= 16.7 ms", ""))
     if "campaign_x" in fig:
         rows.append(("headless simulation", "%.0f x real time (%d / 15)" % (fig["campaign_x"], fig["completed"]),
@@ -220,8 +258,8 @@ def main():
     for r in rows[1:]:
         print(line(r))
     if "frames" in fig:
-        print("\nper level, median / p99 ms: " + ", ".join(
-            "%d: %.1f / %.1f" % (lv, m, p) for lv, (m, p) in sorted(fig["frames"].items())))
+        print("\nframes per level and quality preset, 1280 x 720:")
+        print(frame_table(fig["frames"]))
     if "outcomes" in fig:
         print("campaign, game seconds per level (-1 not completed): " + ", ".join(
             "%d: %.0f" % (lv, s) for lv, s in sorted(fig["outcomes"].items())))

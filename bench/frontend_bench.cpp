@@ -3,8 +3,8 @@
 //   xvfb-run -a -s "-screen 0 1280x720x24 -noreset" build/bench/quarry_bench
 //   --benchmark_filter=Frontend
 // Frame time (tick, drawing and buffer swap) as median and 99th percentile: every level of
-// the gameplay scene while the autopilot plays it (BM_FrontendLevelFrame/N, N the level),
-// level 8 at each quality preset, a yard of 1000 meshes; start-up to the first menu frame.
+// the gameplay scene while the autopilot plays it (BM_FrontendLevelFrame/N/Q, N the level, Q the
+// preset), level 8 at each quality preset, a yard of 1000 meshes; start-up to the first menu frame.
 
 #include <benchmark/benchmark.h>
 
@@ -91,6 +91,7 @@ void BM_FrontendLevelFrame(benchmark::State& state) {
   World world(quiet());
   std::string error;
   if (!app::prepareWorld(world, options(), error)) return state.SkipWithError(error.c_str());
+  world.service<PlayerSettings>().setQuality(static_cast<settings::Quality>(state.range(1)));
   world.boot(0);
   app::Autopilot pilot(world, QUARRY_SOURCE_DIR "/assets", level, level);
   // Into the level: past the objective panel and the first metres (level 0's first play
@@ -132,8 +133,11 @@ void BM_FrontendLevelFrame(benchmark::State& state) {
   state.counters["draw_calls"] = f->figures().drawCalls;
   state.counters["meshes"] = f->figures().meshes;
 }
-// One iteration of 600 frames outlasts the minimum time: the name ends in the level number.
-BENCHMARK(BM_FrontendLevelFrame)->DenseRange(0, 14)->Unit(benchmark::kSecond);
+// One iteration of 600 frames outlasts the minimum time: the name ends in the level number
+// and the quality preset (0 low, 1 medium, 2 high).
+BENCHMARK(BM_FrontendLevelFrame)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 14, 1), {0, 1, 2}})
+    ->Unit(benchmark::kSecond);
 
 /// Level 8's highway (trees, lamps, the town ahead) at each quality preset: 0 low, 1 medium,
 /// 2 high.

@@ -200,7 +200,9 @@ SceneCheck checkAssets(const std::filesystem::path& dir) {
     out.summary = "check-scenes: " + dir.string() + ": " + std::to_string(r.scenes) + " scenes, " +
                   std::to_string(r.templates) + " templates, " + std::to_string(r.controllers) +
                   " animator controllers, " + std::to_string(r.clipLists) + " audio lists, " +
-                  std::to_string(r.levelTables) + " level table and its walkthroughs" +
+                  std::to_string(r.levelTables) + " level table and its walkthroughs, " +
+                  std::to_string(r.models) + " models, " + std::to_string(r.pictures) +
+                  " textures, " + std::to_string(r.materials) + " materials" +
                   (names.sprites.empty() ? "" : ", the window's pictograms and sounds") +
                   ": all good";
   return out;

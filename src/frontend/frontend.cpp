@@ -30,6 +30,7 @@
 #include "runtime/core/input_state.h"
 #include "runtime/core/startup_phases.h"
 #include "runtime/core/world.h"
+#include "runtime/scene_io/assets.h"
 #include "runtime/settings/player_settings.h"
 #include "runtime/ui/ui_system.h"
 
@@ -156,7 +157,11 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
   im.rememberWindow = options.rememberWindow;
   im.screenshots = options.screenshots;
   phases.mark("window and context");
+  // The shaders of the player's preset: made once, not again when the settings are applied.
+  im.renderer.setQuality(
+      RenderQuality::forPreset(world.service<PlayerSettings>().values().quality));
   if (!im.renderer.init(error)) return nullptr;
+  im.renderer.setAssets(world.service<Assets>().root().string(), &world.log());
   phases.mark("shaders");
   fonts.join();
   phases.mark("font atlas (the rest of it)");

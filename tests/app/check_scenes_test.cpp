@@ -6,6 +6,7 @@
 
 #include "app/check_scenes.h"
 #include "support/file_text.h"
+#include "support/glb_builder.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -177,6 +178,61 @@ TEST_F(CheckScenesCopy, SpritesAndSoundsAreThoseTheWindowHas) {
                                                 "window draws "));
 }
 #endif
+
+TEST_F(CheckScenesCopy, ModelsNodesMaterialsAndPicturesMustBeThere) {
+  // A header is all the check reads of a picture.
+  const std::string png("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x04\0\0\0\x04\x08\x02\0\0\0\0\0\0\0",
+                        33);
+  fs::create_directories(dir / "models");
+  fs::create_directories(dir / "textures");
+  auto write = [&](const fs::path& p, const std::string& bytes) {
+    std::ofstream(dir / p, std::ios::binary | std::ios::trunc) << bytes;
+  };
+  write("models/sample.glb", test::sampleModel().bytes());
+  write("textures/grid.png", png);
+  write("materials.json",
+        R"({"materials": [{"name": "gravel", "baseColor": "textures/grid.png"}]})");
+  const std::string file = "templates/machines/excavator_drill2.json";
+  const std::string shape = "\"type\": \"MeshRenderer\",";
+  const struct {
+    const char* field;
+    const char* message;
+  } cases[] = {
+      {R"("model": "models/samlpe.glb",)", ".model: no model models/samlpe.glb"},
+      {R"("model": "models/sample.glb", "node": "Amr",)",
+       ".node: no node \"Amr\" in models/sample.glb"},
+      {R"("node": "Arm",)", ".node: a node without a model"},
+      {R"("material": "gravle",)", ".material: no material \"gravle\" in materials.json"},
+      {R"("model": "models/sample.glb", "material": "gravel",)",
+       ".material: a model brings its own materials (material is for shapes)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    const std::string text = test::fileText(dir / file);
+    change(file, shape, shape + c.field);
+    const SceneCheck r = checkAssets(dir);
+    ASSERT_EQ(r.errors.size(), 1u) << ::testing::PrintToString(r.errors);
+    EXPECT_THAT(r.errors[0], StartsWith(file + ":"));
+    EXPECT_THAT(r.errors[0], ::testing::HasSubstr(c.message));
+    std::ofstream(dir / file, std::ios::binary | std::ios::trunc) << text;
+  }
+  // Right names pass; the summary counts what was read.
+  change(file, shape, shape + R"("model": "models/sample.glb", "node": "Arm",)");
+  SceneCheck r = checkAssets(dir);
+  EXPECT_THAT(r.errors, ElementsAre());
+  EXPECT_THAT(r.summary, ::testing::HasSubstr("1 models, 1 textures, 1 materials"));
+  // What the folder holds is checked whether or not a scene names it.
+  fs::remove(dir / "textures/grid.png");
+  write("models/broken.glb", "glTF");
+  write("textures/broken.png", "GIF89a");
+  r = checkAssets(dir);
+  EXPECT_THAT(r.errors,
+              ::testing::UnorderedElementsAre(
+                  StartsWith("textures/broken.png: not a PNG picture"),
+                  StartsWith("materials.json:1:16: $.materials[0]: no picture textures/grid.png"),
+                  StartsWith("models/broken.glb: not a binary glTF file"),
+                  StartsWith("models/sample.glb:1:1: $.images[0]: no picture textures/grid.png")));
+}
 
 TEST_F(CheckScenesCopy, TheExecutableExitsOneAndPrintsEachLine) {
   change("scenes/levels/level04.json", "\"/HUD/RadLoader/Base\"", "\"/HUD/RadLoader/Bsae\"");

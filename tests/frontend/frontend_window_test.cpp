@@ -276,6 +276,7 @@ TEST_F(FrontendWindow, TheQualityPresetLeavesOutFarMeshesAndFineDetail) {
   petals.shape = MeshRenderer::Shape::Sphere;
   petals.detail = 2;
   PlayerSettings& s = world.service<PlayerSettings>();
+  s.setQuality(settings::Quality::High);
   frame(2);
   const int all = front->renderStats().instances;
   EXPECT_EQ(front->renderStats().lessDetail, 0);

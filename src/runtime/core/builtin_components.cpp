@@ -15,6 +15,9 @@ QUARRY_DESCRIBE(MeshRenderer) {
   d.field("color", &MeshRenderer::color);
   d.field("emissive", &MeshRenderer::emissive);
   d.field("detail", &MeshRenderer::detail);
+  d.field("model", &MeshRenderer::model);
+  d.field("node", &MeshRenderer::node);
+  d.field("material", &MeshRenderer::material);
 }
 
 QUARRY_DESCRIBE(Camera) {

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "runtime/scene_io/data_files.h"
+#include "runtime/scene_io/drawn_check.h"
 #include "runtime/scene_io/reader.h"
 
 namespace quarry {
@@ -453,6 +454,12 @@ Assets::CheckReport Assets::checkAll(const std::filesystem::path& dir, const Pre
       });
     }
   }
+  // The drawn assets: the materials table, the models and the pictures, then what the
+  // scenes' objects name of them.
+  const scene_io::DrawnCheck drawn(dir, report.errors);
+  report.models = drawn.models();
+  report.pictures = drawn.pictures();
+  report.materials = drawn.materials();
   std::vector<std::filesystem::path> files;
   for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
@@ -473,14 +480,16 @@ Assets::CheckReport Assets::checkAll(const std::filesystem::path& dir, const Pre
         if (doc.isObject() && doc.get("root")) {
           ++report.templates;
           a.templ(stem);
-          if (!names.sprites.empty())
-            checkSprites(*a.templateBlueprint(stem, {rel, {}, "$"}).root, names.sprites,
-                         report.errors);
+          const auto& root = *a.templateBlueprint(stem, {rel, {}, "$"}).root;
+          if (!names.sprites.empty()) checkSprites(root, names.sprites, report.errors);
+          drawn.tree(root, report.errors);
         } else {
           ++report.scenes;
           const auto scene = a.scene(rel);
-          if (!names.sprites.empty())
-            for (const auto& root : scene->roots) checkSprites(*root, names.sprites, report.errors);
+          for (const auto& root : scene->roots) {
+            if (!names.sprites.empty()) checkSprites(*root, names.sprites, report.errors);
+            drawn.tree(*root, report.errors);
+          }
         }
       });
     }

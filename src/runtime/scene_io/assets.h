@@ -49,6 +49,7 @@ class Assets {
   struct CheckReport {
     std::vector<std::string> errors;  ///< one line each
     int scenes = 0, templates = 0, controllers = 0, clipLists = 0, levelTables = 0;
+    int models = 0, pictures = 0, materials = 0;  ///< of models/, textures/, materials.json
   };
 
   Assets();

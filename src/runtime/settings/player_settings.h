@@ -45,7 +45,7 @@ struct SettingsValues {
   float musicVolume = 1.0f;
   bool fullscreen = false;
   bool vsync = true;
-  settings::Quality quality = settings::Quality::High;
+  settings::Quality quality = settings::Quality::Medium;
   bool pauseOnFocusLoss = true;
   settings::ArmPattern armPattern = settings::ArmPattern::Iso;
   WindowGeometry window;

@@ -63,7 +63,7 @@ TEST_F(SettingsFile, EveryValueSurvivesTheNextRun) {
     auto s = reopen();
     EXPECT_EQ(s->values().masterVolume, 1.0f) << "defaults without a file";
     EXPECT_TRUE(s->values().vsync);
-    EXPECT_EQ(s->values().quality, settings::Quality::High);
+    EXPECT_EQ(s->values().quality, settings::Quality::Medium);
     s->setMasterVolume(0.25f);
     s->setMusicVolume(0.5f);
     s->setFullscreen(true);
@@ -101,7 +101,7 @@ TEST_F(SettingsFile, ABadValueIsNamedAndGivesWayToItsDefault) {
       {R"("musicVolume": {"float": "nan"})",
        "\"musicVolume\" is nan, not a volume from 0 to 1; using 1"},
       {R"("quality": {"int": 5})",
-       "\"quality\" is 5, not 0 (low), 1 (medium) or 2 (high); using 2"},
+       "\"quality\" is 5, not 0 (low), 1 (medium) or 2 (high); using 1"},
       {R"("vsync": {"float": 1.0})", "\"vsync\" is 1, not 0 (off) or 1 (on); using 1"},
       {R"("armPattern": {"int": -1})", "\"armPattern\" is -1, not 0 (ISO) or 1 (SAE); using 0"},
       {R"("key.throttle": {"int": 3})",
@@ -126,7 +126,7 @@ TEST_F(SettingsFile, ABadValueIsNamedAndGivesWayToItsDefault) {
       EXPECT_THAT(errors(), ElementsAre("settings: " + file.string() + ": " + c.message));
       EXPECT_TRUE(s->values().fullscreen) << "the good values are kept: " << c.entry;
       EXPECT_EQ(s->values().masterVolume, 1.0f);
-      EXPECT_EQ(s->values().quality, settings::Quality::High);
+      EXPECT_EQ(s->values().quality, settings::Quality::Medium);
       EXPECT_FALSE(s->values().window.known()) << c.entry;
     }
     // The file now holds the default, its previous copy the value as it was.
@@ -150,9 +150,9 @@ TEST_F(SettingsFile, ABrokenFileIsSetAsideWithOneLineAndTheDefaultsLoad) {
     aside = aside || e.path().filename().string().starts_with("settings.json.corrupt-");
   EXPECT_TRUE(aside) << "the broken file is kept for a look";
   EXPECT_FALSE(fs::exists(file));
-  s->setQuality(settings::Quality::Medium);
+  s->setQuality(settings::Quality::High);
   s->flushNow();
-  EXPECT_EQ(reopen()->values().quality, settings::Quality::Medium);
+  EXPECT_EQ(reopen()->values().quality, settings::Quality::High);
 }
 
 TEST_F(SettingsFile, ADraggedSliderIsSavedOnceItRests) {
