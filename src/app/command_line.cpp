@@ -24,7 +24,7 @@ std::string usage() {
   return "usage: quarry [--headless] [--frames N] [--prefs PATH] [--verbose]\n"
          "              [--level N] [--screenshot FILE] [--assets DIR]\n"
          "              [--autoplay [--levels A-B]] [--inject FILE] [--ads SPEC]\n"
-         "              [--record FILE]\n"
+         "              [--record FILE] [--headless --autoplay --listen FILE]\n"
          "       quarry --headless --monkey SEED [--minutes M] [--scene NAME | --level N]\n"
          "       quarry [--headless] --replay FILE\n"
          "       quarry --records | --check-scenes [DIR]\n"
@@ -58,6 +58,9 @@ std::string helpText() {
          "  --record FILE       write every input of the run to FILE, for --replay\n"
          "  --replay FILE       play a recorded run again, frame for frame (with\n"
          "                      --headless: without a window), and check its outcome\n"
+         "  --listen FILE       (with --headless --autoplay) the run's sound into a WAV\n"
+         "                      file, its spectrogram beside it (FILE.png), and how well\n"
+         "                      the machines are heard\n"
          "  --records           print each level's best and last time, then exit\n"
          "  -h, --help          show this help and exit\n"
          "  --version           show the version and exit\n";
@@ -100,7 +103,7 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
       }
       (a == "--frames" ? o.frames : o.level) = n;
     } else if (a == "--prefs" || a == "--screenshot" || a == "--assets" || a == "--inject" ||
-               a == "--record" || a == "--replay") {
+               a == "--record" || a == "--replay" || a == "--listen") {
       const std::string* v = need(i, a);
       if (!v) return std::nullopt;
       (a == "--prefs"        ? o.prefsPath
@@ -108,6 +111,7 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
        : a == "--inject"     ? o.inject
        : a == "--record"     ? o.recordFile
        : a == "--replay"     ? o.replayFile
+       : a == "--listen"     ? o.listenFile
                              : o.assetsDir) = *v;
     } else if (a == "--records") {
       o.records = true;
@@ -204,6 +208,10 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
           std::string("--replay plays the run as it was recorded: ") + other + " cannot go with it";
       return std::nullopt;
     }
+  }
+  if (!o.listenFile.empty() && !(o.headless && o.autoplay)) {
+    error = "--listen renders the autopilot's headless run: add --headless --autoplay";
+    return std::nullopt;
   }
   if (!o.scene.empty() && o.level >= 0) {
     error = "--scene and --level both say where the monkey starts: choose one";

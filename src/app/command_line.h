@@ -34,6 +34,7 @@ struct Options {
   std::vector<adsim::AdsSetting> ads;
   bool records = false;    ///< --records: print the records table
   std::string recordFile;  ///< --record FILE: write the run's inputs for a replay
+  std::string listenFile;  ///< --listen FILE: the headless autoplay's sound into a WAV file
   std::string replayFile;  ///< --replay FILE: play a recorded run again
   bool help = false;       ///< --help, -h: the options on standard output
   bool version = false;    ///< --version

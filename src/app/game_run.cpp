@@ -16,6 +16,7 @@
 
 #include "app/autopilot.h"
 #include "app/check_scenes.h"
+#include "app/listen_run.h"
 #include "app/monkey.h"
 #include "app/records_table.h"
 #include "app/replay_run.h"
@@ -23,6 +24,7 @@
 #include "menus/level_selection.h"
 #include "menus/main_menu.h"
 #include "runtime/ads/ads_simulated.h"
+#include "runtime/audio/audio_state.h"
 #include "runtime/core/printable.h"
 #include "runtime/core/startup_phases.h"
 #include "runtime/core/world.h"
@@ -35,6 +37,7 @@
 #include "runtime/scene_io/assets.h"
 #include "runtime/settings/player_settings.h"
 #include "runtime/ui/ui_system.h"
+#include "state/pref_keys.h"
 
 namespace quarry::app {
 
@@ -198,6 +201,10 @@ bool prepareWorld(World& world, const Options& options, std::string& error, bool
   }
   StartupPhases& phases = world.service<StartupPhases>();
   installPhysics(world);
+  // The interface's sounds (clicks, typing, the outcome jingles) follow SOUND ON / OFF,
+  // whatever the listener volume is behind a panel. The store is read when a sound is
+  // mixed: a --prefs or replay store given later is the one it reads.
+  world.audio().setSoundSwitch([&world] { return world.prefs().getFloat(keys::kSound); });
   if (!installOsServices(world, data, !options.headless, error)) return false;
   phases.mark("settings");
   if (!registerScenes(world, data, error, readScenesLater)) return false;
@@ -221,14 +228,22 @@ namespace {
 
 /// The headless campaign: a fresh preference store (unless --prefs), the autopilot at the
 /// controls from the main menu on, one line per level and a summary.
-int runAutoplay(World& world, Autopilot& pilot) {
+int runAutoplay(World& world, Autopilot& pilot, const std::string& listenFile) {
+  std::unique_ptr<Listening> listening;
+  if (!listenFile.empty()) listening = std::make_unique<Listening>(world);
   world.boot(0);
   const long limit = 60L * 60 * 60;  // an hour of game time at most
   for (long f = 0; f < limit && !pilot.finished() && !world.quitRequested(); ++f) {
     pilot.beforeFrame();
     world.tick();
+    if (listening) listening->afterTick();
   }
   std::cout << pilot.report();
+  std::string error;
+  if (listening && !listening->finish(listenFile, std::cout, error)) {
+    std::cerr << "quarry: " << printableText(error) << "\n";
+    return 1;
+  }
   return pilot.allCompleted() ? 0 : 1;
 }
 
@@ -255,7 +270,7 @@ int runHeadless(const Options& options) {
   if (!options.recordFile.empty()) recording = std::make_unique<RunRecording>(world, options);
   int code = 0;
   if (pilot) {
-    code = runAutoplay(world, *pilot);
+    code = runAutoplay(world, *pilot, options.listenFile);
   } else {
     if (options.level >= 0) {
       if (!enterLevel(world, options.level, error)) {

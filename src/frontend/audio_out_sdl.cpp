@@ -58,7 +58,7 @@ bool AudioOutSdl::open(std::string& note) {
   SDL_AudioSpec want{}, have{};
   want.freq = kSampleRate;
   want.format = AUDIO_F32SYS;
-  want.channels = 1;
+  want.channels = 2;
   want.samples = 1024;
   want.callback = &AudioOutSdl::callback;
   want.userdata = this;
@@ -72,24 +72,30 @@ bool AudioOutSdl::open(std::string& note) {
   return true;
 }
 
-void AudioOutSdl::update(const AudioState& audio, float masterVolume, float musicVolume) {
-  const auto voices = bank_.voicesOf(audio, musicVolume);  // synthesizes outside the lock
+void AudioOutSdl::update(const AudioState& audio, const ListenerPose& listener,
+                         const MixLevels& levels) {
+  const auto voices = bank_.voicesOf(audio, listener, levels);  // synthesizes outside the lock
   lastVoices_ = voices.size();
   if (!device_) return;
   SDL_LockAudioDevice(device_);
-  mixer_.setVoices(voices, audio.listenerVolume() * masterVolume);
+  mixer_.setVoices(voices);
+  mixer_.setEcho(audio.echo());
   SDL_UnlockAudioDevice(device_);
 }
 
 void AudioOutSdl::setPaused(bool paused) {
   if (paused == paused_) return;
   paused_ = paused;
-  if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+  if (!device_) return;
+  // The mix fades out and stands still; the device keeps pulling (silence) meanwhile.
+  SDL_LockAudioDevice(device_);
+  mixer_.setHeld(paused);
+  SDL_UnlockAudioDevice(device_);
 }
 
 void AudioOutSdl::callback(void* self, std::uint8_t* stream, int bytes) {
   auto* out = static_cast<AudioOutSdl*>(self);
-  out->mixer_.mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float)));
+  out->mixer_.mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
 }
 
 }  // namespace quarry::frontend

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Sound output through SDL audio: a callback pulls the mixer. Without a device (a
+// Sound output through SDL audio: a callback pulls the stereo mix. Without a device (a
 // headless machine, Xvfb) it stays silent and says so once.
 
 #include <cstdint>
@@ -23,10 +23,12 @@ class AudioOutSdl {
 
   /// Opens the default device; false (and `note` says why) leaves it silent.
   bool open(std::string& note);
-  /// Hands the runtime's voices of this frame to the mixer (game thread, after the tick):
-  /// all at `masterVolume` of the listener volume, the music at `musicVolume` too.
-  void update(const AudioState& audio, float masterVolume = 1.0f, float musicVolume = 1.0f);
-  /// Holds the sound where it is (the game is held behind a full-screen ad) or lets it go on.
+  /// Hands the runtime's voices of this frame to the mixer (game thread, after the tick),
+  /// placed around `listener` at the `levels` of their buses.
+  void update(const AudioState& audio, const ListenerPose& listener = {},
+              const MixLevels& levels = {});
+  /// Holds the sound where it is (the game is held behind a full-screen ad), fading it out
+  /// and back in, or lets it go on.
   void setPaused(bool paused);
   bool active() const { return device_ != 0; }
   std::size_t voicesPlaying() const { return lastVoices_; }

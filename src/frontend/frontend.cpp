@@ -330,7 +330,13 @@ void Frontend::endFrame() {
   input.focusLost = false;
   const SettingsValues& s = world_.service<PlayerSettings>().values();
   impl_->audio.setPaused(world_.held());  // the game's sound stands still with it
-  impl_->audio.update(world_.audio(), s.masterVolume, s.musicVolume);
+  MixLevels levels;
+  levels.master = s.masterVolume;
+  levels.music = s.musicVolume;
+  levels.effects = s.effectsVolume;
+  levels.listener = world_.audio().listenerVolume();
+  levels.soundSwitch = world_.audio().soundSwitch();
+  impl_->audio.update(world_.audio(), listenerOf(world_), levels);
   figures_.voices = static_cast<int>(impl_->audio.voicesPlaying());
   const auto unknown = impl_->audio.clips().unknownRecipes();
   for (; impl_->unknownReported < unknown.size(); ++impl_->unknownReported)

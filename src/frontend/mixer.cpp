@@ -11,60 +11,190 @@
 #include "frontend/synth.h"
 #include "runtime/audio/audio_state.h"
 #include "runtime/core/digest.h"
+#include "runtime/core/handles.h"
+#include "runtime/core/world.h"
 
 namespace quarry::frontend {
 
-void Mixer::setVoices(const std::vector<MixVoice>& voices, float listenerVolume) {
+float MixLevels::busGain(AudioBus bus) const {
+  auto unit = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; };
+  switch (bus) {
+    case AudioBus::Interface:
+      return unit(master) * unit(soundSwitch);
+    case AudioBus::Music:
+      return unit(master) * unit(listener) * unit(music);
+    case AudioBus::Effects:
+    default:
+      return unit(master) * unit(listener) * unit(effects);
+  }
+}
+
+ListenerPose listenerOf(World& world) {
+  Camera* best = nullptr;
+  for (SceneObject* o : world.objectsInOrder()) {
+    if (!o->activeInHierarchy() || o->isPendingDestroy()) continue;
+    for (const auto& component : o->components())
+      if (auto* c = dynamic_cast<Camera*>(component.get());
+          c && c->enabled() && (!best || c->priority > best->priority))
+        best = c;
+  }
+  ListenerPose pose;
+  if (!best) return pose;
+  const Transform& t = best->transform();
+  pose.position = t.position();
+  pose.right = t.rotation() * Vec3{-1.0f, 0.0f, 0.0f};
+  return pose;
+}
+
+void placeVoice(const AudioState::Voice& v, const Vec3& at, const ListenerPose& listener,
+                const MixLevels& levels, float& left, float& right) {
+  const AudioState::Settings& s = v.settings;
+  const float gain = levels.busGain(s.bus) * std::max(0.0f, s.volume);
+  left = right = gain;
+  if (!s.spatial || gain <= 0.0f) return;
+  const Vec3 to = at - listener.position;
+  const float d = glm::length(to);
+  const float near = std::max(0.1f, s.minDistance), far = std::max(near + 1.0f, s.maxDistance);
+  float fall = d <= near ? 1.0f : near / d;
+  fall *= std::clamp((far - d) / (0.25f * far), 0.0f, 1.0f);  // gone by maxDistance
+  // Equal power by the side it is on; never quite silent in either ear.
+  const float side =
+      d > 1e-3f ? 0.8f * std::clamp(glm::dot(to / d, listener.right), -1.0f, 1.0f) : 0.0f;
+  const float angle = (side + 1.0f) * 0.25f * 3.14159265f;
+  left = gain * fall * std::min(1.0f, 1.41421356f * std::cos(angle));
+  right = gain * fall * std::min(1.0f, 1.41421356f * std::sin(angle));
+}
+
+void Mixer::setVoices(const std::vector<MixVoice>& voices) {
   std::vector<Playing> next;
-  next.reserve(voices.size());
+  next.reserve(voices.size() + playing_.size());
   for (const MixVoice& v : voices) {
     if (!v.samples || v.samples->empty()) continue;
     auto it = std::find_if(playing_.begin(), playing_.end(),
-                           [&](const Playing& p) { return p.voice.id == v.id; });
+                           [&](const Playing& p) { return p.voice.id == v.id && !p.leaving; });
     if (it != playing_.end()) {
       Playing p = *it;
-      p.voice.volume = v.volume;
+      p.voice.gainLeft = v.gainLeft;
+      p.voice.gainRight = v.gainRight;
+      p.voice.pitch = v.pitch;
       p.voice.loop = v.loop;
       p.voice.paused = v.paused;
       p.voice.samples = v.samples;
       next.push_back(std::move(p));
-    } else {
-      std::size_t cursor = static_cast<std::size_t>(std::max(0.0, v.offsetSeconds) * kSampleRate);
-      if (v.loop) cursor %= v.samples->size();
-      if (cursor >= v.samples->size()) continue;  // already over
-      next.push_back({v, cursor});
+      continue;
     }
+    const double size = static_cast<double>(v.samples->size());
+    double cursor = std::max(0.0, v.offsetSeconds) * kSampleRate;
+    if (v.loop) cursor = std::fmod(cursor, size);
+    if (cursor >= size) continue;  // already over
+    Playing p{v, cursor};
+    // A voice from its first sample starts as its clip does; one joined part-way (a loop
+    // the mixer first sees late, a sound made while it played) fades in.
+    if (cursor < 1.0 && !v.paused) {
+      p.left = v.gainLeft;
+      p.right = v.gainRight;
+    }
+    next.push_back(std::move(p));
+  }
+  // What left the list fades out from where it is.
+  for (Playing& p : playing_) {
+    const bool kept = std::any_of(next.begin(), next.end(),
+                                  [&](const Playing& n) { return n.voice.id == p.voice.id; });
+    if (kept || (p.left <= 0.0f && p.right <= 0.0f)) continue;
+    p.leaving = true;
+    next.push_back(std::move(p));
   }
   playing_ = std::move(next);
-  listener_ = std::clamp(listenerVolume, 0.0f, 1.0f);
+}
+
+void Mixer::addEcho(float* out, std::size_t n) {
+  // Two taps a little apart in the two ears, fed back: a rock hall's slap and tail.
+  constexpr std::size_t kLeft = kSampleRate * 23 / 100, kRight = kSampleRate * 17 / 100;
+  if (echoLine_.empty()) echoLine_.assign(2 * kLeft, 0.0f);
+  const std::size_t size = kLeft;
+  const float feedback = 0.42f;
+  const float settle = 1.0f / (0.3f * static_cast<float>(kSampleRate));
+  for (std::size_t i = 0; i < n; ++i) {
+    echo_ = echo_ < echoWanted_ ? std::min(echoWanted_, echo_ + settle)
+                                : std::max(echoWanted_, echo_ - settle);
+    const std::size_t readL = echoAt_, readR = (echoAt_ + (kLeft - kRight)) % size;
+    const float l = echoLine_[2 * readL], r = echoLine_[2 * readR + 1];
+    // The line goes on ringing out after the place asks for no more echo.
+    echoLine_[2 * echoAt_] = send_[2 * i] * echo_ + r * feedback;
+    echoLine_[2 * echoAt_ + 1] = send_[2 * i + 1] * echo_ + l * feedback;
+    out[2 * i] += 0.55f * l;
+    out[2 * i + 1] += 0.55f * r;
+    echoAt_ = (echoAt_ + 1) % size;
+  }
 }
 
 void Mixer::mix(float* out, int frames) {
-  std::fill(out, out + frames, 0.0f);
+  const std::size_t n = static_cast<std::size_t>(std::max(0, frames));
+  std::fill(out, out + 2 * n, 0.0f);
+  const float glide = 1.0f / (kGlideSeconds * static_cast<float>(kSampleRate));
+  auto toward = [glide](float now, float target) {
+    return now < target ? std::min(target, now + glide) : std::max(target, now - glide);
+  };
+  // Held and faded out: nothing moves on.
+  if (held_ && holdGain_ <= 0.0f) return;
+  const bool echoing = echo_ > 0.0f || echoWanted_ > 0.0f;
+  if (echoing)
+    send_.assign(2 * n, 0.0f);
+  else
+    echoLine_.clear();  // rung out: a later cave starts from silence
   for (Playing& p : playing_) {
-    if (p.voice.paused) continue;
     const auto& s = *p.voice.samples;
-    for (int i = 0; i < frames; ++i) {
-      if (p.cursor >= s.size()) {
+    const double size = static_cast<double>(s.size());
+    const bool still = p.voice.paused || p.leaving;
+    const float wantL = still ? 0.0f : p.voice.gainLeft, wantR = still ? 0.0f : p.voice.gainRight;
+    const double step = std::clamp(static_cast<double>(p.voice.pitch), 0.05, 4.0);
+    for (std::size_t i = 0; i < n; ++i) {
+      p.left = toward(p.left, wantL);
+      p.right = toward(p.right, wantR);
+      if (p.voice.paused && p.left <= 0.0f && p.right <= 0.0f) break;  // holds its place
+      if (p.cursor >= size) {
         if (!p.voice.loop) break;
-        p.cursor = 0;
+        p.cursor = std::fmod(p.cursor, size);
       }
-      out[i] += static_cast<float>(s[p.cursor++]) * kSampleUnit * p.voice.volume;
+      const std::size_t k = static_cast<std::size_t>(p.cursor);
+      const float frac = static_cast<float>(p.cursor - static_cast<double>(k));
+      const std::size_t k1 = k + 1 < s.size() ? k + 1 : (p.voice.loop ? 0 : k);
+      const float a = static_cast<float>(s[k]), b = static_cast<float>(s[k1]);
+      const float x = (a + (b - a) * frac) * kSampleUnit;
+      out[2 * i] += x * p.left;
+      out[2 * i + 1] += x * p.right;
+      if (echoing && p.voice.echoes) {
+        send_[2 * i] += x * p.left;
+        send_[2 * i + 1] += x * p.right;
+      }
+      p.cursor += step;
     }
   }
+  if (echoing) addEcho(out, n);
   playing_.erase(std::remove_if(playing_.begin(), playing_.end(),
                                 [](const Playing& p) {
-                                  return !p.voice.loop && p.cursor >= p.voice.samples->size();
+                                  const bool over =
+                                      !p.voice.loop &&
+                                      p.cursor >= static_cast<double>(p.voice.samples->size());
+                                  const bool faded = p.leaving && p.left <= 0.0f && p.right <= 0.0f;
+                                  return over || faded;
                                 }),
                  playing_.end());
-  // Listener volume glides over the buffer; a soft limiter keeps many voices from clipping.
-  const float from = appliedListener_, to = listener_;
-  for (int i = 0; i < frames; ++i) {
-    const float g = from + (to - from) * (static_cast<float>(i + 1) / static_cast<float>(frames));
-    const float v = out[i] * g;
-    out[i] = v / (1.0f + std::fabs(v) * 0.25f);
+  // The hold's fade, then the limiter: its gain drops at once to what keeps a peak under
+  // the ceiling and comes back over a tenth of a second.
+  const float holdStep = 1.0f / (0.02f * static_cast<float>(kSampleRate));
+  const float release = 1.0f - std::exp(-1.0f / (0.1f * static_cast<float>(kSampleRate)));
+  for (std::size_t i = 0; i < n; ++i) {
+    holdGain_ = held_ ? std::max(0.0f, holdGain_ - holdStep) : std::min(1.0f, holdGain_ + holdStep);
+    float l = out[2 * i] * holdGain_, r = out[2 * i + 1] * holdGain_;
+    const float peak = std::max(std::fabs(l), std::fabs(r));
+    const float need = peak > kCeiling ? kCeiling / peak : 1.0f;
+    limiterGain_ = need < limiterGain_ ? need : limiterGain_ + (need - limiterGain_) * release;
+    l *= limiterGain_;
+    r *= limiterGain_;
+    out[2 * i] = std::clamp(l, -kCeiling, kCeiling);
+    out[2 * i + 1] = std::clamp(r, -kCeiling, kCeiling);
   }
-  appliedListener_ = to;
 }
 
 Samples toSamples(const std::vector<float>& samples) {
@@ -154,6 +284,14 @@ void ClipBank::add(const std::string& key, const std::string& recipe, Samples sa
 }
 
 void ClipBank::makeInBackground(std::vector<AudioClip> clips) {
+#ifdef __EMSCRIPTEN__
+  // The page has no threads: one clip a frame (see makeOnePending), so that neither the
+  // first frame nor any later one waits for them all; a clip wanted sooner is made when
+  // first asked for.
+  if (!pending_.empty()) return;
+  pending_ = std::move(clips);
+  return;
+#endif
   if (worker_.joinable()) return;
   {
     std::lock_guard lock(mutex_);
@@ -170,15 +308,25 @@ void ClipBank::makeInBackground(std::vector<AudioClip> clips) {
       add(keyOf(c), c.synth, std::move(s), known);
     }
   };
-#ifdef __EMSCRIPTEN__
-  make();  // the web build has no threads: the clips are made now, before the first frame
-#else
   worker_ = std::thread(std::move(make));
-#endif
+}
+
+void ClipBank::makeOnePending() {
+  while (!pending_.empty()) {
+    const AudioClip c = pending_.front();
+    pending_.erase(pending_.begin());
+    {
+      std::lock_guard lock(mutex_);
+      if (clips_.count(keyOf(c))) continue;
+    }
+    samplesFor(c);
+    return;
+  }
 }
 
 void ClipBank::waitForBackground() {
   if (worker_.joinable()) worker_.join();
+  while (!pending_.empty()) makeOnePending();
 }
 
 Samples ClipBank::samplesFor(const AudioClip& clip) {
@@ -204,16 +352,31 @@ std::vector<std::string> ClipBank::unknownRecipes() const {
   return unknown_;
 }
 
-std::vector<MixVoice> ClipBank::voicesOf(const AudioState& audio, float musicVolume) {
+std::vector<MixVoice> ClipBank::voicesOf(const AudioState& audio, const ListenerPose& listener,
+                                         const MixLevels& levels) {
+  makeOnePending();
   std::vector<MixVoice> out;
   out.reserve(audio.voices().size());
   for (const auto& v : audio.voices()) {
     if (!v.clip) continue;
     Samples samples = samplesFor(*v.clip);
     if (!samples) continue;  // still being made: it joins at its place once it is
-    const TimeUnits at = v.paused ? v.pausedAt : audio.now();
-    const float volume = v.volume * (v.music ? std::clamp(musicVolume, 0.0f, 1.0f) : 1.0f);
-    out.push_back({v.id, std::move(samples), toSeconds(at - v.start), volume, v.loop, v.paused});
+    Vec3 at = listener.position;
+    if (v.settings.spatial && v.settings.placed)
+      at = v.settings.position;
+    else if (v.settings.spatial)
+      if (auto* owner = static_cast<Component*>(handles::resolve(v.source)))
+        at = owner->transform().position();
+    MixVoice m;
+    m.id = v.id;
+    m.samples = std::move(samples);
+    m.offsetSeconds = v.played;
+    placeVoice(v, at, listener, levels, m.gainLeft, m.gainRight);
+    m.pitch = v.settings.pitch;
+    m.loop = v.settings.loop;
+    m.paused = v.paused;
+    m.echoes = v.settings.bus == AudioBus::Effects;
+    out.push_back(std::move(m));
   }
   return out;
 }

@@ -71,6 +71,14 @@ out vec2 vUV;
 #if TEXMODE == 4
 out vec4 vLayers;
 #endif
+#ifdef NORMALMAP
+layout(location = 12) in vec4 aTangent;
+out vec3 vNormal;
+out vec3 vTangent;
+out vec3 vBitangent;
+out vec3 vAlbedo;
+out float vOcclusion;
+#endif
 void main() {
   vec4 w = iModel * vec4(aPos, 1.0);
   vec3 n = normalize(mat3(iN0.xyz, iN1.xyz, iN2.xyz) * aNormal);
@@ -116,6 +124,28 @@ void main() {
 #elif TEXMODE == 4
   vUV = w.xz;
   vLayers = aLayers / max(dot(aLayers, vec4(1.0)), 0.001);
+#endif
+#ifdef NORMALMAP
+  // The surface's frame for its normal map: the model's tangents, or the axes along which
+  // a projection lays its picture on.
+  vNormal = n;
+#if TEXMODE == 1
+  vTangent = normalize(mat3(iModel) * aTangent.xyz);
+  vBitangent = cross(n, vTangent) * aTangent.w;
+#else
+#if TEXMODE == 2
+  vec3 f = abs(aNormal);
+  mat3 axes = mat3(iModel);
+#else
+  vec3 f = abs(n);
+  mat3 axes = mat3(1.0);
+#endif
+  bool fx = f.x > f.y && f.x > f.z, fy = !fx && f.y > f.z;
+  vTangent = normalize(axes * (fx ? vec3(0.0, 0.0, 1.0) : vec3(1.0, 0.0, 0.0)));
+  vBitangent = normalize(axes * (fy ? vec3(0.0, 0.0, 1.0) : vec3(0.0, 1.0, 0.0)));
+#endif
+  vAlbedo = albedo;
+  vOcclusion = occlusion;
 #endif
   gl_Position = uViewProj * w;
 }
@@ -163,6 +193,18 @@ in vec4 vLayers;
 #ifdef RIPPLES
 uniform vec2 uDrift;
 #endif
+#ifdef NORMALMAP
+uniform sampler2D uNormalMap;
+uniform vec3 uLightDir;
+uniform vec3 uSun;
+uniform vec3 uSkyLight;
+uniform vec3 uGroundLight;
+in vec3 vNormal;
+in vec3 vTangent;
+in vec3 vBitangent;
+in vec3 vAlbedo;
+in float vOcclusion;
+#endif
 // A filmic curve with the display's gamma in it (no pow per pixel).
 vec3 filmic(vec3 x) {
   x = max(vec3(0.0), x - 0.004);
@@ -171,11 +213,20 @@ vec3 filmic(vec3 x) {
 void main() {
   float fog = clamp(vFog, 0.0, 1.0) * 0.9;
 #ifdef FILMIC
-  vec3 lit = vColor.rgb;
-#ifdef SHADOWS
-  lit += vDirect * sunLight();
+#ifdef NORMALMAP
+  // Light per pixel, by the normal map's normal.
+  vec3 tn = texture(uNormalMap, vUV).xyz * 2.0 - 1.0;
+  vec3 n = normalize(vTangent * tn.x + vBitangent * tn.y + vNormal * tn.z);
+  vec3 lit = vAlbedo * mix(uGroundLight, uSkyLight, 0.5 + 0.5 * n.y) * vOcclusion;
+  vec3 direct = vAlbedo * uSun * max(dot(n, uLightDir), 0.0);
 #else
-  lit += vDirect;
+  vec3 lit = vColor.rgb;
+  vec3 direct = vDirect;
+#endif
+#ifdef SHADOWS
+  lit += direct * sunLight();
+#else
+  lit += direct;
 #endif
 #if TEXMODE == 4
   lit *= texture(uBase, vUV * uLayerTile.x).rgb * uLayerColor[0] * vLayers.x +
@@ -294,12 +345,45 @@ void main() {
 }
 )";
 
+// With AO (HIGH) the same pass darkens creases and contact: each pixel's distance against
+// four pairs around it, a third of a metre away in the world, from the picture's depth.
 const char* kFxaaFragment = R"(in vec2 vUV;
 uniform sampler2D uPicture;
 uniform vec2 uTexel;
 out vec4 fragColor;
+#ifdef AO
+uniform sampler2D uDepth;
+uniform vec2 uDepthToDistance;
+uniform float uFocal;
+float distanceAt(vec2 uv) {
+  return uDepthToDistance.x / (texture(uDepth, uv).r * 2.0 - 1.0 + uDepthToDistance.y);
+}
+float occlusion() {
+  float d = texture(uDepth, vUV).r;
+  if (d >= 1.0) return 1.0;
+  float z = uDepthToDistance.x / (d * 2.0 - 1.0 + uDepthToDistance.y);
+  vec2 r = uTexel * clamp(0.3 * uFocal / z, 1.5, 24.0);
+  // The ring turned from pixel to pixel, so that no copy of an edge shows.
+  float turn = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+  float hidden = 0.0;
+  for (int k = 0; k < 4; ++k) {
+    float a = (float(k) + turn) * 0.785398;
+    vec2 o = vec2(cos(a), sin(a)) * r;
+    float za = distanceAt(vUV + o);
+    float zb = distanceAt(vUV - o);
+    // Across a plane the reciprocal of the distance is linear on screen: in a crease the
+    // pixel lies behind the midpoint of two samples on either side (metres behind it).
+    float crease = (0.5 * (1.0 / za + 1.0 / zb) - 1.0 / z) * z * z;
+    float apart = max(abs(za - z), abs(zb - z));
+    hidden += clamp(crease * 4.0, 0.0, 1.0) * (1.0 - smoothstep(0.4, 1.2, apart));
+  }
+  return 1.0 - 0.4 * hidden * 0.25;
+}
+#else
+float occlusion() { return 1.0; }
+#endif
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
-void main() {
+vec3 antialiased() {
   vec3 m = texture(uPicture, vUV).rgb;
   float nw = luma(texture(uPicture, vUV + vec2(-1.0, -1.0) * uTexel).rgb);
   float ne = luma(texture(uPicture, vUV + vec2(1.0, -1.0) * uTexel).rgb);
@@ -308,10 +392,7 @@ void main() {
   float lm = luma(m);
   float lo = min(lm, min(min(nw, ne), min(sw, se)));
   float hi = max(lm, max(max(nw, ne), max(sw, se)));
-  if (hi - lo < max(0.04, hi * 0.12)) {
-    fragColor = vec4(m, 1.0);
-    return;
-  }
+  if (hi - lo < max(0.04, hi * 0.12)) return m;
   vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
   float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
   dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), -8.0, 8.0) * uTexel;
@@ -320,7 +401,10 @@ void main() {
   vec3 b = 0.5 * a + 0.25 * (texture(uPicture, vUV - dir * 0.5).rgb +
                              texture(uPicture, vUV + dir * 0.5).rgb);
   float lb = luma(b);
-  fragColor = vec4((lb < lo || lb > hi) ? a : b, 1.0);
+  return (lb < lo || lb > hi) ? a : b;
+}
+void main() {
+  fragColor = vec4(antialiased() * occlusion(), 1.0);
 }
 )";
 
@@ -442,6 +526,8 @@ RenderQuality RenderQuality::forPreset(settings::Quality preset) {
       q.textures = false;
       q.anisotropy = 1.0f;
       q.antialias = false;
+      q.normalMaps = false;
+      q.ambientOcclusion = false;
       q.particles = 0.0f;
       return q;
     case settings::Quality::Medium:
@@ -452,6 +538,8 @@ RenderQuality RenderQuality::forPreset(settings::Quality preset) {
       q.softShadows = false;
       q.anisotropy = 4.0f;
       q.particles = 0.5f;
+      q.normalMaps = false;
+      q.ambientOcclusion = false;
 
       return q;
     case settings::Quality::High:
@@ -466,13 +554,14 @@ namespace {
 /// The programs' keys: what changes a shader.
 bool sameLook(const RenderQuality& a, const RenderQuality& b) {
   return a.filmic == b.filmic && (a.shadowMapSize > 0) == (b.shadowMapSize > 0) &&
-         a.softShadows == b.softShadows;
+         a.softShadows == b.softShadows && a.normalMaps == b.normalMaps &&
+         a.ambientOcclusion == b.ambientOcclusion;
 }
 }  // namespace
 
 void RendererGl::releasePrograms(Programs& p) {
-  for (unsigned prog : {p.flat, p.textured, p.box, p.world, p.terrain, p.water, p.depth, p.sky,
-                        p.particles, p.fxaa})
+  for (unsigned prog : {p.flat, p.textured, p.box, p.world, p.terrain, p.water, p.texturedBumps,
+                        p.boxBumps, p.worldBumps, p.depth, p.sky, p.particles, p.fxaa})
     if (prog) glDeleteProgram(prog);
   p = Programs{};
 }
@@ -493,7 +582,7 @@ RendererGl::~RendererGl() {
   if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
   if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
   if (sceneColor_) glDeleteTextures(1, &sceneColor_);
-  if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
+  if (sceneDepth_) glDeleteTextures(1, &sceneDepth_);
 }
 
 bool RendererGl::compilePrograms(const RenderQuality& q, std::string& error) {
@@ -501,17 +590,21 @@ bool RendererGl::compilePrograms(const RenderQuality& q, std::string& error) {
   std::string look = q.filmic ? "#define FILMIC\n" : "";
   if (q.shadowMapSize > 0) look += "#define SHADOWS\n";
   if (q.shadowMapSize > 0 && q.softShadows) look += "#define SOFT\n";
+  const bool bumps = q.filmic && q.normalMaps;
   auto mesh = [&](int texmode, const char* more = "") {
     return link(kMeshVertex, kMeshFragment,
                 look + more + "#define TEXMODE " + std::to_string(texmode) + "\n", error);
   };
-  const bool ok = (p.flat = mesh(0)) && (p.textured = mesh(1)) && (p.box = mesh(2)) &&
-                  (p.world = mesh(3)) && (p.terrain = mesh(4)) &&
-                  (p.water = mesh(3, "#define RIPPLES\n")) &&
-                  (p.depth = link(kDepthVertex, kDepthFragment, "", error)) &&
-                  (p.sky = link(kSkyVertex, kSkyFragment, look, error)) &&
-                  (p.particles = link(kParticleVertex, kParticleFragment, "", error)) &&
-                  (p.fxaa = link(kFxaaVertex, kFxaaFragment, "", error));
+  const bool ok =
+      (p.flat = mesh(0)) && (p.textured = mesh(1)) && (p.box = mesh(2)) && (p.world = mesh(3)) &&
+      (p.terrain = mesh(4)) && (p.water = mesh(3, "#define RIPPLES\n")) &&
+      (!bumps || ((p.texturedBumps = mesh(1, "#define NORMALMAP\n")) &&
+                  (p.boxBumps = mesh(2, "#define NORMALMAP\n")) &&
+                  (p.worldBumps = mesh(3, "#define NORMALMAP\n")))) &&
+      (p.depth = link(kDepthVertex, kDepthFragment, "", error)) &&
+      (p.sky = link(kSkyVertex, kSkyFragment, look, error)) &&
+      (p.particles = link(kParticleVertex, kParticleFragment, "", error)) &&
+      (p.fxaa = link(kFxaaVertex, kFxaaFragment, q.ambientOcclusion ? "#define AO\n" : "", error));
   if (!ok) {
     releasePrograms(p);
     return false;
@@ -808,6 +901,7 @@ std::uint64_t RendererGl::prepare(World& world, int width, int height) {
   width_ = width;
   height_ = height;
   viewProj_ = viewProj;
+  projection_ = cam.projection;
   camPosition_ = cam.position;
   camForward_ = forward;
   camRight_ = right;
@@ -868,6 +962,7 @@ void RendererGl::useMeshProgram(unsigned program) {
     glUniform1i(loc("uShadowMap"), 1);
   }
   glUniform1i(loc("uBase"), 0);
+  glUniform1i(loc("uNormalMap"), 6);
 }
 
 void RendererGl::drawBucket(const Bucket& b, unsigned program) {
@@ -875,6 +970,11 @@ void RendererGl::drawBucket(const Bucket& b, unsigned program) {
   if (b.instances.empty() || !m.vao) return;
   if (b.material >= 0 && b.pass != kCaster) {
     const auto* surface = surfaces_[static_cast<std::size_t>(b.material)];
+    if (surface->normal.id) {
+      glActiveTexture(GL_TEXTURE6);
+      glBindTexture(GL_TEXTURE_2D, surface->normal.id);
+      glActiveTexture(GL_TEXTURE0);
+    }
     glBindTexture(GL_TEXTURE_2D, surface->base.id ? surface->base.id : textures_.white());
     glUniform1f(glGetUniformLocation(program, "uTile"), 1.0f / surface->material->tile);
     if (surface->material->ripples)
@@ -895,11 +995,20 @@ void RendererGl::drawBucket(const Bucket& b, unsigned program) {
                           static_cast<GLsizei>(b.instances.size()));
 }
 
-void RendererGl::drawModels(bool casters, bool blended, bool layered, unsigned program) {
+void RendererGl::drawModels(bool casters, bool blended, int kind, unsigned program) {
+  const bool layered = kind == kLayered;
   for (const ModelDraw& d : models_) {
     if (casters ? !d.caster : !d.visible) continue;
     const GpuMaterial* mat = d.material;
-    if ((mat && !mat->layers.empty()) != layered) continue;
+    // Layered ones are drawn apart, and (when they are drawn) normal-mapped ones.
+    const bool bumpy = mat && mat->normal.id && quality_.normalMaps && programs_.texturedBumps;
+    const int its = mat && !mat->layers.empty() ? kLayered : bumpy ? kBumpy : kPlain;
+    if (casters ? (its == kLayered) != layered : its != kind) continue;
+    if (kind == kBumpy) {
+      glActiveTexture(GL_TEXTURE6);
+      glBindTexture(GL_TEXTURE_2D, mat->normal.id);
+      glActiveTexture(GL_TEXTURE0);
+    }
     if (layered && !casters) {
       // Each layer's picture and size from the materials table; a missing one is white.
       float tile[4] = {1, 1, 1, 1};
@@ -983,8 +1092,8 @@ void RendererGl::drawShadowMap() {
                      glm::value_ptr(shadowViewProj_));
   for (const auto& b : buckets_)
     if (b.pass == kCaster) drawBucket(b, programs_.depth);
-  drawModels(true, false, false, programs_.depth);
-  drawModels(true, false, true, programs_.depth);
+  drawModels(true, false, kPlain, programs_.depth);
+  drawModels(true, false, kLayered, programs_.depth);
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -995,7 +1104,7 @@ void RendererGl::ensureTargets() {
   if (!sceneFbo_) {
     glGenFramebuffers(1, &sceneFbo_);
     glGenTextures(1, &sceneColor_);
-    glGenRenderbuffers(1, &sceneDepth_);
+    glGenTextures(1, &sceneDepth_);
   }
   glBindTexture(GL_TEXTURE_2D, sceneColor_);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -1003,11 +1112,17 @@ void RendererGl::ensureTargets() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width_, height_);
+  // Depth as a texture: the ambient occlusion of HIGH reads it.
+  glBindTexture(GL_TEXTURE_2D, sceneDepth_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width_, height_, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, sceneDepth_, 0);
 }
 
 void RendererGl::draw() {
@@ -1053,8 +1168,11 @@ void RendererGl::draw() {
     if (material < 0) return programs_.flat;
     const auto* m = surfaces_[static_cast<std::size_t>(material)]->material;
     if (m->ripples) return programs_.water;
-    return m->projection == scene_io::SurfaceMaterial::Projection::World ? programs_.world
-                                                                         : programs_.box;
+    const bool world = m->projection == scene_io::SurfaceMaterial::Projection::World;
+    if (quality_.normalMaps && programs_.boxBumps &&
+        surfaces_[static_cast<std::size_t>(material)]->normal.id)
+      return world ? programs_.worldBumps : programs_.boxBumps;
+    return world ? programs_.world : programs_.box;
   };
   // The back faces of closed shapes are left out: they lie behind the front ones, and the
   // software rasterizer would shade them before the front ones cover them. Planes and
@@ -1074,9 +1192,13 @@ void RendererGl::draw() {
   }
   if (!models_.empty()) {
     useMeshProgram(current = programs_.textured);
-    drawModels(false, false, false, programs_.textured);
+    drawModels(false, false, kPlain, programs_.textured);
     useMeshProgram(current = programs_.terrain);
-    drawModels(false, false, true, programs_.terrain);
+    drawModels(false, false, kLayered, programs_.terrain);
+    if (quality_.normalMaps && programs_.texturedBumps) {
+      useMeshProgram(current = programs_.texturedBumps);
+      drawModels(false, false, kBumpy, programs_.texturedBumps);
+    }
   }
   glDisable(GL_CULL_FACE);
   // Sky: one triangle over the screen at the far plane, where nothing solid was drawn.
@@ -1105,7 +1227,7 @@ void RendererGl::draw() {
   }
   if (!models_.empty()) {
     useMeshProgram(programs_.textured);
-    drawModels(false, true, false, programs_.textured);
+    drawModels(false, true, kPlain, programs_.textured);
   }
   glDisable(GL_CULL_FACE);
   // Particles: see-through ones far first, then light added by sparks and glints.
@@ -1151,6 +1273,17 @@ void RendererGl::draw() {
     glUniform1i(glGetUniformLocation(programs_.fxaa, "uPicture"), 0);
     glUniform2f(glGetUniformLocation(programs_.fxaa, "uTexel"), 1.0f / static_cast<float>(width_),
                 1.0f / static_cast<float>(height_));
+    if (quality_.ambientOcclusion) {
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, sceneDepth_);
+      glActiveTexture(GL_TEXTURE0);
+      glUniform1i(glGetUniformLocation(programs_.fxaa, "uDepth"), 1);
+      // From the depth buffer's value to the distance along the view: the projection's terms.
+      glUniform2f(glGetUniformLocation(programs_.fxaa, "uDepthToDistance"), projection_[3][2],
+                  projection_[2][2]);
+      glUniform1f(glGetUniformLocation(programs_.fxaa, "uFocal"),
+                  projection_[1][1] * 0.5f * static_cast<float>(height_));
+    }
     glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glEnable(GL_DEPTH_TEST);

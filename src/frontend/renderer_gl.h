@@ -49,7 +49,9 @@ struct RenderQuality {
   bool textures = true;       ///< models' and materials' textures (else their colours)
   float anisotropy = 8.0f;    ///< texture filtering (1 none)
   bool antialias = true;      ///< FXAA over the 3D picture
-  float particles = 1.0f;     ///< share of each emitter's particles drawn (0 none)
+  bool normalMaps = true;     ///< light per pixel by the normal maps of models and materials
+  bool ambientOcclusion = true;  ///< screen-space occlusion in the antialiasing pass (HIGH)
+  float particles = 1.0f;        ///< share of each emitter's particles drawn (0 none)
   static RenderQuality forPreset(settings::Quality preset);
 };
 
@@ -140,12 +142,15 @@ class RendererGl {
   struct Programs {
     unsigned flat = 0, textured = 0, box = 0, world = 0;  ///< meshes: colour / uv / box / world
     unsigned terrain = 0, water = 0;  ///< layers blended by weight; drifting ripples
+    unsigned texturedBumps = 0, boxBumps = 0, worldBumps = 0;  ///< with normal maps (HIGH)
     unsigned depth = 0, sky = 0, particles = 0, fxaa = 0;
     bool ready = false;
   };
   Bucket& bucket(int shape, int pass, int material);
   void drawBucket(const Bucket& b, unsigned program);
-  void drawModels(bool casters, bool blended, bool layered, unsigned program);
+  /// Model primitives of one kind: plain, a terrain's layers, or normal-mapped.
+  enum ModelKind { kPlain, kLayered, kBumpy };
+  void drawModels(bool casters, bool blended, int kind, unsigned program);
   void useMeshProgram(unsigned program);
   void drawShadowMap();
   void ensureTargets();
@@ -175,7 +180,7 @@ class RendererGl {
   int targetW_ = 0, targetH_ = 0;
   // What prepare gathered for draw.
   int width_ = 1, height_ = 1;
-  Mat4 viewProj_{1.0f}, shadowViewProj_{1.0f};
+  Mat4 viewProj_{1.0f}, shadowViewProj_{1.0f}, projection_{1.0f};
   Vec3 camPosition_{0.0f}, camForward_{0.0f, 0.0f, -1.0f}, camRight_{1, 0, 0}, camUp_{0, 1, 0};
   bool shadows_ = false;
   float seconds_ = 0.0f;  ///< the real clock, for the water's drift

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "frontend/synth.h"
 
+#include "frontend/synth_kit.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,39 +13,7 @@ namespace quarry::frontend {
 
 namespace {
 
-constexpr double kTau = 6.283185307179586;
-
-/// A small deterministic noise source (the same sound every run).
-struct Noise {
-  std::uint32_t state = 0x9E3779B9u;
-  float next() {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return static_cast<float>(state) / 2147483648.0f - 1.0f;
-  }
-};
-
-double noteHz(int semitonesFromA4) {
-  return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0);
-}
-
-/// Attack / release envelope in seconds over a note of `len` seconds at time t.
-float envelope(double t, double len, double attack, double release) {
-  if (t < 0 || t >= len) return 0.0f;
-  double e = 1.0;
-  if (t < attack) e = t / attack;
-  if (len - t < release) e = std::min(e, (len - t) / release);
-  return static_cast<float>(e);
-}
-
-/// Frequencies that complete a whole number of cycles in `seconds`, so loops join.
-double loopHz(double hz, double seconds) {
-  if (seconds <= 0) return hz;
-  return std::max(1.0, std::round(hz * seconds)) / seconds;
-}
-
-using Recipe = std::function<void(std::vector<float>&, double)>;
+using namespace kit;
 
 void engine(std::vector<float>& s, double len) {
   // A low, slightly rough hum: a few harmonics of ~70 Hz with a slow wobble.
@@ -54,20 +24,6 @@ void engine(std::vector<float>& s, double len) {
     double v = 0.55 * std::sin(kTau * f * t) + 0.25 * std::sin(kTau * 2 * f * t + 0.3) +
                0.12 * std::sin(kTau * 3 * f * t + 1.1) + 0.06 * std::sin(kTau * 5 * f * t);
     s[i] = static_cast<float>(0.45 * w * v);
-  }
-}
-
-void drill(std::vector<float>& s, double len) {
-  // A buzzing whine over grinding noise, pulsing like a hammer drill.
-  Noise n;
-  const double f = loopHz(180.0, len), pulse = loopHz(18.0, len);
-  float lp = 0.0f;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const double t = static_cast<double>(i) / kSampleRate;
-    lp += 0.25f * (n.next() - lp);
-    const double saw = 2.0 * std::fmod(f * t, 1.0) - 1.0;
-    const double beat = 0.6 + 0.4 * std::sin(kTau * pulse * t);
-    s[i] = static_cast<float>(0.35 * (0.5 * saw + 0.8 * lp) * beat);
   }
 }
 
@@ -136,17 +92,6 @@ void menu(std::vector<float>& s, double len) {
   }
 }
 
-void narration(std::vector<float>& s, double len) {
-  // A calm two-tone chime announcing a voice-over.
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const double t = static_cast<double>(i) / kSampleRate;
-    const double f = t < len / 2 ? noteHz(0) : noteHz(4);
-    const double tl = t < len / 2 ? t : t - len / 2;
-    s[i] = static_cast<float>(0.25 * std::sin(kTau * f * t) * std::exp(-tl * 2.5)) *
-           envelope(t, len, 0.01, 0.05);
-  }
-}
-
 void beep(std::vector<float>& s, double len) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     const double t = static_cast<double>(i) / kSampleRate;
@@ -155,11 +100,16 @@ void beep(std::vector<float>& s, double len) {
 }
 
 const std::map<std::string, Recipe>& recipes() {
-  static const std::map<std::string, Recipe> table = {
-      {"engine", engine}, {"drill", drill},       {"debris", debris},       {"click", click},
-      {"typing", click},  {"complete", complete}, {"fail", fail},           {"menu", menu},
-      {"music", menu},    {"menu_music", menu},   {"narration", narration}, {"beep", beep},
-  };
+  static const std::map<std::string, Recipe> table = [] {
+    std::map<std::string, Recipe> t = {
+        {"engine", engine},     {"debris", debris}, {"click", click}, {"typing", click},
+        {"complete", complete}, {"fail", fail},     {"menu", menu},   {"music", menu},
+        {"menu_music", menu},   {"beep", beep},
+    };
+    for (const auto* list : {&machineRecipes(), &worldRecipes()})
+      for (const Named& r : *list) t.emplace(r.name, r.recipe);
+    return t;
+  }();
   return table;
 }
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The game's sounds, made from recipes at start-up instead of sample files: engine hum,
-// drill, debris, typing click, complete and fail jingles, the menu tune, narration tone.
+// The game's sounds, made from recipes instead of sample files: the machines' engines and
+// running gear, hydraulics, the drill and the blade, stones and material, knocks, the
+// places' ambience, the interface's clicks and cues, the jingles, the menu tune and the
+// story's bed (the recipes are in synth.cpp, synth_machines.cpp and synth_world.cpp).
 
 #include <string>
 #include <vector>

@@ -20,6 +20,8 @@ QUARRY_DESCRIBE(SettingsScreen) {
   d.field("musicSlider", &SettingsScreen::musicSlider);
   d.field("masterValue", &SettingsScreen::masterValue);
   d.field("musicValue", &SettingsScreen::musicValue);
+  d.field("effectsSlider", &SettingsScreen::effectsSlider);
+  d.field("effectsValue", &SettingsScreen::effectsValue);
   d.field("display", &SettingsScreen::display);
   d.field("vsync", &SettingsScreen::vsync);
   d.field("quality", &SettingsScreen::quality);
@@ -99,6 +101,11 @@ void SettingsScreen::onCreated() {
       settings::setMusicVolume(v);
       setText(musicValue, Percent(settings::musicVolume()));
     });
+  if (Slider* s = effectsSlider.get())
+    s->onValueChanged.push_back([this](float v) {
+      settings::setEffectsVolume(v);
+      setText(effectsValue, Percent(settings::effectsVolume()));
+    });
 }
 
 void SettingsScreen::onFrame() {
@@ -139,6 +146,7 @@ void SettingsScreen::Open() {
     ads->removeNative();
   if (Slider* s = masterSlider.get()) s->setValueWithoutNotify(settings::masterVolume());
   if (Slider* s = musicSlider.get()) s->setValueWithoutNotify(settings::musicVolume());
+  if (Slider* s = effectsSlider.get()) s->setValueWithoutNotify(settings::effectsVolume());
   smoothedFrame = 0.0f;
   ShowPage(0);
 }
@@ -204,6 +212,7 @@ void SettingsScreen::ResetControls() {
 void SettingsScreen::refresh() {
   setText(masterValue, Percent(settings::masterVolume()));
   setText(musicValue, Percent(settings::musicVolume()));
+  setText(effectsValue, Percent(settings::effectsVolume()));
   showChoice(display, settings::fullscreen() ? 1 : 0);
   showChoice(vsync, settings::vsync() ? 1 : 0);
   showChoice(quality, static_cast<int>(settings::quality()));

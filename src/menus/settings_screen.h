@@ -25,8 +25,8 @@ class SettingsScreen : public Component {
   /// The pages (0 general, 1 controls) and their tab buttons' images, in that order.
   std::vector<Ref<SceneObject>> pages;
   std::vector<Ref<Image>> tabs;
-  Ref<Slider> masterSlider, musicSlider;
-  Ref<Text> masterValue, musicValue;
+  Ref<Slider> masterSlider, musicSlider, effectsSlider;
+  Ref<Text> masterValue, musicValue, effectsValue;
   /// Choice buttons' images, one per value in value order (0 off / 1 on; 0 window / 1
   /// fullscreen; 0 low, 1 medium, 2 high; 0 ISO / 1 SAE). The chosen one is highlighted.
   std::vector<Ref<Image>> display, vsync, quality, focusPause, armPattern;

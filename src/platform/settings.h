@@ -15,6 +15,10 @@ void setMasterVolume(float volume);
 /// The menu music, 0..1, on top of the master volume; clamped.
 float musicVolume();
 void setMusicVolume(float volume);
+/// The machines, the work and the world's sounds, 0..1, on top of the master volume;
+/// clamped. (The interface's clicks and the outcome jingles follow the master alone.)
+float effectsVolume();
+void setEffectsVolume(float volume);
 
 bool fullscreen();
 void setFullscreen(bool on);

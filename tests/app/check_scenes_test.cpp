@@ -18,6 +18,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace quarry::app {
 namespace {
@@ -163,16 +164,21 @@ TEST_F(CheckScenesCopy, ADumperLoadThatRunsOutBeforeTheHeapIsFullIsRefused) {
 
 #ifdef QUARRY_HAS_FRONTEND
 TEST_F(CheckScenesCopy, SpritesAndSoundsAreThoseTheWindowHas) {
+  // Which of the clips the drill's is.
+  const auto clips = nlohmann::json::parse(test::fileText(dir / "audio.json"))["clips"];
+  std::size_t drill = 0;
+  while (drill < clips.size() && clips[drill]["synth"] != "drill") ++drill;
   const std::string sprite = change("scenes/level_selection.json", "\"lock\"", "\"lokc\"");
   const std::string sound = change("audio.json", "\"synth\": \"drill\"", "\"synth\": \"drlil\"");
   const SceneCheck r = checkAssets(dir);
   ASSERT_EQ(r.errors.size(), 2u) << ::testing::PrintToString(r.errors);
   // The value stands 9 columns after the key's quote.
   const int column = std::stoi(sound.substr(sound.find(':') + 1)) + 9;
-  EXPECT_THAT(r.errors[0], StartsWith("audio.json:" + sound.substr(0, sound.find(':')) + ":" +
-                                      std::to_string(column) +
-                                      ": $.clips[1].synth: no sound recipe \"drlil\" to make "
-                                      "the clip from (the window has "));
+  EXPECT_THAT(r.errors[0],
+              StartsWith("audio.json:" + sound.substr(0, sound.find(':')) + ":" +
+                         std::to_string(column) + ": $.clips[" + std::to_string(drill) +
+                         "].synth: no sound recipe \"drlil\" to make "
+                         "the clip from (the window has "));
   EXPECT_THAT(r.errors[1], StartsWith("scenes/level_selection.json:" + sprite + ": $.objects"));
   EXPECT_THAT(r.errors[1], ::testing::HasSubstr(".sprite: no pictogram \"lokc\" to draw (the "
                                                 "window draws "));
@@ -192,7 +198,8 @@ TEST_F(CheckScenesCopy, ModelsNodesMaterialsAndPicturesMustBeThere) {
   write("textures/grid.png", png);
   write("materials.json",
         R"({"materials": [{"name": "gravel", "baseColor": "textures/grid.png"}]})");
-  const std::string file = "templates/machines/excavator_drill2.json";
+  // A template whose pieces are primitive shapes (the machines draw models).
+  const std::string file = "templates/fx/debris.json";
   const std::string shape = "\"type\": \"MeshRenderer\",";
   const struct {
     const char* field;
@@ -216,11 +223,18 @@ TEST_F(CheckScenesCopy, ModelsNodesMaterialsAndPicturesMustBeThere) {
     EXPECT_THAT(r.errors[0], ::testing::HasSubstr(c.message));
     std::ofstream(dir / file, std::ios::binary | std::ios::trunc) << text;
   }
-  // Right names pass; the summary counts what was read.
+  // Right names pass; the summary counts what was read (the game's own files besides).
   change(file, shape, shape + R"("model": "models/sample.glb", "node": "Arm",)");
   SceneCheck r = checkAssets(dir);
   EXPECT_THAT(r.errors, ElementsAre());
-  EXPECT_THAT(r.summary, ::testing::HasSubstr("1 models, 1 textures, 1 materials"));
+  auto count = [&](const char* folder, const char* ext) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir / folder)) n += e.path().extension() == ext;
+    return std::to_string(n);
+  };
+  EXPECT_THAT(r.summary,
+              ::testing::HasSubstr(count("models", ".glb") + " models, " +
+                                   count("textures", ".png") + " textures, 1 materials"));
   // What the folder holds is checked whether or not a scene names it.
   fs::remove(dir / "textures/grid.png");
   write("models/broken.glb", "glTF");

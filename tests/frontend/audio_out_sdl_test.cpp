@@ -39,9 +39,9 @@ TEST_F(AudioOutSdlTest, VoicesOfTheRunReachTheDevice) {
   src.loop = true;
   src.play();
   src.playOneShot(&click);
-  src.playOneShot(&click);
+  src.playOneShot(&click);  // the same clip at once again does not stack
   out.update(world.audio());
-  EXPECT_EQ(out.voicesPlaying(), 3u);
+  EXPECT_EQ(out.voicesPlaying(), 2u);
   EXPECT_EQ(out.clips().size(), 2u) << "one synthesis per clip";
   SDL_Delay(50);  // the device's thread pulls a few buffers meanwhile
   src.stop();

@@ -111,12 +111,14 @@ TEST_F(FrontendWindowLook, TexturesGetTheirMipLevelsOnce) {
   const frontend::GpuTexture t = renderer.texture("textures/grid.png");
   ASSERT_NE(t.id, 0u);
   EXPECT_EQ(t.levels, 7);  // 64 x 32 down to 1 x 1
+#ifndef __EMSCRIPTEN__     // OpenGL ES 3.0 cannot ask a level's size
   glBindTexture(GL_TEXTURE_2D, t.id);
   GLint w = 0;
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 6, GL_TEXTURE_WIDTH, &w);
   EXPECT_EQ(w, 1);
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &w);
   EXPECT_EQ(w, 32);
+#endif
   EXPECT_EQ(renderer.texture("textures/grid.png").id, t.id) << "uploaded once, then shared";
   EXPECT_EQ(renderer.texture("textures/none.png").id, 0u);
 }
@@ -199,6 +201,67 @@ TEST_F(FrontendWindowLook, ATerrainDrawsTheTextureOfItsLayers) {
   EXPECT_GT(rgb[i + 2], rgb[i] + 80) << "red " << int(rgb[i]) << " blue " << int(rgb[i + 2]);
   const auto flat = drawn(settings::Quality::Low);
   EXPECT_NEAR(flat[i], flat[i + 2], 30) << "LOW draws the colours alone";
+}
+
+TEST_F(FrontendWindowLook, NormalMapsTurnTheLightAtHigh) {
+  std::filesystem::create_directories(assets.path() / "textures");
+  std::string error;
+  // A normal map whose normals lean far along the surface: the sun, high above, lights it
+  // less than the flat face it lies on.
+  std::vector<std::uint8_t> lean(8 * 8 * 3);
+  for (std::size_t k = 0; k < lean.size(); k += 3)
+    lean[k] = 255, lean[k + 1] = 128, lean[k + 2] = 150;
+  ASSERT_TRUE(frontend::writePng((assets.path() / "textures/lean.png").string(), 8, 8, lean, error))
+      << error;
+  std::ofstream(assets.path() / "materials.json")
+      << R"({"materials": [{"name": "lean", "normal": "textures/lean.png", "tile": 1}]})";
+  bootScene([](World& w) {
+    SceneObject& cam = w.createObject("Camera");
+    cam.addComponent<Camera>();
+    cam.transform().setPosition({0, 12, 0});
+    cam.transform().setRotation(glm::quat(glm::radians(Vec3{90, 0, 0})));
+    SceneObject& slab = w.createObject("Slab");
+    slab.transform().setPosition({0, 0.5f, 0});
+    auto& m = slab.addComponent<MeshRenderer>();
+    m.size = {6, 1, 6};
+    m.color = Color{0.7f, 0.7f, 0.7f, 1.0f};
+    m.material = "lean";
+  });
+  tick();
+  const Vec3 top{0.0f, 1.0f, 0.0f};
+  const int medium = brightnessAt(top, drawn(settings::Quality::Medium));
+  const int high = brightnessAt(top, drawn(settings::Quality::High));
+  EXPECT_LT(high, medium - 40) << "medium " << medium << " high " << high;
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(FrontendWindowLook, ParticlesAreDrawnByThePresetsShare) {
+  ParticleEmitter* dust = nullptr;
+  bootScene([&](World& w) {
+    SceneObject& cam = w.createObject("Camera");
+    cam.addComponent<Camera>();
+    cam.transform().setPosition({0, 2, -8});
+    SceneObject& e = w.createObject("Dust");
+    dust = &e.addComponent<ParticleEmitter>();
+    dust->rate = 60.0f;
+    dust->lifetime = 2.0f;
+    dust->sizeStart = dust->sizeEnd = 1.5f;
+    dust->colorStart = dust->colorEnd = Color{0.2f, 0.1f, 0.05f, 0.9f};
+  });
+  tick(60);
+  ASSERT_GT(dust->aliveCount(), 40u);
+  const int centre = (height / 2 * width + width / 2) * 3;
+  const auto high = drawn(settings::Quality::High);
+  const int all = renderer.stats().particles;
+  EXPECT_EQ(all, static_cast<int>(dust->aliveCount()));
+  drawn(settings::Quality::Medium);
+  EXPECT_NEAR(renderer.stats().particles, all / 2, 1) << "every other one at MEDIUM";
+  const auto low = drawn(settings::Quality::Low);
+  EXPECT_EQ(renderer.stats().particles, 0);
+  // The cloud darkens the picture where it stands (it is drawn over the sky and ground).
+  EXPECT_LT(high[centre] + high[centre + 1] + high[centre + 2],
+            low[centre] + low[centre + 1] + low[centre + 2] - 90);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 }  // namespace

@@ -33,13 +33,53 @@ TEST(Synth, EveryRecipeIsAudibleBoundedAndExactlyLong) {
 
 TEST(Synth, LoopingSoundsJoinUpAtTheEnd) {
   // The step from the last sample back to the first is no bigger than steps inside.
-  for (const char* name : {"engine", "menu"}) {
+  for (const char* name : {"engine",
+                           "menu",
+                           "engine_truck",
+                           "engine_transporter",
+                           "engine_excavator",
+                           "engine_loader",
+                           "engine_dumper",
+                           "engine_car",
+                           "reverse_beep",
+                           "tyres_gravel",
+                           "tyres_asphalt",
+                           "track_clank",
+                           "hydraulic_whine",
+                           "drill_motor",
+                           "drill_grind",
+                           "saw_grind",
+                           "scrape",
+                           "pour",
+                           "slide",
+                           "wind",
+                           "site",
+                           "cave",
+                           "town"}) {
     const auto s = synthesize(name, 1.5f);
     float largest = 0;
     for (std::size_t i = 1; i < s.size(); ++i)
       largest = std::max(largest, std::fabs(s[i] - s[i - 1]));
     EXPECT_LE(std::fabs(s.front() - s.back()), largest * 1.5f + 1e-4f) << name;
   }
+}
+
+TEST(Synth, EachMachineHasAnEngineOfItsOwn) {
+  const char* engines[] = {"engine_truck", "engine_transporter", "engine_excavator",
+                           "engine_loader", "engine_dumper"};
+  // Where each puts most of its sound below 1 kHz: no two alike.
+  std::vector<std::vector<float>> sounds;
+  for (const char* e : engines) sounds.push_back(synthesize(e, 1.0f));
+  for (std::size_t a = 0; a < sounds.size(); ++a)
+    for (std::size_t b = a + 1; b < sounds.size(); ++b) {
+      double dot = 0, na = 0, nb = 0;
+      for (std::size_t i = 0; i < sounds[a].size(); ++i) {
+        dot += static_cast<double>(sounds[a][i]) * sounds[b][i];
+        na += static_cast<double>(sounds[a][i]) * sounds[a][i];
+        nb += static_cast<double>(sounds[b][i]) * sounds[b][i];
+      }
+      EXPECT_LT(std::fabs(dot) / std::sqrt(na * nb), 0.5) << engines[a] << " and " << engines[b];
+    }
 }
 
 TEST(Synth, JinglesDifferAndUnknownRecipesStillSound) {

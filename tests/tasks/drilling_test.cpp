@@ -269,11 +269,17 @@ TEST_F(DrillSite, HoldingTheButtonOutsideEveryRockSpinsAndSoundsButThrowsNothing
   rock("Rock", 30.0f);
   tick();
   drilling->DrillDown();
-  tick(60);
+  // The one-shot asked for on every frame sounds, one copy after another: never more
+  // than two at once (the next starts in the last moment of the one before).
+  const std::uint64_t before = world.audio().voicesStarted();
+  for (int i = 0; i < 60; ++i) {
+    tick();
+    EXPECT_GE(toolOneShots(), 1);
+    EXPECT_LE(toolOneShots(), 2);
+  }
   // 25 degrees a frame for 60 frames: 1500 degrees, 60 past four turns.
   EXPECT_NEAR(toEulerDegrees(tool->transform().rotation()).y, 60.0f, 0.1f);
-  EXPECT_GE(toolOneShots(), 29);  // half-second one-shots, a new one every frame
-  EXPECT_LE(toolOneShots(), 31);
+  EXPECT_EQ(world.audio().voicesStarted() - before, 3u) << "half-second copies at 0, 0.45, 0.9 s";
   EXPECT_EQ(tasks::countNamed(world, "Debris"), 0);
   EXPECT_EQ(bar->fillAmount(), 0.0f);
   EXPECT_FALSE(bar->object().activeSelf());

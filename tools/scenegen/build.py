@@ -24,6 +24,7 @@ import machines  # noqa: E402
 import menus  # noqa: E402
 import scenery  # noqa: E402
 import settings  # noqa: E402
+import sounds  # noqa: E402
 import world  # noqa: E402
 
 
@@ -66,8 +67,11 @@ def gameplay(table, files):
         obj("RewardVideo", comps=[comp("RewardVideo")]),
         # The sixteen banner placements and the paced interstitials (survives loads).
         obj("PrimaryAds", comps=[comp("PrimaryAds")]),
-        obj("LevelCompleteSound", comps=[comp("AudioSource", clip="complete")]),
-        obj("LevelFailSound", comps=[comp("AudioSource", clip="fail")]),
+        # The outcome jingles sound over the panels that silence the level (interface bus).
+        obj("LevelCompleteSound", comps=[comp("AudioSource", clip="complete", bus=2)]),
+        obj("LevelFailSound", comps=[comp("AudioSource", clip="fail", bus=2)]),
+        sounds.interface(),
+        sounds.hud_cues("/HUD"),
         obj("Sun", rot=(50, -30, 0)),
         obj("DefaultCamera", pos=(0, 300, -300), rot=(45, 0, 0),
             comps=[comp("Camera", fieldOfView=60, priority=-10)]),
@@ -78,16 +82,7 @@ def gameplay(table, files):
 
 
 def audio():
-    return {"clips": [
-        {"name": "engine", "length": 2.0, "synth": "engine"},
-        {"name": "drill", "length": 0.35, "synth": "drill"},
-        {"name": "debris", "length": 0.3, "synth": "debris"},
-        {"name": "typing", "length": 0.12, "synth": "click"},
-        {"name": "complete", "length": 1.6, "synth": "complete"},
-        {"name": "fail", "length": 1.6, "synth": "fail"},
-        {"name": "menu_music", "length": 16.0, "synth": "menu_music"},
-        {"name": "narration", "length": 17.0, "synth": "narration"},
-    ]}
+    return sounds.clips()
 
 
 def main():

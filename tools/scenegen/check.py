@@ -39,7 +39,9 @@ def says_generated(path):
             data = json.load(f)
     except (OSError, ValueError):
         return False
-    return isinstance(data, dict) and next(iter(data), None) == "generated"
+    # Other generators (tools/artgen) mark their files the same way: only this one's count.
+    return (isinstance(data, dict) and next(iter(data), None) == "generated" and
+            "tools/scenegen" in str(data["generated"]))
 
 
 def main():

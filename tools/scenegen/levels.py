@@ -25,6 +25,7 @@ Conditions: "arrive", "complete", "handover", "seconds:S", "active:PATH", "inact
 from dsl import *
 from world import *
 import machines
+import sounds
 
 MACHINE = {
     "truck": "templates/machines/worker_truck",
@@ -80,6 +81,7 @@ class Level:
     def content(self):
         made = self.build()
         if isinstance(made, dict):
+            made["root"]["children"] = made["root"]["children"] + sounds.ambience(self.number)
             return made
         children, steps = made
         children = list(children)
@@ -87,6 +89,7 @@ class Level:
             children.append(minimap(*self.map))
         if self.spare_child1:
             children = children[:1] + [obj("HiddenOnFirstPlay")] + children[1:]
+        children += sounds.ambience(self.number)  # the place's sound, last
         return {"root": obj("Level%d" % self.number, active=False, children=children),
                 "walkthrough": steps}
 
@@ -361,7 +364,7 @@ def coal_truck(i, x, z, head):
             comp("RadTruck", myMud="../Load", radMud="^Level4/Loader/LiftArm/Scoop/ScoopLoad"),
             work_site(2.5)]),
         obj("Load", active=False, pos=(0, 2.1, -0.8), scale=(60, 60, 60),
-            comps=[mesh("box", (0.017, 0.005, 0.03), COAL)],
+            comps=[mesh("box", (0.017, 0.005, 0.03), COAL), sounds.filling_tub()],
             children=coal_lumps((1.1, 2.0), 0.375, n=7, lump=0.7, unit=150)),
     ])
 
@@ -380,7 +383,8 @@ def level4():
     piles = [obj("Pile%d" % i, pos=(lx, 0, pile_z), scale=(u, u, u), comps=[
         box_collider((0.03, 0.02, 0.03), center=(0, 0.8 / u, 0), trigger=True),
         mesh("sphere", (0.035, 0.026, 0.03), COAL),
-        comp("RadMaterial", Mud="^Level4/Loader/LiftArm/Scoop/ScoopLoad"), work_site(2)], children=[
+        comp("RadMaterial", Mud="^Level4/Loader/LiftArm/Scoop/ScoopLoad"), work_site(2),
+        sounds.pile()], children=[
         obj("Core", pos=(0, 0.8 / u, -0.004), comps=[box_collider((0.016, 0.012, 0.01))])] +
         coal_lumps((2.1, 1.8), 1.45, "dome", n=9, unit=u))
         for i, lx in enumerate(lanes)]
@@ -442,7 +446,7 @@ def level6():
         zone("Hopper", "DT", -400, 292, size=10),
         # Right behind the tailgate of the dumper stopped in the hopper.
         obj("Heap", pos=(-400, 0, 278), scale=(50, 50, 50),
-            comps=[mesh("cone", (0.03, 0.012, 0.03), COAL), work_site(3)],
+            comps=[mesh("cone", (0.03, 0.012, 0.03), COAL), work_site(3), sounds.heap()],
             children=coal_lumps((1.875, 1.875), 1.4, "cone", n=8, lump=0.55, unit=250)),
         prop_box("Factory", -400, 330, (40, 14, 20), "#8D99A6"),
     ] + hazards_along("Barrel", (0, -650), (0, 150), 6, 1)
@@ -630,7 +634,8 @@ def big_stone(i, z):
             obj("Piece%d" % k, pos=((k % 3) * 1.0 - 1.0, 0.6 + 0.5 * (k // 3), (k // 3) * 0.8 - 0.4),
                 comps=[mesh("sphere", (1.4, 1.0, 1.2), "#7A746B" if k % 2 else "#6B645B"),
                        comp("Ballistic", velocity=[((k % 3) - 1) * 2.2, 2.5, ((k // 3) - 0.5) * 2.6],
-                            spin=[90, 60 * (k - 2), 40], groundHeight=0.4)]) for k in range(6)]),
+                            spin=[90, 60 * (k - 2), 40], groundHeight=0.4),
+                       sounds.thrown_piece()]) for k in range(6)]),
     ]
 
 
@@ -752,7 +757,8 @@ def level13():
         obj("Dropped", pos=(0, 1.3, 0), children=[
             obj("Stone%d" % k, active=False, pos=(dx, 0.28, dz), rot=(0, 40 * k, 0),
                 comps=[mesh("sphere", (0.95, 0.6, 0.9), "#7A746B" if k % 2 else "#6B645B")])
-            for k, (dx, dz) in enumerate([(0.4, -2.2), (-0.5, 1.8), (-0.3, 5.3)])]),
+            for k, (dx, dz) in enumerate([(0.4, -2.2), (-0.5, 1.8), (-0.3, 5.3)])]
+            + [obj("DeliveredCue", comps=[sounds.delivered(["../Stone%d" % k for k in range(3)])])]),
     ])
     kids = [vehicle_at(MACHINE["excavator_bucket"], "Excavator", lanes[0], z0, 0,
                        override={"": {"components": {"GameController": {

@@ -14,6 +14,7 @@ The root's origin is the ground under the machine's middle (the wheels' bottom),
 
 import math
 
+import sounds
 from dsl import *
 
 TYRE = "#151515"
@@ -148,7 +149,7 @@ def worker():
 def worker_truck():
     w = wheels4(1.02, 1.9, -1.9, 0.5)
     return {"root": obj("WorkerTruck", comps=root_components(
-        3200, vehicle(18, 7000, 7000, 32, w, 0.5, body="Cab")),
+        3200, vehicle(18, 7000, 7000, 32, w, 0.5, body="Cab"), sounds.machine("truck")),
         children=[worker()] + truck_body() + wheel_meshes(w, 0.5))}
 
 
@@ -188,7 +189,7 @@ def transporter():
     # The excavator riding on the deck, arm folded for the road.
     load = obj("Load", pos=(0, 1.075, -1.8), children=excavator_look())
     return {"root": obj("Transporter", comps=root_components(
-        14000, vehicle(12, 24000, 28000, 28, w, 0.55, body="Cab")),
+        14000, vehicle(12, 24000, 28000, 28, w, 0.55, body="Cab"), sounds.machine("transporter")),
         children=[obj("Extras", active=False)] + tractor + trailer + [load] +
         wheel_meshes(w, 0.55, 0.5))}
 
@@ -290,8 +291,9 @@ def drill_tool(tag):
     """A drill: a fluted bit on a motor; the bit object spins (Drilling) and is the tool."""
     return obj("Tool", tag=tag, pos=(0, -0.95, 0), comps=[
         box_collider((0.6, 1.7, 0.6), trigger=True),
-        comp("AudioSource", clip="drill"),
-        comp("Drilling", particles="templates/fx/debris", x=0, y=25, z=0)], children=[
+        comp("AudioSource", clip="drill", spatial=True),
+        comp("Drilling", particles="templates/fx/debris", x=0, y=25, z=0)] + sounds.drill_tool(),
+        children=[
         work_point((0, -0.8, 0)),
         part("Motor", "cylinder", (0.55, 0.45, 0.55), (0, 0.55, 0), ACCENT),
         part("Shank", "cylinder", (0.22, 0.5, 0.22), (0, 0.15, 0), STEEL),
@@ -311,8 +313,9 @@ def excavator(tool="Drill"):
         "Drill2": lambda: drill_tool("Drill2"),
         "Blade": lambda: obj("Tool", tag="Blade", pos=(0, -0.85, 0.1), comps=[
             box_collider((1.9, 1.3, 0.5), trigger=True),
-            comp("AudioSource", clip="drill"),
-            comp("Drilling", particles="templates/fx/debris", x=0, y=0, z=0)], children=[
+            comp("AudioSource", clip="blade", spatial=True),
+            comp("Drilling", particles="templates/fx/debris", x=0, y=0, z=0)] + sounds.blade_tool(),
+            children=[
             work_point((0, -0.3, 0.2)),
             part("Plate", "box", (1.9, 1.1, 0.12), (0, -0.1, 0.15), STEEL),
             part("Edge", "box", (1.95, 0.14, 0.2), (0, -0.7, 0.2), "#E4E7EA"),
@@ -320,7 +323,8 @@ def excavator(tool="Drill"):
             part("Teeth", "box", (1.8, 0.08, 0.3), (0, -0.8, 0.3), "#6E7378"),
         ]),
         "Bucket": lambda: obj("Tool", tag="Bucket", pos=(0, -0.75, 0.15), comps=[
-            box_collider((1.4, 0.9, 1.1))], children=[
+            box_collider((1.4, 0.9, 1.1))] + sounds.bucket_tool(
+                ["./Carried%d" % i for i in range(3)]), children=[
             bucket_stone("Carried%d" % i) for i in range(3)] + [
             work_point((0, 0, 0.2)),
             part("Shell", "box", (1.4, 0.9, 0.12), (0, 0, -0.5), GREY),
@@ -346,7 +350,8 @@ def excavator(tool="Drill"):
         ]),
     ])
     return {"root": obj("Excavator", comps=root_components(
-        9000, vehicle(4.5, 9000, 18000, 30, w, 0.45, awd=True, body="House")),
+        9000, vehicle(4.5, 9000, 18000, 30, w, 0.45, awd=True, body="House"),
+        sounds.machine("excavator", ["/HUD/Excav/Arms/" + a for a in ("ExcavMain", "Driller", "Panja")])),
         children=[obj("Extras", active=False)] + excavator_base() + excavator_rollers() + [arm])}
 
 
@@ -356,7 +361,7 @@ def bucket_stone(name):
         comp("Rigidbody", mass=80, isKinematic=True, useGravity=False),
         comp("Collider", shape=3, size=[0.6, 0.5, 0.6]),
         mesh("sphere", (0.6, 0.5, 0.6), "#7A746B"),
-        comp("StoneDrop", stones=None)])
+        comp("StoneDrop", stones=None), sounds.carried_stone()])
 
 
 # --- Wheel loader (7 x 2.8 x 3.3) ------------------------------------------------------------
@@ -373,7 +378,8 @@ def wheel_loader():
         arm_part("Scoop", "RadLoaderController", "/HUD/RadLoader/Collector",
                  "loader_scoop", (0, 0, 2.8), children=[
             obj("ScoopBody", tag="Rad", pos=(0, -0.35, 0.55),
-                comps=[box_collider((2.6, 1.0, 1.2))], children=parts([
+                comps=[box_collider((2.6, 1.0, 1.2))] + sounds.scoop_tool("../ScoopLoad"),
+                children=parts([
                 ("Back", "box", (2.6, 1.0, 0.12), (0, 0.05, -0.55), "#444444"),
                 ("Floor", "box", (2.6, 0.12, 1.2), (0, -0.45, 0), "#444444"),
                 ("SideL", "box", (0.1, 0.9, 1.2), (1.25, 0, 0), "#444444"),
@@ -402,7 +408,8 @@ def wheel_loader():
         ("FenderRR", "box", (0.55, 0.12, 1.5), (-1.15, 1.6, -1.5), DARKS),
     ])
     return {"root": obj("WheelLoader", comps=root_components(
-        8000, vehicle(8, 8000, 16000, 32, w, 0.75, awd=True, body="Rear")),
+        8000, vehicle(8, 8000, 16000, 32, w, 0.75, awd=True, body="Rear"),
+        sounds.machine("loader", ["/HUD/RadLoader/Base", "/HUD/RadLoader/Collector"])),
         children=[obj("Extras", active=False)] + body + [arm] + wheel_meshes(w, 0.75, 0.6))}
 
 
@@ -444,7 +451,7 @@ def dumper(loaded=True):
             obj("Load", active=loaded, pos=(0, 0.55, 0.15),
                 scale=(DUMPER_LOAD,) * 3 if loaded else (1, 1, 1),
                 comps=[mesh("box", load_size, COAL,
-                            offset=(0, 0, 2.5 / DUMPER_LOAD))],
+                            offset=(0, 0, 2.5 / DUMPER_LOAD)), sounds.load_in_tub()],
                 children=coal_lumps((1.15, 2.2), 0.45, n=8, lump=0.7, unit=DUMPER_LOAD,
                                     offset=(0, 0, 2.5))),
             obj("Tub", comps=[comp("Animator")], children=parts(dumper_body_rows())),
@@ -468,7 +475,8 @@ def dumper(loaded=True):
         ("TailLampR", "box", (0.3, 0.15, 0.05), (-1.0, 1.0, -3.82), DANGER, {"emissive": True}),
     ])
     return {"root": obj("Dumper", comps=root_components(
-        12000, vehicle(14, 18000, 24000, 30, w, 0.7, body="Cab")),
+        12000, vehicle(14, 18000, 24000, 30, w, 0.7, body="Cab"),
+        sounds.machine("dumper", ["/HUD/Damper/DumperBase", "/HUD/Damper/DumperMain"])),
         children=[obj("Extras", active=False)] + chassis + [body] + wheel_meshes(w, 0.7, 0.6))}
 
 
@@ -479,7 +487,8 @@ def ai_car():
     return {"root": obj("AICar", comps=[
         comp("Rigidbody", mass=1400, linearDamping=0.05, angularDamping=0.3),
         vehicle(12, 3000, 3500, 30, w, 0.4),
-        comp("AIDrivingController", targetSpeed=9, loop=True)], children=parts([
+        comp("AIDrivingController", targetSpeed=9, loop=True)] + sounds.machine("car"),
+        children=parts([
         ("Body", "box", (1.8, 0.7, 4.3), (0, 0.8, 0), "#3C78D8",
          {"solid": True, "collider": ((1.8, 1.35, 4.3), (0, 0.3, 0))}),
         ("Cabin", "box", (1.6, 0.6, 2.1), (0, 1.45, -0.3), "#2B5AA8"),

@@ -2,6 +2,7 @@
 """The main menu and the level selection."""
 
 from dsl import *
+import sounds
 
 
 def site_scenery():
@@ -101,6 +102,7 @@ def main_menu():
             comp("dontDestroyOnLoad")]),
         obj("Menu", comps=[comp("Main"), comp("PrivacyPolicy", policyPanel="/MenuCanvas/Consent"),
                            comp("SoundToggle", **sound_toggle("/MenuCanvas"))]),
+        sounds.interface(),
     ] + backdrop(0.05) + [canvas("MenuCanvas", canvas_children)]
     return {"objects": objects}
 
@@ -170,5 +172,6 @@ def level_selection(table):
             loading="/SelectionCanvas/Loading"),
             comp("LevelBestTimes",
                  bestTimes=["/SelectionCanvas/Grid/Level%d/Best" % k for k in range(count)])]),
+        sounds.interface(),
     ] + backdrop(0.02) + [canvas("SelectionCanvas", canvas_children)]
     return {"objects": objects}

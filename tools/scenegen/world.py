@@ -41,7 +41,8 @@ def road_meshes(roads):
             length = math.hypot(b[0] - a[0], b[1] - a[1])
             mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
             kids.append(obj("Seg%d" % i, pos=(mid[0], 0.02, mid[1]), rot=(0, heading(a, b), 0),
-                            comps=[mesh("box", (width, 0.04, length), ROAD)]))
+                            comps=[mesh("box", (width, 0.04, length), ROAD),
+                                   comp("RoadSurface")]))  # tyres sound of asphalt on it
         joins = [i for i in range(1, len(pts) - 1)] + [
             i for i in (0, len(pts) - 1)
             if any(other is not road and any(math.hypot(pts[i][0] - e[0], pts[i][1] - e[1]) < other.width
@@ -49,7 +50,8 @@ def road_meshes(roads):
                    for other in roads)]
         for i in joins:
             kids.append(obj("Bend%d" % i, pos=(pts[i][0], 0.02, pts[i][1]),
-                            comps=[mesh("cylinder", (width, 0.04, width), ROAD)]))
+                            comps=[mesh("cylinder", (width, 0.04, width), ROAD),
+                                   comp("RoadSurface")]))
         out.append(obj(road.name, children=kids))
     return out
 

@@ -17,6 +17,7 @@ constexpr TimeUnits kSaveEvery = 1'500'000;  // half a second of the unscaled cl
 
 const char* const kMaster = "masterVolume";
 const char* const kMusic = "musicVolume";
+const char* const kEffects = "effectsVolume";
 const char* const kFullscreen = "fullscreen";
 const char* const kVsync = "vsync";
 const char* const kQuality = "quality";
@@ -112,6 +113,7 @@ SettingsValues PlayerSettings::decode(const PrefMap& stored, std::vector<std::st
   };
   volume(kMaster, v.masterVolume);
   volume(kMusic, v.musicVolume);
+  volume(kEffects, v.effectsVolume);
   flag(kFullscreen, v.fullscreen);
   flag(kVsync, v.vsync);
   flag(kPauseOnFocusLoss, v.pauseOnFocusLoss);
@@ -168,6 +170,7 @@ void PlayerSettings::open(std::unique_ptr<PrefsBackend> backend, std::string whe
     const SettingsValues v = values_;
     setMasterVolume(v.masterVolume);
     setMusicVolume(v.musicVolume);
+    setEffectsVolume(v.effectsVolume);
     setFullscreen(v.fullscreen);
     setVsync(v.vsync);
     setQuality(v.quality);
@@ -197,6 +200,13 @@ void PlayerSettings::setMusicVolume(float v) {
   v = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f;
   values_.musicVolume = v;
   store_->setFloat(kMusic, v);
+  changed();
+}
+
+void PlayerSettings::setEffectsVolume(float v) {
+  v = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f;
+  values_.effectsVolume = v;
+  store_->setFloat(kEffects, v);
   changed();
 }
 
@@ -347,6 +357,12 @@ float settings::musicVolume() {
 }
 void settings::setMusicVolume(float v) {
   current().setMusicVolume(v);
+}
+float settings::effectsVolume() {
+  return current().values().effectsVolume;
+}
+void settings::setEffectsVolume(float v) {
+  current().setEffectsVolume(v);
 }
 bool settings::fullscreen() {
   return current().values().fullscreen;

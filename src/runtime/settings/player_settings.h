@@ -4,7 +4,8 @@
 // service). The values live in a store of their own, saved like the preference file
 // (FilePrefsBackend: temp file and rename, a previous copy, a broken file set aside and
 // the defaults loaded) in settings.json beside it:
-//   "masterVolume", "musicVolume"     float 0..1
+//   "masterVolume", "musicVolume",
+//   "effectsVolume"                   float 0..1
 //   "fullscreen", "vsync",
 //   "pauseOnFocusLoss"                int 0 or 1
 //   "quality"                         int 0 low, 1 medium, 2 high
@@ -43,6 +44,7 @@ struct WindowGeometry {
 struct SettingsValues {
   float masterVolume = 1.0f;
   float musicVolume = 1.0f;
+  float effectsVolume = 1.0f;
   bool fullscreen = false;
   bool vsync = true;
   settings::Quality quality = settings::Quality::Medium;
@@ -74,6 +76,7 @@ class PlayerSettings {
   const SettingsValues& values() const { return values_; }
   void setMasterVolume(float v);
   void setMusicVolume(float v);
+  void setEffectsVolume(float v);
   void setFullscreen(bool on);
   void setVsync(bool on);
   void setQuality(settings::Quality q);

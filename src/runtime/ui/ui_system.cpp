@@ -90,10 +90,12 @@ void UiSystem::down(int pointer, Vec2 p) {
     if (!acceptsInput(*h.button)) return;
     st.button = Ref<Button>(h.button);
     detail::Access::setHeld(*h.button, true);
+    ++buttonPresses_;
     h.button->onPress.invoke();
   } else if (h.slider) {
     if (!acceptsInput(*h.slider)) return;
     st.slider = Ref<Slider>(h.slider);
+    ++sliderGrabs_;
     h.slider->setNormalizedValue(ui::sliderValueAt(*h.slider, p));
   }
 }

@@ -95,6 +95,10 @@ class UiSystem {
   /// Down on the slider at its current value, moves to `normalizedValue` (0..1) and up.
   void dragSlider(Slider& slider, float normalizedValue);
 
+  /// Buttons pressed and sliders taken since the run began (the interface's clicks).
+  std::uint64_t buttonPresses() const { return buttonPresses_; }
+  std::uint64_t sliderGrabs() const { return sliderGrabs_; }
+
  private:
   struct PointerState {
     Ref<Button> button;
@@ -116,6 +120,7 @@ class UiSystem {
   std::map<std::uint64_t, int> helperPresses_;  ///< widget creation number -> pointer
   int nextHelperPointer_ = kHelperPointers;
   Vec2 viewDrag_{0.0f};
+  std::uint64_t buttonPresses_ = 0, sliderGrabs_ = 0;
 };
 
 namespace ui {
