@@ -3,29 +3,17 @@
 
 #include <SDL.h>
 
-// The PNG reader's functions stay private to this file (libstb's shared library exports
-// the same names), and it reads nothing but PNG.
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
+#include <string>
+
+#include "frontend/models_gl.h"
 
 namespace quarry::frontend {
 
 std::vector<std::uint8_t> windowIconPixels(int& width, int& height) {
-  int channels = 0;
-  stbi_uc* rgba = stbi_load_from_memory(kWindowIconPng, static_cast<int>(kWindowIconPngSize),
-                                        &width, &height, &channels, 4);
-  if (!rgba) return {};
-  std::vector<std::uint8_t> out(rgba, rgba + static_cast<std::size_t>(width) * height * 4);
-  stbi_image_free(rgba);
-  return out;
+  std::vector<unsigned char> rgba;
+  const std::string png(reinterpret_cast<const char*>(kWindowIconPng), kWindowIconPngSize);
+  if (!decodePicture(png, width, height, rgba)) return {};
+  return rgba;
 }
 
 bool setWindowIcon(SDL_Window* window) {
