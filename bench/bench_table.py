@@ -9,7 +9,7 @@ Each figure is measured on the executable or the benchmark binary of one build f
                  the phases the game prints with --verbose
   frames         every level while the autopilot plays it, at each quality preset
                  (quarry_bench FrontendLevelFrame): median and 99th percentile
-  campaign       the headless campaign: game time against wall time, 15 level outcomes
+  campaign       the headless campaign: game time against wall time, every level's outcome
   switch         the switch to the gameplay scene (quarry_bench SceneSwitch)
   idle, memory   the window on the main menu for a few seconds: CPU of one core, peak RSS
 """
@@ -195,14 +195,17 @@ def main():
     ap.add_argument("--only", default="startup,frames,campaign,switch,idle",
                     help="comma-separated figures to measure")
     ap.add_argument("--runs", type=int, default=5, help="start-up runs (default 5)")
-    ap.add_argument("--levels", default="0-14", help="levels of the frame figure (default 0-14)")
+    ap.add_argument("--levels", help="levels A-B of the frame figure (default: every level)")
     ap.add_argument("--presets", default="LOW,MEDIUM,HIGH",
                     help="quality presets of the frame figure (default LOW,MEDIUM,HIGH)")
     ap.add_argument("--json", help="also write the figures to this file")
     args = ap.parse_args()
     quarry = os.path.join(args.build, "src", "quarry")
     binary = os.path.join(args.build, "bench", "quarry_bench")
-    first, _, last = args.levels.partition("-")
+    # The levels are those of the level table.
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "levels.json")) as f:
+        level_count = len(json.load(f)["levels"])
+    first, _, last = (args.levels or "0-%d" % (level_count - 1)).partition("-")
     levels = list(range(int(first), int(last or first) + 1))
     only = set(args.only.split(","))
     fig = {}
@@ -238,7 +241,7 @@ def main():
         rows.append(("frame time p99 at MEDIUM, worst level", "%.1f ms (level %d)" % (worst99[1][1], worst99[0]),
                      "<= 16.7 ms", ""))
     if "campaign_x" in fig:
-        rows.append(("headless simulation", "%.0f x real time (%d / 15)" % (fig["campaign_x"], fig["completed"]),
+        rows.append(("headless simulation", "%.0f x real time (%d / %d)" % (fig["campaign_x"], fig["completed"], level_count),
                      ">= 400 x", PEERS["campaign"]))
     if "switch_max_ms" in fig:
         rows.append(("scene switch to gameplay (first / median / max)",

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The whole campaign headless, as `quarry --headless --autoplay` plays it: the autopilot
-// from the main menu through the fifteen levels on the fixed clock. Reports how many times
+// from the main menu through every level of the table on the fixed clock. Reports how many times
 // faster than real time the game runs (its unscaled clock against the wall clock) and the
 // outcome of every level (1 completed, 0 not), which a faster runtime must not change.
 //
@@ -23,12 +23,11 @@ void BM_HeadlessCampaign(benchmark::State& state) {
     World::Options wo;
     wo.quietLog = true;
     World world(wo);
-    app::Options options;
-    options.headless = true;
-    options.assetsDir = QUARRY_SOURCE_DIR "/assets";
+    app::RunPlan plan;
+    plan.data = QUARRY_SOURCE_DIR "/assets";
     std::string error;
-    if (!app::prepareWorld(world, options, error)) return state.SkipWithError(error.c_str());
-    app::Autopilot pilot(world, options.assetsDir, 0, -1);
+    if (!app::prepareWorld(world, plan, error)) return state.SkipWithError(error.c_str());
+    app::Autopilot pilot(world, plan.data.string(), 0, -1);
     const auto t0 = std::chrono::steady_clock::now();
     world.boot(0);
     for (long f = 0; f < 60L * 60 * 60 && !pilot.finished(); ++f) {

@@ -28,10 +28,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-app::Options options() {
-  app::Options o;
-  o.headless = true;  // recorded URLs, no browser; the window is opened here
-  o.assetsDir = QUARRY_SOURCE_DIR "/assets";
+app::RunPlan plan() {
+  app::RunPlan o;  // headless: recorded URLs, no browser; the window is opened here
+  o.data = QUARRY_SOURCE_DIR "/assets";
   return o;
 }
 
@@ -90,7 +89,7 @@ void BM_FrontendLevelFrame(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
   World world(quiet());
   std::string error;
-  if (!app::prepareWorld(world, options(), error)) return state.SkipWithError(error.c_str());
+  if (!app::prepareWorld(world, plan(), error)) return state.SkipWithError(error.c_str());
   world.service<PlayerSettings>().setQuality(static_cast<settings::Quality>(state.range(1)));
   world.boot(0);
   app::Autopilot pilot(world, QUARRY_SOURCE_DIR "/assets", level, level);
@@ -134,9 +133,13 @@ void BM_FrontendLevelFrame(benchmark::State& state) {
   state.counters["meshes"] = f->figures().meshes;
 }
 // One iteration of 600 frames outlasts the minimum time: the name ends in the level number
-// and the quality preset (0 low, 1 medium, 2 high).
+// (every level of the level table) and the quality preset (0 low, 1 medium, 2 high).
 BENCHMARK(BM_FrontendLevelFrame)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, 14, 1), {0, 1, 2}})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      std::string error;
+      const int levels = app::levelCount(QUARRY_SOURCE_DIR "/assets", error);
+      b->ArgsProduct({benchmark::CreateDenseRange(0, levels - 1, 1), {0, 1, 2}});
+    })
     ->Unit(benchmark::kSecond);
 
 /// Level 8's highway (trees, lamps, the town ahead) at each quality preset: 0 low, 1 medium,
@@ -145,7 +148,7 @@ void BM_FrontendQualityPresetFrame(benchmark::State& state) {
   if (!frontend::displayAvailable()) return state.SkipWithError("no display (run under xvfb-run)");
   World world(quiet());
   std::string error;
-  if (!app::prepareWorld(world, options(), error)) return state.SkipWithError(error.c_str());
+  if (!app::prepareWorld(world, plan(), error)) return state.SkipWithError(error.c_str());
   world.service<PlayerSettings>().setQuality(static_cast<settings::Quality>(state.range(0)));
   auto f = openWindow(world, state);
   if (!f) return;
@@ -177,7 +180,7 @@ void BM_FrontendStartupToFirstMenuFrame(benchmark::State& state) {
   for (auto _ : state) {
     World world(quiet());
     std::string error;
-    if (!app::prepareWorld(world, options(), error)) return state.SkipWithError(error.c_str());
+    if (!app::prepareWorld(world, plan(), error)) return state.SkipWithError(error.c_str());
     auto f = openWindow(world, state);
     if (!f) return;
     world.boot(0);

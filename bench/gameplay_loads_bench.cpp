@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Memory over many gameplay loads in one run of the game: the game's own scenes and
-// survivors, the gameplay scene restarted 500 times (and 2000) (levels 0..14 in turn), a second of
-// play after each load so that the ads load and show. Reports the live objects, the heap
-// in use, the banners the simulated network holds, the ad records and log lines kept, after the
-// first load and after the last: all of them should stay flat.
+// survivors, the gameplay scene restarted 500 times (and 2000) (every level of the table in turn),
+// a second of play after each load so that the ads load and show. Reports the live objects, the
+// heap in use, the banners the simulated network holds, the ad records and log lines kept, after
+// the first load and after the last: all of them should stay flat.
 //
 //   build/bench/quarry_bench --benchmark_filter=GameplayLoads
 
@@ -13,6 +13,7 @@
 #include "runtime/ads/ads_simulated.h"
 #include "runtime/core/heap.h"
 #include "runtime/core/world.h"
+#include "runtime/scene_io/assets.h"
 #include "state/game_constants.h"
 
 namespace quarry {
@@ -35,24 +36,25 @@ Figures measure(World& world) {
 }
 
 /// A run of the game as the player starts it: the main menu, then `loads` gameplay loads
-/// (levels 0..14 in turn) with a second of play after each. `afterFirst` sees the world
+/// (every level of the table in turn) with a second of play after each. `afterFirst` sees the world
 /// after the first load, `atEnd` after the last.
 template <class F, class G>
 bool playLoads(benchmark::State& state, int loads, F afterFirst, G atEnd) {
   World::Options wo;
   wo.quietLog = true;
   World world(wo);
-  app::Options options;
-  options.headless = true;
+  app::RunPlan plan;
+  plan.data = app::installedData();
   std::string error;
-  if (!app::prepareWorld(world, options, error)) {
+  if (!app::prepareWorld(world, plan, error)) {
     state.SkipWithError(error.c_str());
     return false;
   }
   world.boot(0);  // the main menu builds the survivors, as a player's start does
   world.tick(60);
+  const int levels = static_cast<int>(world.service<Assets>().loadLevelTable().size());
   const auto load = [&](int i) {
-    GameConstants::CurrentLevel = i % 15;
+    GameConstants::CurrentLevel = i % levels;
     world.requestSceneLoad(2);
     world.tick(60);
   };

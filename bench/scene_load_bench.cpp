@@ -84,12 +84,12 @@ double msSince(std::chrono::steady_clock::time_point t0) {
 void BM_SceneSwitch(benchmark::State& state) {
   for (auto _ : state) {
     World world(quiet());
-    app::Options options;
-    options.headless = true;
-    options.assetsDir = kAssets;
+    app::RunPlan plan;
+    plan.data = kAssets;
     std::string error;
-    if (!app::prepareWorld(world, options, error)) return state.SkipWithError(error.c_str());
-    world.prefs().setInt("Levels", 14);  // every level open, no first-play pause
+    if (!app::prepareWorld(world, plan, error)) return state.SkipWithError(error.c_str());
+    const int levels = static_cast<int>(world.service<Assets>().loadLevelTable().size());
+    world.prefs().setInt("Levels", levels - 1);  // every level open, no first-play pause
     world.prefs().setInt("POLICY", 1);
     world.boot(0);
     // Half a second on each screen, and any full-screen ad up by then closed as a player
@@ -117,7 +117,7 @@ void BM_SceneSwitch(benchmark::State& state) {
     };
     const double first = switchTo(0);
     std::vector<double> restarts;
-    for (int level = 0; level < 15; ++level) {
+    for (int level = 0; level < levels; ++level) {
       settle();
       restarts.push_back(switchTo(level));
     }

@@ -122,7 +122,8 @@ void checkUnloading(const ObjectBlueprint& o, const std::string& file,
 /// Reads each level's walkthrough, and finds every object its steps name.
 void checkWalkthroughs(const std::filesystem::path& dir, std::vector<std::string>& errors) {
   Assets assets;
-  assets.open(dir);
+  // A refused build order is reported on its own, not again at every tagged object.
+  assets.openForCheck(dir);
   std::shared_ptr<const scene_io::SceneBlueprint> gameplay;
   try {
     for (const auto& s : assets.loadBuildOrder())

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// One run of the game as the command line chose it.
+// What every run of the game sets up the same way, from its plan: the world's services and
+// data, the store, and the start of play (the autopilot, the recording, the road from the
+// main menu to a level).
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
-#include "app/command_line.h"
+#include "app/run_plan.h"
+#include "runtime/prefs/prefs_store.h"
 
 namespace quarry {
 class World;
@@ -13,20 +17,12 @@ class World;
 
 namespace quarry::app {
 
+class Autopilot;
+class RunRecording;
+
 /// Build numbers of the game's scenes: 0 the main menu, 1 the level selection, 2 the
 /// gameplay scene.
 inline constexpr int kLevelSelectionScene = 1, kGameplayScene = 2;
-
-/// Runs the game (headless or windowed) and returns the exit code.
-int runGame(const Options& options);
-
-/// The assets folder: --assets DIR, else the data that came with the executable.
-std::filesystem::path assetsDir(const Options& options);
-
-/// The data folder found from the executable's own folder `exeDir`: `share/quarry` beside
-/// its `bin/` (installed, and the build tree's link), else `assets/` beside it (a folder
-/// unpacked anywhere). A folder counts when it holds build.json; with none, the first.
-std::filesystem::path dataBesideExecutable(const std::filesystem::path& exeDir);
 
 /// The number of levels of the level table of `dir`, or -1 with its one-line message in
 /// `error` when the table is refused.
@@ -38,8 +34,9 @@ int levelCount(const std::filesystem::path& dir, std::string& error);
 /// the run then calls the Assets' finishReading before anything else can load).
 bool registerScenes(World& world, const std::filesystem::path& dir, std::string& error,
                     bool readLater = false);
-/// Physics, settings, the scenes of the build order and the UI system: a world ready to boot.
-bool prepareWorld(World& world, const Options& options, std::string& error,
+/// Physics, settings, the scenes of the build order, the simulated ads and the UI system of
+/// the plan's data: a world ready to boot.
+bool prepareWorld(World& world, const RunPlan& plan, std::string& error,
                   bool readScenesLater = false);
 
 /// Sets up the run's OS services: `dir`/settings.json loaded into their settings, and for
@@ -48,11 +45,12 @@ bool prepareWorld(World& world, const Options& options, std::string& error,
 bool installOsServices(World& world, const std::filesystem::path& dir, bool window,
                        std::string& error);
 
-/// Gives the run the player's files (user_places.h: playerFiles): the preference file of
-/// --prefs PATH, else $XDG_DATA_HOME/quarry/prefs.json, the records beside it, and the
-/// settings file, $XDG_CONFIG_HOME/quarry/settings.json (beside --prefs PATH), which an
-/// earlier version's in the data folder is moved to once.
-void installPrefs(World& world, const Options& options);
+/// Gives the run the plan's store: the preference file, the records and the player's
+/// settings beside it (this process holding the store's lock: a store another game holds
+/// is read into memory, and kept there, with one line saying so); or a scratch store in
+/// memory starting from `scratch`, with the default settings. A replay's recorded store is
+/// its own (ReplaySession::start). Returns false when the store is another game's.
+bool installStore(World& world, const RunPlan& plan, const PrefMap& scratch = {});
 /// Keeps the run's player settings in `file`, saved at the ends of frames that changed them.
 void installSettings(World& world, const std::filesystem::path& file);
 
@@ -62,5 +60,24 @@ void installSettings(World& world, const std::filesystem::path& file);
 /// Returns with the gameplay scene of level N loaded and not yet started, or false with
 /// a message when the scenes lack that road.
 bool enterLevel(World& world, int level, std::string& error);
+
+/// What a run of play is started with, and ends with.
+struct PlayStart {
+  std::unique_ptr<Autopilot> pilot;         ///< --autoplay
+  std::unique_ptr<RunRecording> recording;  ///< --record FILE
+  PlayStart();
+  PlayStart(PlayStart&&) noexcept;
+  PlayStart& operator=(PlayStart&&) noexcept;
+  ~PlayStart();
+};
+/// Starts play in a prepared world as the plan says: the autopilot first (starting
+/// mid-campaign, it writes the progress into the store the run and its recording start
+/// from), the recording, then level N entered from the main menu, or the main menu booted.
+/// False with the message in `error`.
+bool startPlay(World& world, const RunPlan& plan, PlayStart& start, std::string& error);
+/// After the last frame: the autopilot's report on `out`, the recording written. The exit
+/// code: 0, or 1 when a level asked for was not completed or the file was not written
+/// (the line in `error`).
+int finishPlay(PlayStart& start, std::ostream& out, std::string& error);
 
 }  // namespace quarry::app

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/command_line.h"
 #include "app/game_run.h"
 #include "runtime/ads/ads_simulated.h"
 #include "runtime/core/heap.h"
@@ -395,44 +394,25 @@ std::vector<std::string> Monkey::findings(MonkeyExit& code) const {
 
 // --- The run ----------------------------------------------------------------------------
 
-int runMonkey(const Options& options, std::ostream& out) {
-  Monkey::Place start;
+int runMonkey(const RunPlan& plan, std::ostream& out) {
+  const Monkey::Place start{plan.scene, plan.level};
   PrefMap stored;  // the store of a fresh player, kept when the game is started again
   std::unique_ptr<Monkey> monkey;
-  const std::int64_t total =
-      static_cast<std::int64_t>(options.monkeyMinutes) * Monkey::kMinuteFrames;
+  const std::int64_t total = static_cast<std::int64_t>(plan.monkeyMinutes) * Monkey::kMinuteFrames;
   int starts = 0;
   while (!monkey || (monkey->frames() < total && !monkey->locked())) {
     World::Options wo;
-    wo.verboseLog = options.verbose;
+    wo.verboseLog = plan.verbose;
     World world(wo);
-    if (options.prefsPath.empty())
-      world.setPrefs(std::make_unique<PrefsStore>(std::make_unique<MemoryPrefsBackend>(stored)));
-    else
-      installPrefs(world, options);
+    installStore(world, plan, stored);
     std::string error;
-    if (!prepareWorld(world, options, error)) {
+    if (!prepareWorld(world, plan, error)) {
       out << "quarry: " << error << "\n";
       return kMonkeyNoStart;
     }
     if (!monkey) {
-      if (options.level >= 0) {
-        start = {2, options.level};
-      } else if (!options.scene.empty()) {
-        const auto& order = world.service<Assets>().loadBuildOrder();
-        const auto it = std::find_if(order.begin(), order.end(),
-                                     [&](const auto& e) { return e.name == options.scene; });
-        if (it == order.end()) {
-          std::string names;
-          for (const auto& e : order) names += (names.empty() ? "" : ", ") + e.name;
-          out << "quarry: --scene: no scene \"" << options.scene << "\"; the scenes are " << names
-              << "\n";
-          return kMonkeyBadScene;
-        }
-        start = {it->build, -1};
-      }
-      monkey = std::make_unique<Monkey>(options.monkeySeed, start);
-      out << "monkey: seed " << options.monkeySeed << ", " << options.monkeyMinutes
+      monkey = std::make_unique<Monkey>(plan.monkeySeed, start);
+      out << "monkey: seed " << plan.monkeySeed << ", " << plan.monkeyMinutes
           << " game minutes from the " << Monkey::describe(start) << "\n";
     } else {
       out << "monkey: the game quit after " << monkey->frames() / 60 << " s; starting it again\n";
@@ -465,7 +445,7 @@ int runMonkey(const Options& options, std::ostream& out) {
   MonkeyExit code = kMonkeyClean;
   const auto found = monkey->findings(code);
   for (const auto& f : found) out << "monkey: found: " << f << "\n";
-  out << "monkey: seed " << options.monkeySeed << ", " << monkey->frames() / Monkey::kMinuteFrames
+  out << "monkey: seed " << plan.monkeySeed << ", " << monkey->frames() / Monkey::kMinuteFrames
       << " game minutes from the " << Monkey::describe(start) << " (" << starts
       << (starts == 1 ? " start" : " starts")
       << "): " << (found.empty() ? "nothing found" : std::to_string(found.size()) + " findings")

@@ -39,7 +39,7 @@ class World;
 
 namespace quarry::app {
 
-struct Options;
+struct RunPlan;
 
 /// Exit codes of a monkey run.
 enum MonkeyExit : int {
@@ -150,8 +150,8 @@ class Monkey {
   std::map<Place, Visits> visits_;
 };
 
-/// --monkey: plays from `options`' scene or level for `options.monkeyMinutes` game minutes,
+/// --monkey: plays from the plan's scene (and level) for `plan.monkeyMinutes` game minutes,
 /// printing to `out`; returns a MonkeyExit code.
-int runMonkey(const Options& options, std::ostream& out);
+int runMonkey(const RunPlan& plan, std::ostream& out);
 
 }  // namespace quarry::app

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <iostream>
 
-#include "app/command_line.h"
 #include "app/game_run.h"
 #include "level/level_report.h"
 #include "runtime/prefs/prefs_file.h"
@@ -12,15 +11,14 @@
 
 namespace quarry::app {
 
-int printRecords(const Options& options, std::ostream& out) {
-  const std::filesystem::path prefs =
-      options.prefsPath.empty() ? defaultPrefsPath() : std::filesystem::path(options.prefsPath);
+int printRecords(const RunPlan& plan, std::ostream& out) {
+  const std::filesystem::path& prefs = plan.store.prefs;
   if (prefs.empty()) {
     std::cerr << "quarry: --records: no home folder and no --prefs PATH: no records to show\n";
     return 1;
   }
   std::string error;
-  const int levels = levelCount(assetsDir(options), error);
+  const int levels = levelCount(plan.data, error);
   if (levels < 0) {
     std::cerr << "quarry: --records: " << error << "\n";
     return 1;

@@ -6,11 +6,11 @@
 
 namespace quarry::app {
 
-struct Options;
+struct RunPlan;
 
 /// Prints level, best time, last time and the last run's date for every level (a dash
 /// for a level never completed) to `out`. Returns the exit code: 0, or 1 when there is
 /// no place for the records (no home folder and no --prefs).
-int printRecords(const Options& options, std::ostream& out);
+int printRecords(const RunPlan& plan, std::ostream& out);
 
 }  // namespace quarry::app

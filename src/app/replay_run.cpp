@@ -14,7 +14,6 @@
 #include <iostream>
 #include <sstream>
 
-#include "app/command_line.h"
 #include "app/game_run.h"
 #include "level/game_controller.h"
 #include "level/ui_handler.h"
@@ -157,20 +156,20 @@ json runSummary(World& world) {
 
 // --- Recording ------------------------------------------------------------------------------
 
-RunRecording::RunRecording(World& world, const Options& options)
-    : world_(world), file_(options.recordFile), recorder_(world) {
+RunRecording::RunRecording(World& world, const RunPlan& plan)
+    : world_(world), file_(plan.recordFile), recorder_(world) {
   header_ = replay::captureStart(world);
   header_["build"] = buildIdentity();
-  header_["assets"] = assetsDigest(assetsDir(options));
+  header_["assets"] = assetsDigest(plan.data);
   header_["start"] =
-      options.level >= 0 ? json{{"how", "level"}, {"level", options.level}} : json{{"how", "menu"}};
+      plan.level >= 0 ? json{{"how", "level"}, {"level", plan.level}} : json{{"how", "menu"}};
 }
 
 bool RunRecording::finish(std::string& error) {
   replay::Recording rec;
   rec.header = header_;
   rec.header["outcome"] = runSummary(world_);
-  rec.frames = recorder_.takeFrames();
+  rec.runs = recorder_.takeRuns();
   const std::string bytes = replay::encode(std::move(rec));
   // Written whole to a temporary file and renamed: a file that is there is a whole one.
   const fs::path tmp = file_ + ".tmp";
@@ -194,12 +193,46 @@ bool RunRecording::finish(std::string& error) {
 
 // --- Replay ---------------------------------------------------------------------------------
 
-bool ReplaySession::open(const Options& options, std::string& error) {
-  file_ = options.replayFile;
+std::optional<replay::Recording> readReplay(std::string_view bytes, std::string& error) {
+  auto rec = replay::decode(bytes, error);
+  if (!rec) return std::nullopt;
+  // Every field the replay reads, of the type it reads it as.
+  const json& h = rec->header;
+  const auto is = [](const json& j, const char* key, json::value_t type) {
+    return j.contains(key) && (j[key].type() == type || (type == json::value_t::number_integer &&
+                                                         j[key].is_number_integer()));
+  };
+  const json* start = h.contains("start") ? &h["start"] : nullptr;
+  const bool started =
+      start && start->is_object() && is(*start, "how", json::value_t::string) &&
+      ((*start)["how"] == "menu" ||
+       ((*start)["how"] == "level" && is(*start, "level", json::value_t::number_integer)));
+  if (!is(h, "build", json::value_t::string) || !is(h, "assets", json::value_t::string) ||
+      !started || !h.contains("seed") || !h["seed"].is_number_unsigned() ||
+      !is(h, "outcome", json::value_t::object)) {
+    error =
+        "its header does not say which build and data made it, how the run started and how "
+        "it ended";
+    return std::nullopt;
+  }
+  return rec;
+}
+
+bool ReplaySession::open(const RunPlan& plan, std::string& error) {
+  file_ = plan.replayFile;
   const std::string where = "--replay " + file_ + ": ";
   std::error_code ec;
-  if (!fs::is_regular_file(file_, ec)) {
-    error = where + "no such file";
+  const fs::file_status st = fs::status(file_, ec);
+  if (!fs::is_regular_file(st)) {
+    error =
+        where + (!fs::exists(st)        ? "no such file"
+                 : fs::is_directory(st) ? "it is a folder, not a replay file"
+                                        : "it is a device, a pipe or a socket, not a replay file");
+    return false;
+  }
+  if (fs::file_size(file_, ec) > replay::kMaxFileBytes) {
+    error = where + "it is larger than any replay (" + std::to_string(replay::kMaxFileBytes >> 20) +
+            " MiB)";
     return false;
   }
   bool ok = false;
@@ -209,28 +242,23 @@ bool ReplaySession::open(const Options& options, std::string& error) {
     return false;
   }
   std::string why;
-  auto rec = replay::decode(bytes, why);
+  auto rec = readReplay(bytes, why);
   if (!rec) {
     error = where + why;
     return false;
   }
   const json& h = rec->header;
-  const std::string build = h.value("build", std::string());
+  const std::string build = h["build"].get<std::string>();
   if (build != buildIdentity()) {
     error = where + "it was recorded by another build (" + build + "); this is " + buildIdentity() +
             ": a replay plays only on the build that made it";
     return false;
   }
-  const std::string assets = h.value("assets", std::string());
-  const std::string here = assetsDigest(assetsDir(options));
+  const std::string assets = h["assets"].get<std::string>();
+  const std::string here = assetsDigest(plan.data);
   if (assets != here) {
     error = where + "it was recorded with other game data (digest " + assets + "; the data in " +
-            assetsDir(options).string() + " is " + here + ")";
-    return false;
-  }
-  if (!h.contains("start") || !h["start"].is_object() || !h.contains("seed") ||
-      !h["seed"].is_number_unsigned() || !h.contains("outcome")) {
-    error = where + "its header does not say how the run started and ended";
+            plan.data.string() + " is " + here + ")";
     return false;
   }
   recording_ = std::move(*rec);
@@ -245,16 +273,18 @@ bool ReplaySession::start(World& world, std::string& error) {
     error = where + error;
     return false;
   }
-  player_ = std::make_unique<replay::Player>(world, recording_.frames);
+  player_ = std::make_unique<replay::Player>(world, recording_.runs);
   const json& start = h["start"];
-  if (start.value("how", "") == "level") {
-    const int level = start.value("level", -1);
-    const int count = static_cast<int>(world.service<Assets>().loadLevelTable().size());
-    if (level < 0 || level >= count) {
+  if (start["how"] == "level") {
+    const json& level = start["level"];
+    const auto count = static_cast<std::int64_t>(world.service<Assets>().loadLevelTable().size());
+    if (level.is_number_unsigned()
+            ? level.get<std::uint64_t>() >= static_cast<std::uint64_t>(count)
+            : level.get<std::int64_t>() < 0 || level.get<std::int64_t>() >= count) {
       error = where + "its start names no level 0.." + std::to_string(count - 1);
       return false;
     }
-    if (!enterLevel(world, level, error)) return false;
+    if (!enterLevel(world, level.get<int>(), error)) return false;
   } else {
     world.boot(0);
   }
@@ -265,11 +295,14 @@ int ReplaySession::verdict(World& world, std::ostream& out) const {
   const json recorded = recording_.header["outcome"];
   const json replayed = runSummary(world);
   const auto line = [](const json& s) {
-    std::string l = s.value("scene", "") + ", level " + std::to_string(s.value("level", -1)) +
-                    ": " + s.value("outcome", "") + "; countdown " + s.value("countdownText", "") +
-                    " (" + s.value("countdown", "") + ")";
-    if (s.contains("machine"))
-      l += "; " + s["machine"].get<std::string>() + " at " + s["position"].dump();
+    // (The recorded end is the file's: any field may be of any type.)
+    const auto text = [&](const char* key) {
+      if (!s.contains(key)) return std::string();
+      return s[key].is_string() ? s[key].get<std::string>() : s[key].dump();
+    };
+    std::string l = text("scene") + ", level " + text("level") + ": " + text("outcome") +
+                    "; countdown " + text("countdownText") + " (" + text("countdown") + ")";
+    if (s.contains("machine")) l += "; " + text("machine") + " at " + text("position");
     return l;
   };
   out << "replay: " << player_->played() << " frames, "
@@ -293,17 +326,17 @@ int ReplaySession::verdict(World& world, std::ostream& out) const {
   return 1;
 }
 
-int runHeadlessReplay(const Options& options, std::ostream& out) {
+int runHeadlessReplay(const RunPlan& plan, std::ostream& out) {
   ReplaySession session;
   std::string error;
-  if (!session.open(options, error)) {
+  if (!session.open(plan, error)) {
     std::cerr << "quarry: " << printableText(error) << "\n";
     return 2;
   }
   World::Options wo;
-  wo.verboseLog = options.verbose;
+  wo.verboseLog = plan.verbose;
   World world(wo);
-  if (!prepareWorld(world, options, error) || !session.start(world, error)) {
+  if (!prepareWorld(world, plan, error) || !session.start(world, error)) {
     std::cerr << "quarry: " << printableText(error) << "\n";
     return 1;
   }

@@ -18,7 +18,7 @@ class World;
 
 namespace quarry::app {
 
-struct Options;
+struct RunPlan;
 
 /// "quarry X.Y.Z build <the linker's build id>" (or a digest of the executable).
 std::string buildIdentity();
@@ -29,14 +29,18 @@ std::string assetsDigest(const std::filesystem::path& dir);
 /// the preference values.
 nlohmann::json runSummary(World& world);
 
-/// Records a run into `options.recordFile`: begin before the boot, finish at the end.
+/// Reads a replay file's bytes: its frames (replay::decode) and every field of its header a
+/// replay reads, of its type; nullopt with the one line that says why not. (Whether this
+/// build and this data may play it is ReplaySession::open's to say.)
+std::optional<replay::Recording> readReplay(std::string_view bytes, std::string& error);
+
+/// Records a run into `plan.recordFile`: begin before the boot, finish at the end.
 class RunRecording {
  public:
-  /// `start` says how the run begins: "menu" or "level" (`options.level`).
-  RunRecording(World& world, const Options& options);
+  /// The plan says how the run begins: on the main menu, or on the road to `plan.level`.
+  RunRecording(World& world, const RunPlan& plan);
   /// Writes the file; false with one line in `error`.
   bool finish(std::string& error);
-  std::size_t frames() const { return recorder_.frames().size(); }
 
  private:
   World& world_;
@@ -48,9 +52,9 @@ class RunRecording {
 /// A recording being played.
 class ReplaySession {
  public:
-  /// Reads and checks `options.replayFile` against this build and the assets it would play;
+  /// Reads and checks `plan.replayFile` against this build and the data it would play;
   /// false with the one line that says why not.
-  bool open(const Options& options, std::string& error);
+  bool open(const RunPlan& plan, std::string& error);
   /// After the world is prepared: its seed, the starting values, the player at the input,
   /// and the start as it was recorded (the main menu, or the road to level N).
   bool start(World& world, std::string& error);
@@ -65,6 +69,6 @@ class ReplaySession {
 };
 
 /// --headless --replay FILE.
-int runHeadlessReplay(const Options& options, std::ostream& out);
+int runHeadlessReplay(const RunPlan& plan, std::ostream& out);
 
 }  // namespace quarry::app

@@ -13,6 +13,7 @@
 
 #include "app/autopilot.h"
 #include "app/game_run.h"
+#include "app/inject_script.h"
 #include "app/replay_run.h"
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -81,9 +82,9 @@ std::string logHeader() {
 
 /// The game's clips from audio.json, to synthesize before the first frame (a file the
 /// scene loader has already checked; anything unreadable here just means no preload).
-std::vector<AudioClip> clipList(const Options& options) {
+std::vector<AudioClip> clipList(const std::filesystem::path& data) {
   std::vector<AudioClip> out;
-  std::ifstream in(assetsDir(options) / "audio.json");
+  std::ifstream in(data / "audio.json");
   const auto doc = nlohmann::json::parse(in, nullptr, false);
   if (!doc.is_object() || !doc.contains("clips") || !doc["clips"].is_array()) return out;
   for (const auto& c : doc["clips"]) {
@@ -193,9 +194,10 @@ namespace {
 /// by the browser in the web build), then the end with the run's exit code.
 class WindowRun {
  public:
-  explicit WindowRun(const Options& options) : options_(options) {}
-  /// Opens the window over the prepared world; -1 when the frames can begin, else the code.
-  int start(const PrepareWorld& prepare);
+  explicit WindowRun(const RunPlan& plan) : plan_(plan) {}
+  /// Opens the window over the world the plan sets up; -1 when the frames can begin, else
+  /// the exit code.
+  int start();
   /// One frame: events, tick, drawing, script steps; false once the run is over.
   bool frame();
   /// After the last frame: the autopilot's report, the recording; the exit code.
@@ -204,13 +206,12 @@ class WindowRun {
   frontend::Frontend& front() { return *front_; }
 
  private:
-  const Options options_;
+  const RunPlan plan_;
   bool scripted_ = false, fixedClock_ = false, replaying_ = false;
   ReplaySession replay_;
   std::unique_ptr<World> world_;
   std::unique_ptr<frontend::Frontend> front_;
-  std::unique_ptr<Autopilot> pilot_;
-  std::unique_ptr<RunRecording> recording_;
+  PlayStart play_;
   std::unique_ptr<Injector> injector_;
   std::int64_t frameBase_ = 0;
   Clock::time_point last_ = Clock::now();
@@ -219,54 +220,55 @@ class WindowRun {
   bool firstFrame_ = true;
 };
 
-int WindowRun::start(const PrepareWorld& prepare) {
-  const Options& options = options_;
+int WindowRun::start() {
+  const RunPlan& plan = plan_;
   std::vector<InjectStep> steps;
-  if (!options.inject.empty()) {
-    std::ifstream in(options.inject);
+  if (!plan.inject.empty()) {
+    std::ifstream in(plan.inject);
     if (!in) {
-      std::cerr << "quarry: --inject: cannot read \"" << options.inject << "\"\n";
+      std::cerr << "quarry: --inject: cannot read \"" << plan.inject << "\"\n";
       return 2;
     }
     std::stringstream text;
     text << in.rdbuf();
     std::string error;
-    if (!parseInjectScript(text.str(), options.inject, steps, error)) {
+    if (!parseInjectScript(text.str(), plan.inject, steps, error)) {
       std::cerr << "quarry: --inject " << printableText(error) << "\n";
       return 2;
     }
     for (const InjectStep& s : steps)
       if (s.action == InjectStep::Action::Press &&
           frontend::scancodeOf(s.argument) == SDL_SCANCODE_UNKNOWN) {
-        std::cerr << "quarry: --inject " << options.inject << ":" << s.line << ": no key named \""
+        std::cerr << "quarry: --inject " << plan.inject << ":" << s.line << ": no key named \""
                   << printableText(s.argument) << "\"\n";
         return 2;
       }
   }
   // The window's slowest part first, on a worker, while the data is read.
   const std::jthread glLibraries = frontend::preloadGlLibraries();
-  scripted_ = !options.screenshot.empty() || !options.inject.empty();
+  scripted_ = !plan.screenshot.empty() || !plan.inject.empty();
   // A replay's frame times and answers to ads are the recording's.
-  replaying_ = !options.replayFile.empty();
-  if (std::string why; replaying_ && !replay_.open(options, why)) {
+  replaying_ = plan.run == RunPlan::Run::Replay;
+  if (std::string why; replaying_ && !replay_.open(plan, why)) {
     std::cerr << "quarry: " << printableText(why) << "\n";
     return 2;
   }
-  // The autopilot counts in frames of 1/60 s and lets the simulated ads answer themselves.
-  fixedClock_ = scripted_ || options.autoplay || replaying_;
+  fixedClock_ = plan.fixedClock;
 
   World::Options wo;
-  wo.verboseLog = options.verbose;
+  wo.verboseLog = plan.verbose;
   wo.fixedClock = fixedClock_;  // pictures for tests come out the same on a slow machine
   world_ = std::make_unique<World>(wo);
   World& world = *world_;
   StartupPhases& phases = world.service<StartupPhases>();
   std::string error;
   // The player's files: a log of the run beside the others (where nobody reads stderr).
-  const PlayerFiles files = playerFiles(options.prefsPath);
+  const PlayerFiles& files = plan.files;
   if (!files.logs.empty() && !world.log().openFile(files.logs, logHeader(), error))
     std::cerr << "quarry: " << printableText(error) << "\n";
-  if (!prepare(world, error)) {
+  // A store another game holds is played on in memory, and the window says so.
+  const bool ownStore = installStore(world, plan);
+  if (!prepareWorld(world, plan, error, true)) {
     std::cerr << "quarry: " << printableText(error) << "\n";
     return 1;
   }
@@ -278,8 +280,10 @@ int WindowRun::start(const PrepareWorld& prepare) {
   fo.rememberWindow = !scripted_ && !replaying_;
   fo.screenshots = files.screenshots;
   fo.controllerMappings = files.controllerMappings;
+  if (!ownStore)
+    fo.notice = "Another Quarry is using this player's files: nothing played here is saved";
   if (!scripted_) {
-    fo.sounds = clipList(options);
+    fo.sounds = clipList(plan.data);
     fo.soundCache = files.cache;
 #ifndef __EMSCRIPTEN__
     fo.drawOnlyChanges = true;  // (the page draws every frame the browser asks for)
@@ -290,34 +294,17 @@ int WindowRun::start(const PrepareWorld& prepare) {
     std::cerr << "quarry: " << error << "; run with --headless to play without a window\n";
     return 1;
   }
-  // A run that walks in past the main menu before the first frame needs every scene now.
-  if ((replaying_ || (options.level >= 0 && !options.autoplay)) &&
-      !world.service<Assets>().finishReading(error)) {
-    std::cerr << "quarry: " << printableText(error) << "\n";
-    return 1;
-  }
   if (replaying_) {
-    if (!replay_.start(world, error)) {
+    // The road to a recorded level is taken before the first frame: every scene now.
+    if (!world.service<Assets>().finishReading(error) || !replay_.start(world, error)) {
       std::cerr << "quarry: " << printableText(error) << "\n";
       return 1;
     }
-  } else {
-    // Watching the autopilot play the campaign from the main menu. It comes before the boot:
-    // starting mid-campaign, it writes the progress into the store the run starts from.
-    if (options.autoplay)
-      pilot_ = std::make_unique<Autopilot>(world, assetsDir(options).string(), options.firstLevel,
-                                           options.lastLevel);
-    if (!options.recordFile.empty()) recording_ = std::make_unique<RunRecording>(world, options);
-    if (options.level >= 0 && !options.autoplay) {
-      if (!enterLevel(world, options.level, error)) {
-        std::cerr << "quarry: " << printableText(error) << "\n";
-        return 1;
-      }
-    } else {
-      world.boot(0);
-    }
+  } else if (!startPlay(world, plan, play_, error)) {
+    std::cerr << "quarry: " << printableText(error) << "\n";
+    return 1;
   }
-  phases.mark(options.level >= 0 ? "menus and level" : "main menu");
+  phases.mark(plan.level >= 0 ? "menus and level" : "main menu");
 
   injector_ = std::make_unique<Injector>(std::move(steps));
   // Frames count from the first one shown (--level takes a few to walk in from the menu).
@@ -333,9 +320,9 @@ bool WindowRun::frame() {
   const auto frameStart = Clock::now();
   if (!front.pollEvents()) return false;
   const auto tickStart = Clock::now();
-  if (pilot_) {
-    if (pilot_->finished()) return false;
-    pilot_->beforeFrame();
+  if (Autopilot* pilot = play_.pilot.get()) {
+    if (pilot->finished()) return false;
+    pilot->beforeFrame();
   }
   if (fixedClock_) {
     world.tick();
@@ -357,10 +344,9 @@ bool WindowRun::frame() {
       return false;
     }
   if (!keepGoing) return false;
-  const int frames = options_.frames;
+  const int frames = plan_.frames;
   const bool lastFrame = frames >= 0 && world.frame() - frameBase_ >= frames;
-  if (lastFrame && !options_.screenshot.empty() &&
-      !front.saveScreenshot(options_.screenshot, error)) {
+  if (lastFrame && !plan_.screenshot.empty() && !front.saveScreenshot(plan_.screenshot, error)) {
     std::cerr << "quarry: " << printableText(error) << "\n";
     failed_ = true;
     return false;
@@ -369,8 +355,7 @@ bool WindowRun::frame() {
   if (firstFrame_) {
     StartupPhases& phases = world.service<StartupPhases>();
     phases.mark("first frame");
-    if (options_.verbose)
-      std::cerr << "quarry: start-up " << phases.report("the first frame") << "\n";
+    if (plan_.verbose) std::cerr << "quarry: start-up " << phases.report("the first frame") << "\n";
     firstFrame_ = false;
     // The scenes read while the window opened: a refused one ends the run before any input.
     if (!world.service<Assets>().finishReading(error)) {
@@ -406,7 +391,7 @@ bool WindowRun::frame() {
 #endif
   front.setFrameMs(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
   if (lastFrame) return false;
-  if (scripted_ && frames < 0 && injector_->done() && !pilot_) return false;
+  if (scripted_ && frames < 0 && injector_->done() && !play_.pilot) return false;
   return true;
 }
 
@@ -503,23 +488,17 @@ namespace {
 int WindowRun::finish() {
   if (failed_) return 1;
   std::string error;
-  if (pilot_) {
-    std::cout << pilot_->report();
-    if (code_ == 0 && !pilot_->allCompleted()) code_ = 1;
-  }
-  if (recording_ && !recording_->finish(error)) {
-    std::cerr << "quarry: " << printableText(error) << "\n";
-    code_ = 1;
-  }
+  if (finishPlay(play_, std::cout, error) != 0 && code_ == 0) code_ = 1;
+  if (!error.empty()) std::cerr << "quarry: " << printableText(error) << "\n";
   if (replaying_ && code_ == 0) code_ = replay_.verdict(*world_, std::cout);
   return code_;
 }
 
 }  // namespace
 
-int runWindowed(const Options& options, const PrepareWorld& prepare) {
-  auto run = std::make_unique<WindowRun>(options);
-  if (const int code = run->start(prepare); code >= 0) {
+int runWindowed(const RunPlan& plan) {
+  auto run = std::make_unique<WindowRun>(plan);
+  if (const int code = run->start(); code >= 0) {
 #ifdef __EMSCRIPTEN__
     web::runEnded(code);
 #endif
@@ -539,7 +518,7 @@ int runWindowed(const Options& options, const PrepareWorld& prepare) {
 
 #else
 
-int runWindowed(const Options&, const PrepareWorld&) {
+int runWindowed(const RunPlan&) {
   std::cerr << "quarry: this build has no window; run with --headless\n";
   return 1;
 }

@@ -2,24 +2,12 @@
 #pragma once
 // The windowed run: the real-clock game loop, screenshots and scripted input for tests.
 
-#include <functional>
-#include <string>
-#include <vector>
-
-#include "app/command_line.h"
-#include "app/inject_script.h"
-
-namespace quarry {
-class World;
-}
+#include "app/run_plan.h"
 
 namespace quarry::app {
 
-/// Sets up a new world (physics, settings, scenes); false with a message in `error`.
-using PrepareWorld = std::function<bool(World&, std::string& error)>;
-
-/// Opens the window over a world set up by `prepare` and runs it: interactive on the
-/// real clock; with --screenshot or --inject on the fixed clock.
-int runWindowed(const Options& options, const PrepareWorld& prepare);
+/// Opens the window over a world set up as the plan says and runs it: interactive on the
+/// real clock; the autopilot, a replay, --screenshot and --inject on the fixed clock.
+int runWindowed(const RunPlan& plan);
 
 }  // namespace quarry::app

@@ -58,6 +58,7 @@ struct Frontend::Impl {
   bool debug = false;
   bool playerVsync = true;  ///< the player's vsync setting applies (not in scripted runs)
   bool drawOnlyChanges = false;
+  std::string notice;
   bool drawn = false;          ///< a frame was drawn since the last swap
   bool redraw = true;          ///< the window may have lost what it showed
   std::uint64_t onScreen = 0;  ///< the digest of the picture last drawn
@@ -66,8 +67,8 @@ struct Frontend::Impl {
   std::filesystem::path screenshots;  ///< F12's folder
   bool screenshotWanted = false;      ///< F12 was pressed: the next frame drawn is saved
   std::filesystem::path lastScreenshot;
-  std::string notice;  ///< what F12 did, shown until noticeUntil (SDL's ticks)
-  std::uint64_t noticeUntil = 0;
+  std::string shotNotice;  ///< what F12 did, shown until shotNoticeUntil (SDL's ticks)
+  std::uint64_t shotNoticeUntil = 0;
 };
 
 namespace {
@@ -194,12 +195,14 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
                      padTriggerOf(name) != SDL_CONTROLLER_AXIS_INVALID ||
                      joystickInputOf(name).kind != JoystickInput::Kind::None;
   });
+  player.dropClashingBindings();
   player.displayName = [](settings::Device d, const std::string& name) {
     return d == settings::Device::Keyboard ? keyLabel(name) : padLabel(name);
   };
   im.debug = options.debugOverlay;
   im.playerVsync = options.window.vsync;
   im.drawOnlyChanges = options.drawOnlyChanges;
+  im.notice = options.notice;
   if (options.audio) {
     std::string audioNote;
     if (!im.audio.open(audioNote)) world.log().add(LogBuffer::Level::Debug, audioNote);
@@ -378,6 +381,7 @@ void Frontend::render() {
   impl_->ui.draw(world_, dl, display);
   if (!impl_->ui.drewMinimap()) drawCornerMinimap(world_, dl, display);
   impl_->ads.draw(world_, impl_->ui, dl, display);
+  if (!impl_->notice.empty()) drawNotice(impl_->ui, dl, display, impl_->notice);
   figures_.drawCalls = impl_->renderer.stats().drawCalls;
   figures_.meshes = impl_->renderer.stats().meshes;
   figures_.widgets = impl_->ui.widgetsDrawn();
@@ -454,36 +458,36 @@ void Frontend::takeScreenshot() {
   std::error_code ec;
   const std::filesystem::path& dir = impl_->screenshots;
   if (dir.empty()) {
-    impl_->notice = "Screenshot not saved: no home folder to keep it in";
+    impl_->shotNotice = "Screenshot not saved: no home folder to keep it in";
   } else if (std::filesystem::create_directories(dir, ec); ec) {
-    impl_->notice = "Screenshot not saved: cannot make " + shortPath(dir);
+    impl_->shotNotice = "Screenshot not saved: cannot make " + shortPath(dir);
   } else if (const auto file = screenshotFile(dir); !saveScreenshot(file.string(), error)) {
-    impl_->notice = "Screenshot not saved: " + error;
+    impl_->shotNotice = "Screenshot not saved: " + error;
   } else {
     impl_->lastScreenshot = file;
-    impl_->notice = "Screenshot saved to " + shortPath(file);
+    impl_->shotNotice = "Screenshot saved to " + shortPath(file);
   }
-  world_.log().add(LogBuffer::Level::Debug, "screenshot: " + impl_->notice);
-  impl_->noticeUntil = SDL_GetTicks64() + 3000;
+  world_.log().add(LogBuffer::Level::Debug, "screenshot: " + impl_->shotNotice);
+  impl_->shotNoticeUntil = SDL_GetTicks64() + 3000;
   impl_->redraw = true;  // the notice is drawn on the next frame
 }
 
 void Frontend::drawScreenshotNotice(ImDrawList& dl, ImVec2 display) {
-  if (impl_->notice.empty()) return;
-  if (SDL_GetTicks64() > impl_->noticeUntil) {
-    impl_->notice.clear();
+  if (impl_->shotNotice.empty()) return;
+  if (SDL_GetTicks64() > impl_->shotNoticeUntil) {
+    impl_->shotNotice.clear();
     return;
   }
   const CanvasMapping m = CanvasMapping::forWindow(display.x, display.y);
   const ui::Rect r{{140.0f, 24.0f}, {1140.0f, 72.0f}};
   const Vec2 tl = m.toScreen({r.min.x, r.max.y}), br = m.toScreen({r.max.x, r.min.y});
   dl.AddRectFilled({tl.x, tl.y}, {br.x, br.y}, hexColor(0x1b2330, 0.88f), 12.0f * m.scale);
-  impl_->ui.drawText(dl, m, r, impl_->notice, 20.0f, hexColor(0xffffff),
+  impl_->ui.drawText(dl, m, r, impl_->shotNotice, 20.0f, hexColor(0xffffff),
                      static_cast<int>(Text::Align::Center), false);
 }
 
 const std::string& Frontend::screenshotNotice() const {
-  return impl_->notice;
+  return impl_->shotNotice;
 }
 
 const std::filesystem::path& Frontend::lastScreenshot() const {

@@ -51,6 +51,8 @@ struct FrontendOptions {
   std::filesystem::path screenshots;
   /// The player's controller mappings (SDL's gamecontrollerdb.txt format; read when there).
   std::filesystem::path controllerMappings;
+  /// A line the window shows across its top for the whole run ("" none).
+  std::string notice;
 };
 
 class Frontend {

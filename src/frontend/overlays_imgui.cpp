@@ -138,6 +138,17 @@ void drawCornerMinimap(World& world, ImDrawList& dl, ImVec2 displaySize) {
 
 // [SECTION] Debug overlay
 
+void drawNotice(UiDrawImgui& ui, ImDrawList& dl, ImVec2 displaySize, const std::string& text) {
+  // A strip at the top of the canvas (y up), over the game and its ads, in the game's font.
+  const CanvasMapping m = CanvasMapping::forWindow(displaySize.x, displaySize.y);
+  const ui::Rect strip{{200.0f, ui::kCanvasHeight - 40.0f},
+                       {ui::kCanvasWidth - 200.0f, ui::kCanvasHeight}};
+  const Vec2 a = m.toScreen({strip.min.x, strip.max.y}), b = m.toScreen({strip.max.x, strip.min.y});
+  dl.AddRectFilled({a.x, a.y}, {b.x, b.y}, IM_COL32(120, 30, 20, 235), 10.0f * m.scale,
+                   ImDrawFlags_RoundCornersBottom);
+  ui.drawText(dl, m, strip, text, 20.0f, IM_COL32(255, 255, 255, 255), 1, true);
+}
+
 void drawDebugOverlay(const FrameFigures& f) {
   ImGui::SetNextWindowPos({10, 10}, ImGuiCond_Always);
   ImGui::SetNextWindowBgAlpha(0.75f);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // What the frontend draws over the game's own canvases: the minimap, the simulated
-// ads (banner, interstitial, rewarded video) and the F3 debug overlay.
+// ads (banner, interstitial, rewarded video), a notice of the run and the F3 debug overlay.
 
 #include <imgui.h>
 
@@ -39,6 +39,10 @@ void drawMinimap(World& world, ImDrawList& dl, ImVec2 min, ImVec2 max, float uiS
 void drawCornerMinimap(World& world, ImDrawList& dl, ImVec2 displaySize);
 /// Where drawCornerMinimap puts the map, in canvas pixels (under the pause button).
 ui::Rect cornerMinimapRect();
+
+/// A line across the top of the window that stays for the whole run (the run keeps
+/// nothing, for example), over everything else.
+void drawNotice(UiDrawImgui& ui, ImDrawList& dl, ImVec2 displaySize, const std::string& text);
 
 /// The debug window (F3).
 void drawDebugOverlay(const FrameFigures& f);

@@ -22,11 +22,22 @@ QUARRY_DESCRIBE(GamePlay) {
 
 void GamePlay::onCreated() {
   manager = this;
+  if (!hasLevel(GameConstants::CurrentLevel)) return;
   LevelLoader(GameConstants::CurrentLevel);
   setMapTarget();
 }
 
+bool GamePlay::hasLevel(int level) const {
+  const auto k = static_cast<std::size_t>(level);
+  if (level >= 0 && k < Levels.size() && Levels[k]) return true;
+  // A level the table does not have (or the scene not): one line, and nothing to play.
+  log::error("GamePlay: level " + std::to_string(level) + " is not one of the " +
+             std::to_string(Levels.size()) + " levels of the scene; nothing to play");
+  return false;
+}
+
 void GamePlay::LevelLoader(int level) {
+  if (!hasLevel(level)) return;
   Transform& root = *Levels.at(static_cast<std::size_t>(level));
   const int completed = prefs::getInt(keys::kLevels);
   if (completed == 0) {

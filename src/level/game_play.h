@@ -24,6 +24,10 @@ class GamePlay : public Component {
   void LevelLoader(int level);
   /// Hands the first vehicle of CurrentLevel to the minimap.
   void setMapTarget();
+
+ private:
+  /// `level` has a root in Levels; else false after one error line.
+  bool hasLevel(int level) const;
 };
 
 }  // namespace quarry

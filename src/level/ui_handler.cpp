@@ -134,9 +134,13 @@ void UIHandler::onCreated() {
   restoreVolume();
   manager = this;
   const int level = GameConstants::CurrentLevel;
-  time = static_cast<float>(GameConstants::Timer.at(static_cast<std::size_t>(level)));
+  // (A level beyond the table has nothing to play: GamePlay says so; its countdown is 0.)
+  const auto row = static_cast<std::size_t>(level);
+  const bool known = level >= 0 && row < GameConstants::Timer.size() &&
+                     row < GameConstants::MissionStatement.size();
+  time = known ? static_cast<float>(GameConstants::Timer[row]) : 0.0f;
   guard::setText(timerVal, plainNumber(time), "UIHandler.onCreated", "timerVal");
-  guard::setText(Statement, GameConstants::MissionStatement.at(static_cast<std::size_t>(level)),
+  guard::setText(Statement, known ? GameConstants::MissionStatement[row] : std::string(),
                  "UIHandler.onCreated", "Statement");
   guard::setActive(Objective, true, "UIHandler.onCreated", "Objective");
   // The game stands still behind the objective panel on level 7 and before any completion.

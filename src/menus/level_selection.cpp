@@ -42,6 +42,13 @@ void LevelSelection::onCreated() {
 }
 
 void LevelSelection::LoadLevel(int i) {
+  // A button of the scene's data may name any number: only the table's levels are played.
+  const int levels = static_cast<int>(GameConstants::Timer.size());
+  if (i < 0 || i >= levels) {
+    log::error("LevelSelection.LoadLevel: no level " + std::to_string(i) +
+               " in the level table (0.." + std::to_string(levels - 1) + "); nothing loaded");
+    return;
+  }
   showLoading();
   GameConstants::CurrentLevel = i;
   scenes::load(scenes::activeBuildNumber() + 1);

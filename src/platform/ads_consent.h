@@ -7,6 +7,6 @@
 namespace quarry::adconsent {
 
 /// The consent panel is on screen (true), or answered and gone (false).
-void setPanelShown(bool shown);
+void setPanelShown(bool shown) noexcept;
 
 }  // namespace quarry::adconsent

@@ -19,9 +19,9 @@ namespace quarry::ads1 {
 // --- Initialisation --------------------------------------------------------------
 
 /// Initialises the network with an application identifier (may be called again).
-void initialize(const std::string& appId);
+void initialize(const std::string& appId) noexcept;
 /// The option that pauses the app while it is in the background (only meaningful on iOS).
-void setPauseAppWhileBackgrounded(bool on);
+void setPauseAppWhileBackgrounded(bool on) noexcept;
 
 // --- Sizes and positions ---------------------------------------------------------
 
@@ -44,7 +44,7 @@ struct AdSize {
 /// Where a banner sits on the screen.
 enum class AdPosition : std::uint8_t { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
 
-const char* toString(AdPosition p);
+const char* toString(AdPosition p) noexcept;
 
 // --- Requests --------------------------------------------------------------------
 
@@ -75,13 +75,13 @@ class AdRequest {
  public:
   class Builder {
    public:
-    Builder& addTestDevice(const std::string& deviceId);
-    Builder& addKeyword(const std::string& keyword);
-    Builder& setGender(Gender g);
-    Builder& setBirthday(Date d);
-    Builder& tagForChildDirectedTreatment(bool childDirected);
-    Builder& addExtra(const std::string& key, const std::string& value);
-    AdRequest build() const;
+    Builder& addTestDevice(const std::string& deviceId) noexcept;
+    Builder& addKeyword(const std::string& keyword) noexcept;
+    Builder& setGender(Gender g) noexcept;
+    Builder& setBirthday(Date d) noexcept;
+    Builder& tagForChildDirectedTreatment(bool childDirected) noexcept;
+    Builder& addExtra(const std::string& key, const std::string& value) noexcept;
+    AdRequest build() const noexcept;
 
    private:
     std::vector<RequestStep> steps_;
@@ -89,7 +89,7 @@ class AdRequest {
 
   const std::vector<RequestStep>& steps() const { return steps_; }
   /// One line for logs: "testDevice=SIMULATOR keyword=game ...".
-  std::string describe() const;
+  std::string describe() const noexcept;
 
  private:
   std::vector<RequestStep> steps_;
@@ -119,7 +119,7 @@ class AdEvent {
 
   /// Binds a component's member; the binding ends when the component is destroyed.
   template <class C>
-  void subscribe(C& owner, void (C::*fn)(AdObject&, const Args&)) {
+  void subscribe(C& owner, void (C::*fn)(AdObject&, const Args&)) noexcept {
     Ref<C> ref(owner);
     dropEnded();
     entries_.push_back({[ref] { return ref.get() != nullptr; },
@@ -128,12 +128,12 @@ class AdEvent {
                         }});
   }
   /// A handler without an owner (tests, the runtime).
-  void subscribe(Handler h) {
+  void subscribe(Handler h) noexcept {
     entries_.push_back({[] { return true; }, std::move(h)});
   }
 
   /// Handlers whose owner still lives.
-  std::size_t subscriberCount() const {
+  std::size_t subscriberCount() const noexcept {
     std::size_t n = 0;
     for (const auto& e : entries_)
       if (e.alive()) ++n;
@@ -145,7 +145,7 @@ class AdEvent {
 
   /// The live handlers, for the network to call on the main loop (a copy, so that a
   /// handler may subscribe, or destroy the sender, while they run).
-  std::vector<Handler> liveHandlers() {
+  std::vector<Handler> liveHandlers() noexcept {
     std::vector<Handler> out;
     dropEnded();
     for (const auto& e : entries_) out.push_back(e.handler);
@@ -155,7 +155,7 @@ class AdEvent {
  private:
   /// Forgets the bindings of destroyed owners. Also at each new binding: an event that never
   /// fires (a long-lived ad's leavingApplication) would otherwise keep one per scene load.
-  void dropEnded() {
+  void dropEnded() noexcept {
     std::erase_if(entries_, [](const Entry& e) { return !e.alive(); });
   }
 
@@ -195,39 +195,39 @@ struct AdEvents {
 /// loaded, unless hidden first. Freed with its owner (destroyed on the network then).
 class BannerView : public AdObject {
  public:
-  BannerView(const std::string& adUnitId, AdSize size, AdPosition position);
+  BannerView(const std::string& adUnitId, AdSize size, AdPosition position) noexcept;
   ~BannerView() override;
 
   AdEvents events;
 
-  void loadAd(const AdRequest& request);
-  void show();
-  void hide();
+  void loadAd(const AdRequest& request) noexcept;
+  void show() noexcept;
+  void hide() noexcept;
   /// Removes the banner from the screen for good; later calls on it do nothing.
-  void destroy();
+  void destroy() noexcept;
 };
 
 /// A full-screen ad shown between screens.
 class InterstitialAd : public AdObject {
  public:
-  explicit InterstitialAd(const std::string& adUnitId);
+  explicit InterstitialAd(const std::string& adUnitId) noexcept;
   ~InterstitialAd() override;
 
   AdEvents events;
 
-  void loadAd(const AdRequest& request);
+  void loadAd(const AdRequest& request) noexcept;
   /// An ad has loaded and has not been shown yet.
-  bool isLoaded() const;
+  bool isLoaded() const noexcept;
   /// Shows the loaded ad; does nothing when none is loaded.
-  void show();
-  void destroy();
+  void show() noexcept;
+  void destroy() noexcept;
 };
 
 /// The network's one rewarded-video object, alive for the whole run.
 class RewardedVideoAd : public AdObject {
  public:
   /// The run's rewarded-video object; never null while a run is going.
-  static RewardedVideoAd* instance();
+  static RewardedVideoAd* instance() noexcept;
 
   AdEvent<EventArgs> loaded;
   AdEvent<FailedToLoadArgs> failedToLoad;
@@ -238,13 +238,13 @@ class RewardedVideoAd : public AdObject {
   AdEvent<EventArgs> leavingApplication;
 
   /// Starts loading a video for `adUnitId` (replacing one already loaded).
-  void loadAd(const AdRequest& request, const std::string& adUnitId);
-  bool isLoaded() const;
+  void loadAd(const AdRequest& request, const std::string& adUnitId) noexcept;
+  bool isLoaded() const noexcept;
   /// Plays the loaded video; does nothing when none is loaded.
-  void show();
+  void show() noexcept;
 
   /// The runtime makes the one object of a run.
-  RewardedVideoAd();
+  RewardedVideoAd() noexcept;
   ~RewardedVideoAd() override;
 };
 

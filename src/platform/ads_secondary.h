@@ -13,7 +13,7 @@ namespace quarry::ads2 {
 /// How a shown video ended.
 enum class ShowResult : int { Failed = 0, Skipped = 1, Finished = 2 };
 
-const char* toString(ShowResult r);
+const char* toString(ShowResult r) noexcept;
 
 struct ShowOptions {
   /// Called once when the video ends; may be empty.
@@ -21,12 +21,12 @@ struct ShowOptions {
 };
 
 /// Initialises the network with a game identifier; may be called again, with another one.
-void initialize(const std::string& gameId, bool testMode);
+void initialize(const std::string& gameId, bool testMode) noexcept;
 /// The default placement has a video ready to show.
-bool isReady();
+bool isReady() noexcept;
 /// Shows the default placement without a result callback; nothing when not ready.
-void show();
+void show() noexcept;
 /// Shows the default placement; nothing (and no callback) when not ready.
-void show(const ShowOptions& options);
+void show(const ShowOptions& options) noexcept;
 
 }  // namespace quarry::ads2

@@ -44,37 +44,37 @@ using EventHandler = std::function<void(const std::string& name, const std::stri
 /// The plugin's shared main object, one per run.
 class Plugin {
  public:
-  static Plugin& shared();
+  static Plugin& shared() noexcept;
 
   /// Adds a handler for each kind of event; one bound to `owner` ends with it.
-  void addBannerEventHandler(Component& owner, EventHandler h);
-  void addInterstitialEventHandler(Component& owner, EventHandler h);
-  void addRewardedVideoEventHandler(Component& owner, EventHandler h);
-  void addNativeBannerEventHandler(Component& owner, EventHandler h);
+  void addBannerEventHandler(Component& owner, EventHandler h) noexcept;
+  void addInterstitialEventHandler(Component& owner, EventHandler h) noexcept;
+  void addRewardedVideoEventHandler(Component& owner, EventHandler h) noexcept;
+  void addNativeBannerEventHandler(Component& owner, EventHandler h) noexcept;
 
   /// Starts the plugin (again) with an application identifier; it then preloads an
   /// interstitial and reports it through the interstitial handlers.
-  void init(const std::string& appId, const Properties& properties);
+  void init(const std::string& appId, const Properties& properties) noexcept;
   /// Shows a native ad of `width` x `height` at `anchorCode`, moved down by `yOffset`,
   /// under `instanceName`; an ad already shown under that name is replaced.
   void showNativeRelative(int width, int height, int anchorCode, int yOffset,
-                          const std::string& adUnitId, const std::string& instanceName);
+                          const std::string& adUnitId, const std::string& instanceName) noexcept;
   /// Removes the native ad shown under `instanceName` (nothing if none).
-  void removeNative(const std::string& instanceName);
+  void removeNative(const std::string& instanceName) noexcept;
   /// Shows the preloaded interstitial; nothing when none is loaded.
-  void showInterstitial();
+  void showInterstitial() noexcept;
 
   enum class Channel { Banner, Interstitial, RewardedVideo, NativeBanner };
   /// For the runtime: the live handlers of a channel (a copy).
-  std::vector<EventHandler> liveHandlers(Channel c);
-  std::size_t handlerCount(Channel c);
+  std::vector<EventHandler> liveHandlers(Channel c) noexcept;
+  std::size_t handlerCount(Channel c) noexcept;
 
  private:
   struct Entry {
     Ref<Component> owner;
     EventHandler handler;
   };
-  void addHandler(Channel c, Component& owner, EventHandler h);
+  void addHandler(Channel c, Component& owner, EventHandler h) noexcept;
   std::vector<Entry> handlers_[4];
 };
 

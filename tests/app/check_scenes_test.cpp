@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -184,6 +185,31 @@ TEST_F(CheckScenesCopy, SpritesAndSoundsAreThoseTheWindowHas) {
                                                 "window draws "));
 }
 #endif
+
+TEST_F(CheckScenesCopy, OneFaultIsOneLine) {
+  // A build number taken twice: the build order is refused, and its tags with it; the
+  // objects tagged with them are not reported once more each.
+  const std::string at = change("build.json", "{\"build\": 1, \"name\": \"LevelSelection\"",
+                                "{\"build\": 0, \"name\": \"LevelSelection\"");
+  const std::string col = std::to_string(std::stoi(at.substr(at.find(':') + 1)) + 10);
+  EXPECT_THAT(checkAssets(dir).errors,
+              ElementsAre("build.json:" + at.substr(0, at.find(':')) + ":" + col +
+                          ": $.scenes[1].build: build number 0 is already taken by \"MainMenu\""));
+  // A folder without the game's data, named by --check-scenes DIR or --assets DIR: one line.
+  const fs::path empty = dir / "empty";
+  fs::create_directories(empty);
+  for (const std::string& args :
+       {"--check-scenes " + empty.string(), "--check-scenes --assets " + empty.string(),
+        "--check-scenes " + (dir / "nowhere").string()}) {
+    const std::string err = (dir / "err.txt").string();
+    const int status = std::system(
+        (std::string(QUARRY_BINARY) + " " + args + " 2>" + err + " >/dev/null").c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << args;
+    const std::string text = test::fileText(err);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << args << ": " << text;
+    EXPECT_THAT(text, StartsWith("quarry: no game data in ")) << args;
+  }
+}
 
 TEST_F(CheckScenesCopy, ModelsNodesMaterialsAndPicturesMustBeThere) {
   // A header is all the check reads of a picture.

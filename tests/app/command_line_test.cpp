@@ -5,7 +5,7 @@
 
 #include "app/command_line.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "app/game_run.h"
+#include "app/option_table.h"
 #include "support/file_text.h"
 #include "support/level_table.h"
 #include "support/scratch_dir.h"
@@ -22,23 +23,23 @@ namespace quarry::app {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::HasSubstr;
 
 TEST(CommandLine, HelpAndVersionAreFlags) {
-  const std::pair<std::vector<std::string>, std::pair<bool, bool>> cases[] = {
-      {{"--help"}, {true, false}},      {{"-h"}, {true, false}},
-      {{"--version"}, {false, true}},   {{"--headless", "--help", "--frames", "3"}, {true, false}},
-      {{"--headless"}, {false, false}},
+  const std::pair<std::vector<std::string>, app::RunPlan::Run> cases[] = {
+      {{"--help"}, app::RunPlan::Run::Help},
+      {{"-h"}, app::RunPlan::Run::Help},
+      {{"--version"}, app::RunPlan::Run::Version},
+      {{"--headless", "--help", "--frames", "3"}, app::RunPlan::Run::Help},
+      {{"--headless"}, app::RunPlan::Run::Play},
   };
   for (const auto& [args, expected] : cases) {
-    std::string error;
-    const auto o = parse(args, error);
-    ASSERT_TRUE(o) << error;
-    EXPECT_EQ(o->help, expected.first) << args[0];
-    EXPECT_EQ(o->version, expected.second) << args[0];
+    PlanError error;
+    const auto p = makePlan(args, error);
+    ASSERT_TRUE(p) << error.message;
+    EXPECT_EQ(p->run, expected) << args[0];
   }
   EXPECT_NE(helpText().find(usage()), std::string::npos);
-  for (const char* flag : {"--help", "--version", "--headless", "--autoplay", "--assets"})
-    EXPECT_NE(helpText().find(flag), std::string::npos) << flag << " is not explained";
 }
 
 struct ProcessRun {
@@ -46,13 +47,9 @@ struct ProcessRun {
   std::string out, err;
 };
 
-ProcessRun runQuarry(const std::string& args) {
-  // One folder a test: CTest runs the tests of this file side by side.
-  const test::ScratchDir scratch(
-      "quarry_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-  const fs::path& dir = scratch.path();
-  // Its preference, settings and log files there too, never the player's (which other runs
-  // may be saving).
+/// Runs the executable with its XDG folders (progress, settings, log) at `dir`, never the
+/// player's (which other runs may be saving), its output kept there.
+ProcessRun runQuarryIn(const fs::path& dir, const std::string& args) {
   const std::string cmd = "XDG_DATA_HOME=" + dir.string() + " XDG_CONFIG_HOME=" + dir.string() +
                           " XDG_STATE_HOME=" + dir.string() + " " + std::string(QUARRY_BINARY) +
                           " " + args + " >" + (dir / "out").string() + " 2>" +
@@ -62,7 +59,17 @@ ProcessRun runQuarry(const std::string& args) {
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.out = test::fileText(dir / "out");
   r.err = test::fileText(dir / "err");
+  fs::remove(dir / "out");
+  fs::remove(dir / "err");
   return r;
+}
+
+ProcessRun runQuarry(const std::string& args) {
+  // One folder a test: CTest runs the tests of this file side by side.
+  const test::ScratchDir scratch(
+      "quarry_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  // Its preference file there too, never the player's (which other runs may be saving).
+  return runQuarryIn(scratch.path(), args);
 }
 
 TEST(CommandLine, TheExecutableAnswersAsCommandLineProgramsDo) {
@@ -123,14 +130,19 @@ TEST(CommandLine, LevelNumbersAreThoseOfTheLevelTable) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back() + " of " + std::to_string(c.levelCount));
     std::string error;
-    const auto o = parse(c.args, error);
+    const auto o = parseOptions(c.args, error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(checkLevelNumbers(*o, c.levelCount, error), std::string(c.error).empty());
     EXPECT_EQ(error, c.error);
   }
   std::string error;
-  EXPECT_EQ(parse({"--autoplay"}, error)->lastLevel, -1) << "-1: to the table's last level";
-  EXPECT_FALSE(parse({"--level", "-1"}, error));
+  EXPECT_EQ(parseOptions({"--autoplay"}, error)->lastLevel, -1) << "-1: to the table's last level";
+  PlanError refused;
+  const auto whole = makePlan({"--autoplay"}, refused);
+  ASSERT_TRUE(whole) << refused.message;
+  EXPECT_EQ(whole->firstLevel, 0);
+  EXPECT_EQ(whole->lastLevel, test::gameLevelCount() - 1) << "the plan resolves it";
+  EXPECT_FALSE(parseOptions({"--level", "-1"}, error));
   EXPECT_EQ(error, "--level: \"-1\" is not a level number (0 or more)");
 
   // The executable counts the levels of its data.
@@ -142,9 +154,34 @@ TEST(CommandLine, LevelNumbersAreThoseOfTheLevelTable) {
                             std::to_string(count - 1) + "\n" + usage());
 }
 
+TEST(CommandLine, ARefusedFlagLeavesThePlayersStoreAlone) {
+  // An empty --prefs once played on, and wrote, the player's own store.
+  const std::string use = usage();
+  for (const char* args : {"--headless --prefs '' --frames 1", "--headless --record '' --frames 1",
+                           "--headless --levels 3-4 --frames 1"}) {
+    const test::ScratchDir home("quarry_cli_store");
+    const ProcessRun r = runQuarryIn(home.path(), args);
+    EXPECT_EQ(r.code, 2) << args;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'),
+              1 + std::count(use.begin(), use.end(), '\n'))
+        << "one line and the usage: " << r.err;
+    EXPECT_FALSE(fs::exists(home.path() / "quarry")) << args;
+  }
+}
+
+TEST(CommandLine, TheHeadlessAutopilotPlaysOnAFreshStore) {
+  const test::ScratchDir home("quarry_cli_autoplay");
+  // Level 9 ends by itself 24 s in.
+  const ProcessRun r = runQuarryIn(home.path(), "--headless --autoplay --levels 9");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_THAT(r.out, HasSubstr("autoplay: 1 of 1 levels completed"));
+  EXPECT_FALSE(fs::exists(home.path() / "quarry")) << "the player's store was written";
+}
+
 TEST(CommandLine, AdsChooseTheSimulatedNetworksAndABadOneIsRefused) {
   std::string error;
-  const auto o = parse({"--ads", "fill=never", "--ads", "ads2.delay=1.5,video=closed"}, error);
+  const auto o =
+      parseOptions({"--ads", "fill=never", "--ads", "ads2.delay=1.5,video=closed"}, error);
   ASSERT_TRUE(o) << error;
   ASSERT_EQ(o->ads.size(), 3u);
   EXPECT_EQ(o->ads[0].fill.mode, adsim::Fill::Mode::Never);

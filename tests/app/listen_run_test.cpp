@@ -60,12 +60,16 @@ TEST(ListenFigures, CorrelationsLevelsAndTheFile) {
 }
 
 TEST(ListenFigures, TheFlagGoesWithTheHeadlessAutoplay) {
-  std::string error;
-  EXPECT_TRUE(app::parse({"--headless", "--autoplay", "--listen", "a.wav"}, error)) << error;
-  EXPECT_FALSE(app::parse({"--autoplay", "--listen", "a.wav"}, error));
-  EXPECT_EQ(error, "--listen renders the autopilot's headless run: add --headless --autoplay");
-  EXPECT_FALSE(app::parse({"--headless", "--listen"}, error));
-  EXPECT_EQ(error, "--listen needs a value");
+  app::PlanError error;
+  const auto plan = app::makePlan({"--headless", "--autoplay", "--listen", "a.wav"}, error);
+  ASSERT_TRUE(plan) << error.message;
+  EXPECT_EQ(plan->listenFile, "a.wav");
+  EXPECT_FALSE(app::makePlan({"--autoplay", "--listen", "a.wav"}, error));
+  EXPECT_EQ(error.message, "--listen runs headless: add --headless");
+  EXPECT_FALSE(app::makePlan({"--headless", "--listen", "a.wav"}, error));
+  EXPECT_EQ(error.message, "--listen goes with --autoplay");
+  EXPECT_FALSE(app::makePlan({"--headless", "--listen"}, error));
+  EXPECT_EQ(error.message, "--listen needs a value");
 }
 
 #ifdef QUARRY_HAS_FRONTEND

@@ -7,13 +7,15 @@
 
 #include <sstream>
 
-#include "app/command_line.h"
+#include "app/game_run.h"
+#include "app/run_plan.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "runtime/ads/ads_simulated.h"
 #include "runtime/ui/ui_fixture.h"
+#include "support/level_table.h"
 
 namespace quarry::test {
 namespace {
@@ -132,14 +134,16 @@ TEST_F(MonkeyTest, ASceneThatGrowsAtEveryVisitIsFound) {
 }
 
 TEST(MonkeyCommandLine, ItsFlagsGoTogetherOrAreRefusedWithWhy) {
-  std::string error;
-  const auto o =
-      app::parse({"--headless", "--monkey", "3", "--minutes", "30", "--level", "9"}, error);
-  ASSERT_TRUE(o) << error;
-  EXPECT_TRUE(o->monkey);
-  EXPECT_EQ(o->monkeySeed, 3u);
-  EXPECT_EQ(o->monkeyMinutes, 30);
-  EXPECT_EQ(o->level, 9);
+  app::PlanError error;
+  const auto p =
+      app::makePlan({"--headless", "--monkey", "3", "--minutes", "30", "--level", "9"}, error);
+  ASSERT_TRUE(p) << error.message;
+  EXPECT_EQ(p->run, app::RunPlan::Run::Monkey);
+  EXPECT_EQ(p->monkeySeed, 3u);
+  EXPECT_EQ(p->monkeyMinutes, 30);
+  EXPECT_EQ(p->level, 9);
+  EXPECT_EQ(p->scene, app::kGameplayScene);
+  EXPECT_EQ(p->store.kind, app::RunPlan::Store::Kind::Scratch) << "a fresh store unless --prefs";
   const struct {
     std::vector<std::string> args;
     const char* error;
@@ -155,24 +159,42 @@ TEST(MonkeyCommandLine, ItsFlagsGoTogetherOrAreRefusedWithWhy) {
        "--scene and --level both say where the monkey starts: choose one"},
       {{"--headless", "--monkey", "1", "--autoplay"},
        "--monkey and --autoplay are two different runs: choose one"},
+      {{"--headless", "--monkey", "1", "--record", "run.qr"},
+       "--monkey runs are not recorded: record --autoplay, --level N or the window's play"},
+      {{"--headless", "--monkey", "1", "--scene", "Pit"},
+       "--scene: no scene \"Pit\"; the scenes are MainMenu, LevelSelection, Gameplay"},
   };
   for (const auto& c : bad) {
-    EXPECT_FALSE(app::parse(c.args, error)) << c.error;
-    EXPECT_EQ(error, c.error);
+    EXPECT_FALSE(app::makePlan(c.args, error)) << c.error;
+    EXPECT_EQ(error.message, c.error);
+    EXPECT_EQ(error.code, 2) << c.error;
   }
 }
 
-TEST(MonkeyCommandLine, AnUnknownSceneNamesTheScenesThereAre) {
-  std::ostringstream out;
-  app::Options o;
-  o.headless = o.monkey = true;
-  o.monkeyMinutes = 1;
-  o.scene = "Pit";
-  o.assetsDir = QUARRY_SOURCE_DIR "/assets";
-  EXPECT_EQ(app::runMonkey(o, out), app::kMonkeyBadScene);
-  EXPECT_EQ(out.str(),
-            "quarry: --scene: no scene \"Pit\"; the scenes are MainMenu, LevelSelection, "
-            "Gameplay\n");
+TEST(MonkeyCommandLine, EveryPlaceItListsStartsTheGameThere) {
+  // The gameplay scene plays a level: the seed picks one of the table's, --level N another.
+  const int levels = gameLevelCount();
+  struct Case {
+    std::vector<std::string> where;
+    int scene, level;
+  };
+  const Case cases[] = {
+      {{"--scene", "MainMenu"}, 0, -1},
+      {{"--scene", "LevelSelection"}, app::kLevelSelectionScene, -1},
+      {{"--scene", "Gameplay"}, app::kGameplayScene, static_cast<int>(7u % levels)},
+      {{"--level", std::to_string(levels - 1)}, app::kGameplayScene, levels - 1},
+      {{}, 0, -1},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--headless", "--monkey", "7"};
+    args.insert(args.end(), c.where.begin(), c.where.end());
+    app::PlanError error;
+    const auto p = app::makePlan(args, error);
+    ASSERT_TRUE(p) << error.message;
+    EXPECT_EQ(p->scene, c.scene) << args.back();
+    EXPECT_EQ(p->level, c.level) << args.back();
+  }
+  // (monkey_Gameplay in tests/CMakeLists.txt plays it, as scripts/soak does.)
 }
 
 }  // namespace

@@ -33,12 +33,12 @@ TEST(RecordsTable, PrintsEveryLevelWithItsBestLastAndDate) {
     r.seconds = 100.0f;
     store.addRun(3, r, "2025-03-05 07:08");
   }
-  std::string error;
-  const auto options = app::parse({"--records", "--prefs", (dir / "prefs.json").string()}, error);
-  ASSERT_TRUE(options) << error;
-  EXPECT_TRUE(options->records);
+  app::PlanError error;
+  const auto plan = app::makePlan({"--records", "--prefs", (dir / "prefs.json").string()}, error);
+  ASSERT_TRUE(plan) << error.message;
+  EXPECT_EQ(plan->run, app::RunPlan::Run::Records);
   std::ostringstream out;
-  EXPECT_EQ(app::printRecords(*options, out), 0);
+  EXPECT_EQ(app::printRecords(*plan, out), 0);
   const std::string table = out.str();
   EXPECT_THAT(table, HasSubstr("records: " + (dir / "records.json").string() + "\n"));
   EXPECT_THAT(table, HasSubstr("level  best      last      runs  date (UTC)\n"));
@@ -55,15 +55,16 @@ TEST(RecordsTable, ReplayTakesNoOtherRunFlags) {
   for (const auto& o : others) {
     std::vector<std::string> args{"--replay", "run.qr", o[0]};
     if (o[1]) args.push_back(o[1]);
-    std::string error;
-    EXPECT_FALSE(app::parse(args, error)) << o[0];
-    EXPECT_EQ(error, std::string("--replay plays the run as it was recorded: ") + o[0] +
-                         " cannot go with it");
+    app::PlanError error;
+    EXPECT_FALSE(app::makePlan(args, error)) << o[0];
+    EXPECT_EQ(error.message, std::string("--replay plays the run as it was recorded: ") + o[0] +
+                                 " cannot go with it");
   }
-  std::string error;
-  const auto ok = app::parse({"--headless", "--replay", "run.qr"}, error);
-  ASSERT_TRUE(ok) << error;
+  app::PlanError error;
+  const auto ok = app::makePlan({"--headless", "--replay", "run.qr"}, error);
+  ASSERT_TRUE(ok) << error.message;
   EXPECT_EQ(ok->replayFile, "run.qr");
+  EXPECT_EQ(ok->store.kind, app::RunPlan::Store::Kind::Recorded);
 }
 
 }  // namespace

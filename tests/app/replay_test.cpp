@@ -33,11 +33,10 @@ using ::testing::HasSubstr;
 class Replay : public ::testing::Test {
  protected:
   fs::path file;
-  app::Options options;
+  app::RunPlan plan;
   void SetUp() override {
     file = fs::temp_directory_path() / ("quarry-replay-" + std::to_string(::getpid()) + ".qr");
-    options.headless = true;
-    options.assetsDir = QUARRY_SOURCE_DIR "/assets";
+    plan.data = QUARRY_SOURCE_DIR "/assets";
   }
   void TearDown() override { fs::remove(file); }
 
@@ -46,9 +45,9 @@ class Replay : public ::testing::Test {
   json record() {
     World world(quietWorld());
     std::string error;
-    EXPECT_TRUE(app::prepareWorld(world, options, error)) << error;
-    app::Autopilot pilot(world, options.assetsDir, 8, 9);
-    app::Options rec = options;
+    EXPECT_TRUE(app::prepareWorld(world, plan, error)) << error;
+    app::Autopilot pilot(world, plan.data.string(), 8, 9);
+    app::RunPlan rec = plan;
     rec.recordFile = file.string();
     app::RunRecording recording(world, rec);
     world.boot(0);
@@ -64,7 +63,7 @@ class Replay : public ::testing::Test {
   /// Plays the file; the verdict's exit code, its printout and the end.
   int replay(std::string& printed, json& end, std::string& error) {
     app::ReplaySession session;
-    app::Options play = options;
+    app::RunPlan play = plan;
     play.replayFile = file.string();
     if (!session.open(play, error)) return -1;
     World world(quietWorld());
@@ -102,8 +101,12 @@ TEST_F(Replay, AutopilotRunPlaysAgainToTheSameEndBitForBit) {
   // The inputs really steer the run: a replay missing the last half of a second of driving
   // (no throttle, no steering) ends elsewhere, and says so.
   rewrite([](replay::Recording& r) {
-    for (std::size_t i = r.frames.size() - 400; i < r.frames.size() - 300; ++i)
-      r.frames[i].throttle = r.frames[i].steering = 0;
+    std::vector<replay::Frame> frames;
+    for (const replay::FrameRun& run : r.runs) frames.insert(frames.end(), run.count, run.frame);
+    for (std::size_t i = frames.size() - 400; i < frames.size() - 300; ++i)
+      frames[i].throttle = frames[i].steering = 0;
+    r.runs.clear();
+    for (const replay::Frame& f : frames) replay::append(r.runs, f);
   });
   EXPECT_EQ(replay(printed, replayed, error), 1) << error;
   EXPECT_THAT(printed, HasSubstr("replay: the end differs from the recording in: "));
@@ -154,11 +157,64 @@ TEST_F(Replay, DamagedForeignOrOtherDataFilesAreRefusedWithOneLine) {
   }
 }
 
+TEST_F(Replay, AReplayThatIsNoFileSaysWhatItIs) {
+  const struct {
+    const char* path;
+    const char* says;
+  } cases[] = {
+      {"/nonexistent-quarry.qr", "no such file"},
+      {"/tmp", "it is a folder, not a replay file"},
+      {"/dev/zero", "it is a device, a pipe or a socket, not a replay file"},
+  };
+  for (const auto& c : cases) {
+    app::RunPlan play = plan;
+    play.replayFile = c.path;
+    app::ReplaySession session;
+    std::string error;
+    EXPECT_FALSE(session.open(play, error));
+    EXPECT_EQ(error, std::string("--replay ") + c.path + ": " + c.says);
+  }
+}
+
+TEST(ReplayHeader, EveryFieldAReplayReadsIsCheckedBeforeItIsRead) {
+  const json good = {{"build", "quarry 1 build x"},
+                     {"assets", "0123"},
+                     {"seed", 7},
+                     {"start", {{"how", "level"}, {"level", 3}}},
+                     {"outcome", {{"scene", "Gameplay"}}}};
+  const auto fileWith = [&](const std::function<void(json&)>& change) {
+    replay::Recording rec;
+    rec.header = good;
+    change(rec.header);
+    replay::append(rec.runs, replay::Frame{});
+    return replay::encode(std::move(rec));
+  };
+  std::string error;
+  EXPECT_TRUE(app::readReplay(fileWith([](json&) {}), error)) << error;
+  const std::function<void(json&)> spoilt[] = {
+      [](json& h) { h["build"] = 3; },
+      [](json& h) { h.erase("assets"); },
+      [](json& h) { h["seed"] = -1; },
+      [](json& h) { h["start"] = "level"; },
+      [](json& h) { h["start"]["how"] = "somewhere"; },
+      [](json& h) { h["start"]["level"] = "three"; },
+      [](json& h) {
+        h["outcome"] = json::array({1, 2});
+      },
+  };
+  for (const auto& spoil : spoilt) {
+    EXPECT_FALSE(app::readReplay(fileWith(spoil), error));
+    EXPECT_EQ(error,
+              "its header does not say which build and data made it, how the run started and "
+              "how it ended");
+  }
+}
+
 TEST(ReplayFormat, FramesComeBackAsTheyWerePacked) {
   replay::Recording rec;
   rec.header = {{"build", "b"}};
   replay::Frame f;
-  rec.frames.push_back(f);
+  replay::append(rec.runs, f);
   f.raw = 24'731;  // a measured frame
   f.throttle = replay::axisSteps(0.73f);
   f.steering = replay::axisSteps(-1.0f);
@@ -171,23 +227,26 @@ TEST(ReplayFormat, FramesComeBackAsTheyWerePacked) {
                 {1, 101, 3, -7},
                 {2, 1 << 20, 0, 0}};
   f.answers = {{true, 2}, {false, 0}};
-  rec.frames.push_back(f);
+  replay::append(rec.runs, f);
   replay::Frame quiet = f;
   quiet.back = quiet.focusLost = quiet.drill = false;
   quiet.zoom = 0;
   quiet.pointers.clear();
   quiet.answers.clear();
-  for (int i = 0; i < 1000; ++i) rec.frames.push_back(quiet);  // nothing new: a run
+  for (int i = 0; i < 1000; ++i) replay::append(rec.runs, quiet);  // nothing new: a run
+  EXPECT_EQ(rec.runs.back().count, 1000u) << "kept as one run in memory too";
   quiet.pause = quiet.view = true;
-  rec.frames.push_back(quiet);
+  replay::append(rec.runs, quiet);
+  replay::append(rec.runs, quiet);  // the same keys again: sent again
   const std::string bytes = replay::encode(rec);
   EXPECT_LT(bytes.size(), 200u) << "a thousand quiet frames take a few bytes";
   std::string error;
   const auto back = replay::decode(bytes, error);
   ASSERT_TRUE(back) << error;
-  EXPECT_EQ(back->frames, rec.frames);
+  EXPECT_EQ(back->runs, rec.runs);
   EXPECT_EQ(back->header["build"], "b");
-  EXPECT_EQ(back->header["frames"], rec.frames.size());
+  EXPECT_EQ(back->header["frames"], 1004u);
+  EXPECT_EQ(replay::frameCount(back->runs), 1004u);
   EXPECT_EQ(replay::axisValue(replay::axisSteps(0.5f)), 0.5f);
   EXPECT_EQ(replay::pointerValue(replay::pointerSteps(640.5f)), 640.5f);
 }

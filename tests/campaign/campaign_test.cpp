@@ -14,6 +14,7 @@
 #include "state/game_constants.h"
 #include "state/pref_keys.h"
 #include "support/game_world.h"
+#include "support/level_table.h"
 
 namespace quarry::test {
 namespace {
@@ -97,18 +98,19 @@ int filledZonesOf(World& world, int level) {
   return n;
 }
 
-TEST_F(Campaign, AllFifteenLevelsCompleteInOrderFromAFreshStore) {
+TEST_F(Campaign, EveryLevelOfTheTableCompletesInOrderFromAFreshStore) {
   // Every zone, hole and cut of the campaign fills its bar from empty at its own rate:
   // 4 s in a zone, 4 s of drilling, 5 s of cutting (the bars start empty in the scene).
   BarWatch zone("ZoneFill", world), drill("DrillBar", world), blade("BladeBar", world);
   std::map<int, int> zonesOfLevel;
-  const auto results = play(0, 14, -1, {}, [&] {
+  const int levels = gameLevelCount();
+  const auto results = play(0, levels - 1, -1, {}, [&] {
     for (BarWatch* w : {&zone, &drill, &blade})
       if (SceneObject* o = hud(w->path())) w->look(o->getComponent<Image>());
     if (world.activeSceneName() == "Gameplay" && !zonesOfLevel.count(GameConstants::CurrentLevel))
       zonesOfLevel[GameConstants::CurrentLevel] = filledZonesOf(world, GameConstants::CurrentLevel);
   });
-  ASSERT_EQ(results.size(), 15u);
+  ASSERT_EQ(results.size(), static_cast<std::size_t>(levels));
   for (const auto& r : results) {
     SCOPED_TRACE("level " + std::to_string(r.level));
     EXPECT_TRUE(r.completed) << r.reason;
@@ -125,7 +127,7 @@ TEST_F(Campaign, AllFifteenLevelsCompleteInOrderFromAFreshStore) {
     for (double s : fillsOf(blade)) EXPECT_NEAR(s, 5.0, 0.05);
   }
   EXPECT_EQ(drill.fills().count(3) + drill.fills().count(11) + blade.fills().count(10), 3u);
-  EXPECT_EQ(prefs::getInt(keys::kLevels), 15);
+  EXPECT_EQ(prefs::getInt(keys::kLevels), levels);
 }
 
 TEST_F(Campaign, DrivingOffTheCliffOnLevelTwoOffersTheSkip) {

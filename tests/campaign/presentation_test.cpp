@@ -23,6 +23,7 @@
 #include "state/game_constants.h"
 #include "state/pref_keys.h"
 #include "support/game_world.h"
+#include "support/level_table.h"
 #include "tasks/drilling.h"
 #include "tasks/loading.h"
 
@@ -412,7 +413,7 @@ TEST_F(Presentation, EveryLevelKeepsItsMachinesOnTheGroundAndItsCameraClearAndOn
   float lastMaterialScale = 1e9f;  // level 7: the first raw material while it is shown
   PlayFaults fault;
   const std::int64_t& levelFrames = fault.levelFrames;
-  const auto results = play(0, 14, [&] {
+  const auto results = play(0, gameLevelCount() - 1, [&] {
     if (world.activeSceneBuildNumber() != 2) return;
     if (GameConstants::CurrentLevel == 7)
       if (SceneObject* coal = find("/Level7/CutScene/Materials/Coal0");
@@ -473,7 +474,7 @@ TEST_P(OtherViews, KeepTheToolAndItsMaterialInThePicture) {
   PlayFaults fault;
   const std::int64_t& levelFrames = fault.levelFrames;
   const FollowCamera* switched = nullptr;
-  const auto results = play(3, 14, [&] {
+  const auto results = play(3, gameLevelCount() - 1, [&] {
     if (world.activeSceneBuildNumber() != 2) return;
     fault.frame();
     Camera* cam = activeCamera();

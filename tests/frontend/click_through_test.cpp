@@ -4,6 +4,8 @@
 // selection and the gameplay HUD come out different from one another and not blank.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +17,9 @@
 #include "frontend/window_sdl.h"
 #include "runtime/core/world.h"
 #include "runtime/prefs/prefs_file.h"
+#include "runtime/prefs/store_lock.h"
 #include "runtime/settings/player_settings.h"
+#include "support/file_text.h"
 #include "support/png_reader.h"
 #include "support/scratch_dir.h"
 
@@ -162,6 +166,71 @@ TEST(FrontendClickThrough, TheSettingsScreenRemapsAKeyAndSavesTheSettings) {
       "Space")
       << "C was refused and Escape ended the wait";
   EXPECT_EQ(next.values().quality, settings::Quality::Low);
+}
+
+TEST(FrontendClickThrough, TheWatchedAutopilotLeavesThePlayersStoreAlone) {
+  if (!frontend::displayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  const test::ScratchDir scratch("quarry_watched_autopilot");
+  const fs::path& dir = scratch.path();
+  // The autopilot answers the consent panel of a first launch in its first seconds: on the
+  // player's store that answer, and later the progress, would be the player's.
+  // (Its log in a folder of the test's own as well.)
+  const std::string cmd =
+      "XDG_DATA_HOME=" + dir.string() + " XDG_STATE_HOME=" + (dir / "state").string() + " " +
+      std::string(QUARRY_BINARY) + " --autoplay --frames 240 --screenshot " +
+      (dir / "shot.png").string() + " > " + (dir / "log.txt").string() + " 2>&1";
+  EXPECT_NE(std::system(cmd.c_str()), -1);
+  ASSERT_TRUE(fs::exists(dir / "shot.png")) << test::fileText(dir / "log.txt");
+  EXPECT_FALSE(fs::exists(dir / "quarry")) << "the watched autopilot wrote the player's store";
+}
+
+TEST(FrontendClickThrough, ASecondWindowOnAHeldStoreSaysSoAcrossItsTopAndSavesNothing) {
+  if (!frontend::displayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  const test::ScratchDir scratch("quarry_second_window");
+  const fs::path& dir = scratch.path();
+  const std::string prefs = FilePrefsBackend::encode({{"Levels", PrefValue(7)}});
+  std::ofstream(dir / "prefs.json") << prefs;
+  // The first game: a process holding the store for as long as the second one runs.
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t first = ::fork();
+  if (first == 0) {
+    ::close(ready[0]);
+    ::close(done[1]);
+    char c = StoreLock::acquire(dir / "prefs.json").state == StoreLock::State::Held ? 'h' : 'x';
+    if (::write(ready[1], &c, 1) == 1 && ::read(done[0], &c, 1) >= 0) ::_exit(0);
+    ::_exit(1);
+  }
+  ::close(ready[1]);
+  ::close(done[0]);
+  char held = 0;
+  ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  ASSERT_EQ(held, 'h');
+  const fs::path script = dir / "script.txt";
+  std::ofstream(script) << "5 click-on Accept\n"
+                           "30 screenshot "
+                        << (dir / "shot.png").string() << "\n30 quit\n";
+  std::string log;
+  const int code = runInjected(dir, script, log);
+  ::close(done[1]);
+  ::waitpid(first, nullptr, 0);
+  ASSERT_EQ(code, 0) << log;
+  EXPECT_NE(log.find("is in use by another game (process " + std::to_string(first) +
+                     "): this one plays on a copy in memory and keeps nothing"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(test::fileText(dir / "prefs.json"), prefs) << "the consent was saved over the store";
+  // The notice's strip across the top, in its own colour.
+  int w = 0, h = 0;
+  const auto shot = test::readPng(dir / "shot.png", w, h);
+  ASSERT_EQ(w, 1280);
+  int strip = 0;
+  for (int x = 0; x < w; ++x) {
+    const std::uint8_t* p = &shot[(static_cast<std::size_t>(12) * w + x) * 3];
+    strip += p[0] > 100 && p[1] < 70 && p[2] < 70;
+  }
+  EXPECT_GT(strip, w / 4) << "no notice across the top of the window";
 }
 
 }  // namespace

@@ -36,11 +36,10 @@ class FrontendPanels : public ::testing::Test {
     World::Options wo;
     wo.quietLog = true;
     world = std::make_unique<World>(wo);
-    app::Options options;
-    options.headless = true;
-    options.assetsDir = assetsDir();
+    app::RunPlan plan;
+    plan.data = assetsDir();
     std::string error;
-    ASSERT_TRUE(app::prepareWorld(*world, options, error)) << error;
+    ASSERT_TRUE(app::prepareWorld(*world, plan, error)) << error;
     prefs::setInt(keys::kPolicy, 1);
     frontend::FrontendOptions o;
     o.answerAds = true;  // full-screen ads wait for a press of their own buttons

@@ -99,6 +99,20 @@ TEST_F(GameplayScene, EveryLevelStartsWithItsHudAndVehicleWired) {
   }
 }
 
+TEST_F(GameplayScene, ALevelBeyondTheTableIsOneErrorLineAndNothingToPlay) {
+  for (const int level : {-1, gameLevelCount(), 1000}) {
+    SCOPED_TRACE(level);
+    const std::uint64_t before = world.log().errorCount();
+    load(level, 3);
+    tick(30);
+    EXPECT_EQ(world.activeSceneName(), "Gameplay");
+    EXPECT_EQ(world.log().errorCount(), before + 1);
+    EXPECT_TRUE(world.log().contains("GamePlay: level " + std::to_string(level) +
+                                     " is not one of the " + std::to_string(gameLevelCount()) +
+                                     " levels of the scene; nothing to play"));
+  }
+}
+
 TEST_F(GameplayScene, TheObjectivePanelShowsTheWholeMissionWhetherTimeRunsOrNot) {
   struct Case {
     int level, levels;

@@ -294,6 +294,32 @@ TEST_F(HudOffers, AWatchedVideoAnswersTheTimeOutOfferOnce) {
   EXPECT_TRUE(UIHandler::timeCheck);
 }
 
+TEST_F(HudOffers, WithTheGameRunningBehindTheVideoTheRingRunsOutFirstAndTheRewardFindsNoOffer) {
+  // (--ads behind=runs: behind a full-screen ad the game goes on, so a ring can empty while a
+  // video plays; held, as by default, it cannot.)
+  withVideo = true;
+  auto& ads = adsim::SimulatedAds::current();
+  ads.config(adsim::Network::Primary).videoSeconds = 10.0;  // longer than the ring's 6.7 s
+  ads.setGameRunsBehind(true);
+  bootOffers(3, 3);
+  tick(60);  // the video has loaded
+  timeOut();
+  hud.ui->show_RewardedVideo();
+  tick(2);
+  ASSERT_FALSE(ads.fullScreen().empty()) << "the video plays";
+  tick(frames(8.0));
+  ASSERT_FALSE(ads.fullScreen().empty()) << "the video still plays";
+  EXPECT_FALSE(UIHandler::isTimeFail) << "the ring ran out under the video";
+  EXPECT_EQ(hud.failPage(), 0);
+  const float t = UIHandler::time;
+  tick(frames(3.0));  // watched to its end: its reward comes with no offer open
+  EXPECT_TRUE(ads.fullScreen().empty());
+  EXPECT_EQ(UIHandler::time, t);
+  EXPECT_FALSE(UIHandler::timeCheck);
+  EXPECT_EQ(hud.failPage(), 0);
+  EXPECT_EQ(prefs::getInt(keys::kLevels), 3);
+}
+
 TEST_F(HudOffers, WithNoVideoAnywhereTheSkipOfferShowsTheNotice) {
   withVideo = true;
   auto& ads = adsim::SimulatedAds::current();

@@ -125,6 +125,23 @@ TEST_F(LevelSelect, LoadLevelRemembersTheLevelShowsLoadingAndLoadsTheGameplaySce
   EXPECT_EQ(GameConstants::CurrentLevel, 3);
 }
 
+TEST_F(LevelSelect, ALevelBeyondTheTableIsOneErrorLineAndNoLoad) {
+  bootSelection();
+  tick();
+  const int levels = gameLevelCount();
+  for (const int level : {levels, -1}) {
+    LevelSelection::staticType().operation("LoadLevel")->call(*selection, level);
+    tick();
+    EXPECT_EQ(world.activeSceneName(), "LevelSelection");
+    EXPECT_EQ(GameConstants::CurrentLevel, 0) << "left as it was";
+    EXPECT_FALSE(selection->loading->object().activeSelf());
+    EXPECT_TRUE(world.log().contains("LevelSelection.LoadLevel: no level " + std::to_string(level) +
+                                     " in the level table (0.." + std::to_string(levels - 1) +
+                                     "); nothing loaded"));
+  }
+  EXPECT_EQ(world.log().errorCount(), 2u);
+}
+
 TEST_F(LevelSelect, LevelButtonsCallLoadLevelByName) {
   bootSelection();
   tick();

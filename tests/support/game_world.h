@@ -21,11 +21,10 @@ inline World::Options quietWorld() {
 
 /// Physics, settings, the scenes of the build order and the UI system of assets/.
 inline void prepareGame(World& world) {
-  app::Options options;
-  options.headless = true;
-  options.assetsDir = QUARRY_SOURCE_DIR "/assets";
+  app::RunPlan plan;
+  plan.data = QUARRY_SOURCE_DIR "/assets";
   std::string error;
-  ASSERT_TRUE(app::prepareWorld(world, options, error)) << error;
+  ASSERT_TRUE(app::prepareWorld(world, plan, error)) << error;
 }
 
 }  // namespace quarry::test

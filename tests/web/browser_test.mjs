@@ -15,9 +15,9 @@
 // With --level-figures it then reports, for level N played by the autopilot in the page
 // (?args=--autoplay --levels N-N), the frames a second and the game's own time a frame over
 // SECONDS of play, 20 s into the level (printed; not checked). With --campaign the autopilot
-// then plays all fifteen levels in the page (?args=--autoplay, about half an hour: the page
-// runs at the browser's pace), a screenshot of each level 20 s into it; it fails unless the
-// game reports 15 of 15 completed and ends cleanly. The load time to the first frame is
+// then plays every level of the level table in the page (?args=--autoplay, about half an
+// hour: the page runs at the browser's pace), a screenshot of each level 20 s into it; it
+// fails unless the game reports all of them completed and ends cleanly. The load time to the first frame is
 // printed always.
 // Chromium is found as $QUARRY_CHROMIUM or `chromium` on PATH; QUARRY_BROWSER_CONSOLE=1 prints
 // the page's console as it comes.
@@ -417,14 +417,16 @@ try {
     // LevelN, active.)
     const playing = async (level) => (await widget(run.evaluate, 'Timer')) && (await run.evaluate(
         `Module.ccall('quarry_object_at', 'string', ['string'], ['Level${level}'])`));
-    for (let level = 0; level < 15; ++level) {
+    const levels = JSON.parse(fs.readFileSync(
+        new URL('../../assets/levels.json', import.meta.url), 'utf8')).levels.length;
+    for (let level = 0; level < levels; ++level) {
       await waitFor(`level ${level + 1} in play`, () => playing(level), 900);
       await sleep(20000);
       await screenshot(run.page, `campaign-level${String(level + 1).padStart(2, '0')}.png`);
     }
     const ended = await waitFor('the end of the campaign', () => run.evaluate('window.quarryEnded !== undefined ? String(window.quarryEnded) : ""'), 900);
     console.log(`browser: campaign: ${((Date.now() - started) / 60000).toFixed(1)} minutes in the page, ended with code ${ended}`);
-    if (ended !== '0' || !lines.includes('autoplay: 15 of 15 levels completed'))
+    if (ended !== '0' || !lines.includes(`autoplay: ${levels} of ${levels} levels completed`))
       failures.push(`the campaign in the page: ${lines[lines.length - 1] ?? 'no report'} (code ${ended})`);
   }
 

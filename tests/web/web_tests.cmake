@@ -7,11 +7,13 @@ target_link_options(quarry_tests PRIVATE ${QUARRY_WEB_NODE_LINK})
 # The whole suite, in WebAssembly under node. Its tests that start the executable start the
 # node one; the window's skip themselves (node has no page to draw in), and so do the dummy
 # sound device's (it plays on a thread) and the sound cache's. Left out: the xdg-open
-# backend's (not in this build) and the two that fork processes of their own (a page has no
-# fork; in node it fails), named here.
+# backend's (not in this build) and those that fork processes of their own (a page has no
+# fork; in node it fails) or ask about another process's lock (a page is one process), named here.
 set(QUARRY_WEB_FORKS
     PrefsFile.TempFilesOfEndedProcessesAreRemovedAtStartOthersStay
-    PrefsFile.ThirtySaversKilledMidSaveLeaveOnlyTheFileAndItsBackup)
+    PrefsFile.ThirtySaversKilledMidSaveLeaveOnlyTheFileAndItsBackup
+    StoreLock.*
+    Store.ASecondGameOnTheSameFilesPlaysOnACopyAndSavesNothing)
 list(JOIN QUARRY_WEB_FORKS ":" QUARRY_WEB_EXCLUDED)
 # In four shards side by side (GoogleTest's own sharding). Every WebAssembly process has the
 # same process id, which names the tests' scratch files: each shard has a temp folder of its own.
@@ -27,7 +29,8 @@ endforeach()
 # (Its data found beside the executable, as on the desktop: build-web/share/quarry.)
 add_test(NAME web_autoplay COMMAND quarry --headless --autoplay)
 set_tests_properties(web_autoplay PROPERTIES TIMEOUT 900
-                     PASS_REGULAR_EXPRESSION "autoplay: 15 of 15 levels completed")
+                     PASS_REGULAR_EXPRESSION
+                     "autoplay: ${QUARRY_LEVEL_COUNT} of ${QUARRY_LEVEL_COUNT} levels completed")
 
 # The page in headless Chromium: consent, PLAY, level 1 driven with the mouse, paused with the
 # keyboard, resumed with a gamepad, through the page's own input events; no console error,

@@ -76,9 +76,21 @@ bool parseAdsSetting(std::string_view key, std::string_view value, AdsSetting& o
           std::string(key) + ": " + quoted(value) + " is not watched, skipped, failed or closed";
       return false;
     }
+  } else if (name == "behind") {
+    s.key = AdsSetting::Key::Behind;
+    if (s.network) {
+      error = std::string(key) + ": behind is one setting of all the networks (no " +
+              std::string(key.substr(0, key.find('.'))) + ". before it)";
+      return false;
+    }
+    if (value != "holds" && value != "runs") {
+      error = std::string(key) + ": " + quoted(value) + " is not holds or runs";
+      return false;
+    }
+    s.runsBehind = value == "runs";
   } else {
     error = std::string(key) + ": " + quoted(name) +
-            " is not a setting of the simulated ads: fill, delay or video";
+            " is not a setting of the simulated ads: fill, delay, video or behind";
     return false;
   }
   out = s;
@@ -126,6 +138,10 @@ bool adsSettingsOf(const os::Settings& settings, std::vector<AdsSetting>& out, s
 void apply(SimulatedAds& ads, const std::vector<AdsSetting>& settings) {
   for (const AdsSetting& s : settings)
     for (Network n : {Network::Primary, Network::Secondary, Network::Native}) {
+      if (s.key == AdsSetting::Key::Behind) {
+        ads.setGameRunsBehind(s.runsBehind);
+        break;
+      }
       if (s.network && *s.network != n) continue;
       switch (s.key) {
         case AdsSetting::Key::Fill:
@@ -136,6 +152,8 @@ void apply(SimulatedAds& ads, const std::vector<AdsSetting>& settings) {
           break;
         case AdsSetting::Key::Video:
           ads.config(n).autoOutcome = s.video;
+          break;
+        case AdsSetting::Key::Behind:
           break;
       }
     }

@@ -11,6 +11,10 @@
 //   video=watched | skipped | failed | closed
 //                                      how a video that answers itself ends (headless
 //                                      runs, the autopilot; in the window the player does)
+//   behind=holds | runs                whether the game stands still behind a full-screen
+//                                      ad (holds, as a phone holds it) or runs on (for the
+//                                      cases where an offer's ring runs out during a video);
+//                                      for all three networks at once
 //
 // In settings.json the same keys nest: {"simulatedAds": {"fill": "never",
 // "ads2": {"delay": 2}}}.
@@ -31,11 +35,12 @@ namespace quarry::adsim {
 /// One checked setting: for one network, or for all three when `network` is empty.
 struct AdsSetting {
   std::optional<Network> network;
-  enum class Key : std::uint8_t { Fill, Delay, Video };
+  enum class Key : std::uint8_t { Fill, Delay, Video, Behind };
   Key key = Key::Fill;
   Fill fill;
   double delaySeconds = 0.0;
   VideoOutcome video = VideoOutcome::Watched;
+  bool runsBehind = false;  ///< Behind: the game runs on behind a full-screen ad
 };
 
 /// Reads one "[NETWORK.]KEY" = VALUE; false with a message naming what is wrong.

@@ -77,15 +77,15 @@ void postRewardedEvent(Networks& s, const char* name,
 
 namespace ads1 {
 
-void initialize(const std::string& appId) {
+void initialize(const std::string& appId) noexcept {
   sim().record(Network::Primary, "initialize", 0, "appId=" + appId);
 }
 
-void setPauseAppWhileBackgrounded(bool on) {
+void setPauseAppWhileBackgrounded(bool on) noexcept {
   sim().record(Network::Primary, "setPauseAppWhileBackgrounded", 0, on ? "true" : "false");
 }
 
-const char* toString(AdPosition p) {
+const char* toString(AdPosition p) noexcept {
   switch (p) {
     case AdPosition::Top:
       return "top";
@@ -103,40 +103,41 @@ const char* toString(AdPosition p) {
   return "?";
 }
 
-AdRequest::Builder& AdRequest::Builder::addTestDevice(const std::string& deviceId) {
+AdRequest::Builder& AdRequest::Builder::addTestDevice(const std::string& deviceId) noexcept {
   steps_.push_back({RequestStep::Kind::TestDevice, {}, deviceId});
   return *this;
 }
-AdRequest::Builder& AdRequest::Builder::addKeyword(const std::string& keyword) {
+AdRequest::Builder& AdRequest::Builder::addKeyword(const std::string& keyword) noexcept {
   steps_.push_back({RequestStep::Kind::Keyword, {}, keyword});
   return *this;
 }
-AdRequest::Builder& AdRequest::Builder::setGender(Gender g) {
+AdRequest::Builder& AdRequest::Builder::setGender(Gender g) noexcept {
   const char* v = g == Gender::Male ? "male" : g == Gender::Female ? "female" : "unknown";
   steps_.push_back({RequestStep::Kind::Gender, {}, v});
   return *this;
 }
-AdRequest::Builder& AdRequest::Builder::setBirthday(Date d) {
+AdRequest::Builder& AdRequest::Builder::setBirthday(Date d) noexcept {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
   steps_.push_back({RequestStep::Kind::Birthday, {}, buf});
   return *this;
 }
-AdRequest::Builder& AdRequest::Builder::tagForChildDirectedTreatment(bool childDirected) {
+AdRequest::Builder& AdRequest::Builder::tagForChildDirectedTreatment(bool childDirected) noexcept {
   steps_.push_back({RequestStep::Kind::ChildDirected, {}, childDirected ? "true" : "false"});
   return *this;
 }
-AdRequest::Builder& AdRequest::Builder::addExtra(const std::string& key, const std::string& value) {
+AdRequest::Builder& AdRequest::Builder::addExtra(const std::string& key,
+                                                 const std::string& value) noexcept {
   steps_.push_back({RequestStep::Kind::Extra, key, value});
   return *this;
 }
-AdRequest AdRequest::Builder::build() const {
+AdRequest AdRequest::Builder::build() const noexcept {
   AdRequest r;
   r.steps_ = steps_;
   return r;
 }
 
-std::string AdRequest::describe() const {
+std::string AdRequest::describe() const noexcept {
   std::string out;
   for (const auto& s : steps_) {
     if (!out.empty()) out += ' ';
@@ -166,7 +167,7 @@ std::string AdRequest::describe() const {
 
 // --- Banners ---------------------------------------------------------------------
 
-BannerView::BannerView(const std::string& adUnitId, AdSize size, AdPosition position) {
+BannerView::BannerView(const std::string& adUnitId, AdSize size, AdPosition position) noexcept {
   auto& s = sim();
   id_ = s.nextId();
   adsim::BannerState b;
@@ -188,7 +189,7 @@ BannerView::~BannerView() {
   s->record(Network::Primary, "BannerView.free", id_, "");
 }
 
-void BannerView::loadAd(const AdRequest& request) {
+void BannerView::loadAd(const AdRequest& request) noexcept {
   auto& s = sim();
   s.record(Network::Primary, "BannerView.loadAd", id_, request.describe());
   auto* b = s.banner(id_);
@@ -209,19 +210,19 @@ void BannerView::loadAd(const AdRequest& request) {
   });
 }
 
-void BannerView::show() {
+void BannerView::show() noexcept {
   auto& s = sim();
   s.record(Network::Primary, "BannerView.show", id_, "");
   if (auto* b = s.banner(id_); b && !b->destroyed) b->visible = true;
 }
 
-void BannerView::hide() {
+void BannerView::hide() noexcept {
   auto& s = sim();
   s.record(Network::Primary, "BannerView.hide", id_, "");
   if (auto* b = s.banner(id_); b && !b->destroyed) b->visible = false;
 }
 
-void BannerView::destroy() {
+void BannerView::destroy() noexcept {
   auto& s = sim();
   s.record(Network::Primary, "BannerView.destroy", id_, "");
   if (auto* b = s.banner(id_)) {
@@ -232,7 +233,7 @@ void BannerView::destroy() {
 
 // --- Interstitials -----------------------------------------------------------------
 
-InterstitialAd::InterstitialAd(const std::string& adUnitId) {
+InterstitialAd::InterstitialAd(const std::string& adUnitId) noexcept {
   auto& s = sim();
   id_ = s.nextId();
   Networks::InterstitialState st;
@@ -251,7 +252,7 @@ InterstitialAd::~InterstitialAd() {
   s->record(Network::Primary, "InterstitialAd.free", id_, "");
 }
 
-void InterstitialAd::loadAd(const AdRequest& request) {
+void InterstitialAd::loadAd(const AdRequest& request) noexcept {
   auto& s = sim();
   s.record(Network::Primary, "InterstitialAd.loadAd", id_, request.describe());
   auto* st = s.interstitial(id_);
@@ -276,14 +277,14 @@ void InterstitialAd::loadAd(const AdRequest& request) {
   });
 }
 
-bool InterstitialAd::isLoaded() const {
+bool InterstitialAd::isLoaded() const noexcept {
   auto& s = sim();
   const bool loaded = s.service.interstitialLoaded(id_);
   s.record(Network::Primary, "InterstitialAd.isLoaded", id_, loaded ? "true" : "false");
   return loaded;
 }
 
-void InterstitialAd::show() {
+void InterstitialAd::show() noexcept {
   auto& s = sim();
   auto* st = s.interstitial(id_);
   if (!st || st->destroyed || !st->loaded) {
@@ -319,7 +320,7 @@ void InterstitialAd::show() {
   postAdEvent<InterstitialAd, EventArgs>(s, id_, "opening", &AdEvents::opening);
 }
 
-void InterstitialAd::destroy() {
+void InterstitialAd::destroy() noexcept {
   auto& s = sim();
   s.record(Network::Primary, "InterstitialAd.destroy", id_, "");
   if (auto* st = s.interstitial(id_)) {
@@ -330,11 +331,11 @@ void InterstitialAd::destroy() {
 
 // --- The rewarded video ------------------------------------------------------------
 
-RewardedVideoAd* RewardedVideoAd::instance() {
+RewardedVideoAd* RewardedVideoAd::instance() noexcept {
   return &sim().rewardedVideo();
 }
 
-RewardedVideoAd::RewardedVideoAd() {
+RewardedVideoAd::RewardedVideoAd() noexcept {
   auto& s = sim();
   id_ = s.nextId();
   s.handles.push_back({id_, this});
@@ -345,7 +346,7 @@ RewardedVideoAd::~RewardedVideoAd() {
     std::erase_if(s->handles, [this](const auto& h) { return h.first == id_; });
 }
 
-void RewardedVideoAd::loadAd(const AdRequest& request, const std::string& adUnitId) {
+void RewardedVideoAd::loadAd(const AdRequest& request, const std::string& adUnitId) noexcept {
   auto& s = sim();
   s.record(Network::Primary, "RewardedVideoAd.loadAd", id_,
            "unit=" + adUnitId + " " + request.describe());
@@ -368,13 +369,13 @@ void RewardedVideoAd::loadAd(const AdRequest& request, const std::string& adUnit
   });
 }
 
-bool RewardedVideoAd::isLoaded() const {
+bool RewardedVideoAd::isLoaded() const noexcept {
   auto& s = sim();
   s.record(Network::Primary, "RewardedVideoAd.isLoaded", id_, s.rewardedLoaded ? "true" : "false");
   return s.rewardedLoaded;
 }
 
-void RewardedVideoAd::show() {
+void RewardedVideoAd::show() noexcept {
   auto& s = sim();
   if (!s.rewardedLoaded) {
     s.record(Network::Primary, "RewardedVideoAd.show", id_, "(nothing loaded)");

@@ -28,7 +28,7 @@ void startLoad(Networks& s) {
 
 namespace ads2 {
 
-const char* toString(ShowResult r) {
+const char* toString(ShowResult r) noexcept {
   switch (r) {
     case ShowResult::Failed:
       return "failed";
@@ -40,7 +40,7 @@ const char* toString(ShowResult r) {
   return "?";
 }
 
-void initialize(const std::string& gameId, bool testMode) {
+void initialize(const std::string& gameId, bool testMode) noexcept {
   auto& s = sim();
   s.record(Network::Secondary, "initialize", 0,
            "gameId=" + gameId + " testMode=" + (testMode ? "true" : "false"));
@@ -53,18 +53,18 @@ void initialize(const std::string& gameId, bool testMode) {
   if (!s.secondaryReady && !s.secondaryLoading && !showing) startLoad(s);
 }
 
-bool isReady() {
+bool isReady() noexcept {
   auto& s = sim();
   s.record(Network::Secondary, "isReady", 0, s.secondaryReady ? "true" : "false");
   return s.secondaryReady;
 }
 
-void show() {
+void show() noexcept {
   ShowOptions none;
   show(none);
 }
 
-void show(const ShowOptions& options) {
+void show(const ShowOptions& options) noexcept {
   auto& s = sim();
   const char* cb = options.resultCallback ? "with callback" : "no callback";
   if (!s.secondaryReady) {

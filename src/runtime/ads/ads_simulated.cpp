@@ -162,7 +162,10 @@ bool SimulatedAds::drawFill(Network n) {
 
 void SimulatedAds::after(double delaySeconds, std::function<void()> f) {
   const TimeUnits now = world_ ? world_->deviceTime() : 0;
-  timers_.push_back({now + toUnits(std::max(0.0, delaySeconds)), ++timerOrder_, std::move(f)});
+  // Any delay a setting or a recording holds: beyond a hundred days it never comes in a run.
+  constexpr double kLongest = 100.0 * 24 * 3600;
+  const double delay = delaySeconds > 0.0 ? std::min(delaySeconds, kLongest) : 0.0;
+  timers_.push_back({now + toUnits(delay), ++timerOrder_, std::move(f)});
 }
 
 void SimulatedAds::runDueTimers() {
@@ -277,7 +280,7 @@ bool SimulatedAds::endShowing(std::uint64_t showId, VideoOutcome outcome) {
   if (it == fullScreen_.end()) return false;
   FullScreen f = std::move(*it);
   fullScreen_.erase(it);
-  if (world_) world_->setHeld(!fullScreen_.empty());  // the game comes back next frame
+  if (world_) world_->setHeld(!runsBehind_ && !fullScreen_.empty());  // back next frame
   if (f.ended) f.ended(outcome);
   return true;
 }
@@ -287,7 +290,7 @@ std::uint64_t SimulatedAds::putUp(Network n, FullScreen f, bool video) {
   f.startedAt = nowSeconds();
   const std::uint64_t showId = f.showId;
   fullScreen_.push_back(std::move(f));
-  if (world_) world_->setHeld(true);  // the game stands still behind it from the next frame
+  if (world_) world_->setHeld(!runsBehind_);  // the game stands still from the next frame
   const auto& c = config(n);
   if (video && c.autoOutcome) {
     const auto outcome = *c.autoOutcome;
@@ -305,7 +308,7 @@ std::uint64_t SimulatedAds::putUp(Network n, FullScreen f, bool video) {
 
 namespace adconsent {
 
-void setPanelShown(bool shown) {
+void setPanelShown(bool shown) noexcept {
   // Also called while a run ends, its networks perhaps gone already.
   if (adsim::SimulatedAds* s = adsim::SimulatedAds::active()) s->setConsentPending(shown);
 }

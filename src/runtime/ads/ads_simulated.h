@@ -10,7 +10,8 @@
 // end, and every event raised since the last pass reaches the game then, never inside the
 // call that caused it.
 //
-// A full-screen ad holds the game (World::setHeld), as a phone holds an app behind one:
+// A full-screen ad holds the game (World::setHeld), as a phone holds an app behind one
+// (unless the settings say behind=runs: then the game runs on under it, for tests):
 // from the frame after it goes up until it ends, the game's clocks and steps stand still
 // while the ad's own clock (its countdown, the loads) runs on; the game comes back on the
 // frame after the ad ends and receives what happened meanwhile (its result) then. Every call and
@@ -197,6 +198,9 @@ class SimulatedAds {
   /// Keeps every call and request from now on (tests, --verbose); off: the newest
   /// kKeptRecords of each.
   void keepAllRecords(bool on);
+  /// Whether the game runs on behind a full-screen ad (false: it stands still, the default).
+  void setGameRunsBehind(bool on) { runsBehind_ = on; }
+  bool gameRunsBehind() const { return runsBehind_; }
   const std::deque<CallRecord>& calls() const { return calls_; }
   const std::deque<RequestRecord>& requests() const { return requests_; }
   /// Calls named `call` (optionally on one network).
@@ -257,6 +261,7 @@ class SimulatedAds {
   std::deque<CallRecord> calls_;
   std::deque<RequestRecord> requests_;
   bool keepAllRecords_ = false;
+  bool runsBehind_ = false;
   bool consentPending_ = false;
   std::vector<std::function<void()>> held_;
   std::vector<BannerState> banners_;

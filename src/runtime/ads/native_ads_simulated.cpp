@@ -26,35 +26,35 @@ void postNativeEvent(Networks& s, nativeads::Plugin::Channel c, std::string name
 
 namespace nativeads {
 
-Plugin& Plugin::shared() {
+Plugin& Plugin::shared() noexcept {
   return sim().plugin;
 }
 
-void Plugin::addBannerEventHandler(Component& owner, EventHandler h) {
+void Plugin::addBannerEventHandler(Component& owner, EventHandler h) noexcept {
   sim().record(Network::Native, "addHandler", 0, "banner");
   addHandler(Channel::Banner, owner, std::move(h));
 }
-void Plugin::addInterstitialEventHandler(Component& owner, EventHandler h) {
+void Plugin::addInterstitialEventHandler(Component& owner, EventHandler h) noexcept {
   sim().record(Network::Native, "addHandler", 0, "interstitial");
   addHandler(Channel::Interstitial, owner, std::move(h));
 }
-void Plugin::addRewardedVideoEventHandler(Component& owner, EventHandler h) {
+void Plugin::addRewardedVideoEventHandler(Component& owner, EventHandler h) noexcept {
   sim().record(Network::Native, "addHandler", 0, "rewardedVideo");
   addHandler(Channel::RewardedVideo, owner, std::move(h));
 }
-void Plugin::addNativeBannerEventHandler(Component& owner, EventHandler h) {
+void Plugin::addNativeBannerEventHandler(Component& owner, EventHandler h) noexcept {
   sim().record(Network::Native, "addHandler", 0, "nativeBanner");
   addHandler(Channel::NativeBanner, owner, std::move(h));
 }
 
-void Plugin::addHandler(Channel c, Component& owner, EventHandler h) {
+void Plugin::addHandler(Channel c, Component& owner, EventHandler h) noexcept {
   // The handlers of destroyed owners go first: each scene load binds its own again.
   auto& list = handlers_[static_cast<int>(c)];
   std::erase_if(list, [](const Entry& e) { return !e.owner; });
   list.push_back({Ref<Component>(owner), std::move(h)});
 }
 
-std::vector<EventHandler> Plugin::liveHandlers(Channel c) {
+std::vector<EventHandler> Plugin::liveHandlers(Channel c) noexcept {
   auto& list = handlers_[static_cast<int>(c)];
   std::erase_if(list, [](const Entry& e) { return !e.owner; });
   std::vector<EventHandler> out;
@@ -62,14 +62,14 @@ std::vector<EventHandler> Plugin::liveHandlers(Channel c) {
   return out;
 }
 
-std::size_t Plugin::handlerCount(Channel c) {
+std::size_t Plugin::handlerCount(Channel c) noexcept {
   std::size_t n = 0;
   for (const auto& e : handlers_[static_cast<int>(c)])
     if (e.owner) ++n;
   return n;
 }
 
-void Plugin::init(const std::string& appId, const Properties& properties) {
+void Plugin::init(const std::string& appId, const Properties& properties) noexcept {
   auto& s = sim();
   s.record(Network::Native, "init", 0,
            "appId=" + appId + " testing=" + (properties.testing ? "true" : "false"));
@@ -91,7 +91,8 @@ void Plugin::init(const std::string& appId, const Properties& properties) {
 }
 
 void Plugin::showNativeRelative(int width, int height, int anchorCode, int yOffset,
-                                const std::string& adUnitId, const std::string& instanceName) {
+                                const std::string& adUnitId,
+                                const std::string& instanceName) noexcept {
   auto& s = sim();
   s.record(Network::Native, "showNativeRelative", 0,
            std::to_string(width) + "x" + std::to_string(height) +
@@ -124,14 +125,14 @@ void Plugin::showNativeRelative(int width, int height, int anchorCode, int yOffs
   });
 }
 
-void Plugin::removeNative(const std::string& instanceName) {
+void Plugin::removeNative(const std::string& instanceName) noexcept {
   auto& s = sim();
   s.record(Network::Native, "removeNative", 0, "name=" + instanceName);
   std::erase_if(s.natives(),
                 [&](const adsim::NativeState& n) { return n.instanceName == instanceName; });
 }
 
-void Plugin::showInterstitial() {
+void Plugin::showInterstitial() noexcept {
   auto& s = sim();
   if (!s.nativeInterstitialLoaded) {
     s.record(Network::Native, "showInterstitial", 0, "(nothing loaded)");

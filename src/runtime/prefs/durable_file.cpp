@@ -312,8 +312,12 @@ bool DurableFile::save(const std::string& text) {
     std::string bakReason;
     w = writeAtomically(backupFile(), *lastGood_, bakReason);
     if (w == Write::Failed) {
-      reportWarning("could not keep the previous copy: " + bakReason);
+      // One line until the copy is kept again, not one a save (a full disk fails every one).
+      if (!backupFailing_) reportWarning("could not keep the previous copy: " + bakReason);
+      backupFailing_ = true;
       w = Write::Ok;
+    } else if (w == Write::Ok) {
+      backupFailing_ = false;
     }
   }
   if (w == Write::Ok) w = writeAtomically(file_, text, reason);

@@ -35,7 +35,8 @@ class DurableFile {
   /// and reported in one line). nullopt when there is none (no file: silently).
   std::optional<std::string> load(const Check& check);
   /// Creates the folder when missing. On failure logs one error per run of failures
-  /// (not one a save) and returns false; the caller keeps its values and tries again.
+  /// (not one a save) and returns false; the caller keeps its values and tries again. A
+  /// previous copy that cannot be kept is one warning per run of such saves too.
   bool save(const std::string& text);
 
   /// Saves completed in this process, of any file (the web build copies the files to the
@@ -74,6 +75,7 @@ class DurableFile {
   std::size_t maxBytes_;
   std::optional<std::string> lastGood_;  ///< the text of the last good version on disk
   bool failing_ = false;
+  bool backupFailing_ = false;  ///< the previous copy could not be kept (said once)
   bool brokenInPlace_ = false;  ///< an unusable file that could not be moved aside yet
 };
 

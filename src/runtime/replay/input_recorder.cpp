@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "runtime/replay/input_recorder.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "runtime/ads/ads_simulated.h"
 #include "runtime/core/input_state.h"
 #include "runtime/core/world.h"
@@ -88,7 +91,8 @@ json captureStart(World& world) {
   return {{"seed", world.randomSeed()},
           {"prefs", FilePrefsBackend::encode(world.prefs().values())},
           {"records", RecordsStore::encode(RecordsStore::current().levels())},
-          {"ads", ads}};
+          {"ads", ads},
+          {"adsBehind", adsim::SimulatedAds::current().gameRunsBehind()}};
 }
 
 bool applyStart(World& world, const json& header, std::string& error) {
@@ -116,6 +120,8 @@ bool applyStart(World& world, const json& header, std::string& error) {
       error = "its ad settings do not read";
       return false;
     }
+  const bool runsBehind = header.contains("adsBehind") && header["adsBehind"].is_boolean() &&
+                          header["adsBehind"].get<bool>();
   world.setPrefs(std::make_unique<PrefsStore>(std::make_unique<MemoryPrefsBackend>(*prefs)));
   RecordsStore::current().useInMemory(*levels);
   auto& ads = adsim::SimulatedAds::current();
@@ -123,6 +129,7 @@ bool applyStart(World& world, const json& header, std::string& error) {
     ads.config(kNetworks[i]) = configs[i];
     ads.setFill(kNetworks[i], fills[i]);
   }
+  ads.setGameRunsBehind(runsBehind);
   return true;
 }
 
@@ -137,9 +144,11 @@ Recorder::~Recorder() {
 }
 
 void Recorder::beginTick(TimeUnits& rawDelta, InputState& input) {
+  // The frame before this one is whole now (its pointer events came in its tick).
+  if (current_) append(runs_, *std::exchange(current_, std::nullopt));
   Frame f;
-  f.raw = rawDelta;
   // The game is handed the values as the file keeps them.
+  f.raw = rawDelta = std::clamp<TimeUnits>(rawDelta, 0, kMaxFrameTime);
   f.throttle = axisSteps(input.throttle);
   f.steering = axisSteps(input.steering);
   f.brake = axisSteps(input.brake);
@@ -165,17 +174,22 @@ void Recorder::beginTick(TimeUnits& rawDelta, InputState& input) {
   }
   f.answers = std::move(pending_);
   pending_.clear();
-  frames_.push_back(std::move(f));
+  current_ = std::move(f);
 }
 
 void Recorder::pointerEvents(std::vector<PointerEvent>& events) {
-  if (frames_.empty()) return;
+  if (!current_) return;
   for (PointerEvent& e : events) {
     Pointer p{static_cast<std::uint8_t>(e.kind), e.pointer, pointerSteps(e.position.x),
               pointerSteps(e.position.y)};
     e.position = {pointerValue(p.x), pointerValue(p.y)};
-    frames_.back().pointers.push_back(p);
+    current_->pointers.push_back(p);
   }
+}
+
+std::vector<FrameRun> Recorder::takeRuns() {
+  if (current_) append(runs_, *std::exchange(current_, std::nullopt));
+  return std::move(runs_);
 }
 
 void Recorder::adAnswer(bool video, int outcome) {
@@ -184,7 +198,7 @@ void Recorder::adAnswer(bool video, int outcome) {
 
 // --- Player ---------------------------------------------------------------------------------
 
-Player::Player(World& world, const std::vector<Frame>& frames) : world_(world), frames_(frames) {
+Player::Player(World& world, const std::vector<FrameRun>& runs) : world_(world), runs_(runs) {
   world_.setInputTap(this);
 }
 
@@ -193,12 +207,17 @@ Player::~Player() {
 }
 
 void Player::beginTick(TimeUnits& rawDelta, InputState& input) {
-  if (next_ >= frames_.size()) {
+  if (run_ >= runs_.size()) {
     current_ = nullptr;
     input = InputState{};
     return;
   }
-  current_ = &frames_[next_++];
+  current_ = &runs_[run_].frame;
+  ++played_;
+  if (++inRun_ >= runs_[run_].count) {
+    ++run_;
+    inRun_ = 0;
+  }
   // The answers were given before this tick, as the player gave them.
   auto& ads = adsim::SimulatedAds::current();
   for (const Answer& a : current_->answers) {

@@ -6,6 +6,7 @@
 // game the recorded values instead of any device's.
 
 #include <functional>
+#include <optional>
 
 #include "runtime/core/input_tap.h"
 #include "runtime/replay/replay_file.h"
@@ -36,19 +37,20 @@ class Recorder : public InputTap {
   void pointerEvents(std::vector<PointerEvent>& events) override;
   void adAnswer(bool video, int outcome) override;
 
-  const std::vector<Frame>& frames() const { return frames_; }
-  std::vector<Frame> takeFrames() { return std::move(frames_); }
+  /// The frames so far, as runs (the last one whole only once the next tick began).
+  std::vector<FrameRun> takeRuns();
 
  private:
   World& world_;
-  std::vector<Frame> frames_;
+  std::vector<FrameRun> runs_;
+  std::optional<Frame> current_;  ///< this tick's frame: its pointer events come later
   std::vector<Answer> pending_;
 };
 
 class Player : public InputTap {
  public:
-  /// Plays `frames` into `world` until destroyed (or the frames run out: then nothing).
-  Player(World& world, const std::vector<Frame>& frames);
+  /// Plays `runs` into `world` until destroyed (or the frames run out: then nothing).
+  Player(World& world, const std::vector<FrameRun>& runs);
   ~Player() override;
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
@@ -58,13 +60,15 @@ class Player : public InputTap {
   void adAnswer(bool, int) override {}
 
   /// Frames handed out so far; all of them once `finished()`.
-  std::size_t played() const { return next_; }
-  bool finished() const { return next_ >= frames_.size(); }
+  std::uint64_t played() const { return played_; }
+  bool finished() const { return run_ >= runs_.size(); }
 
  private:
   World& world_;
-  const std::vector<Frame>& frames_;
-  std::size_t next_ = 0;
+  const std::vector<FrameRun>& runs_;
+  std::size_t run_ = 0;      ///< the run being played
+  std::uint64_t inRun_ = 0;  ///< frames of it played
+  std::uint64_t played_ = 0;
   const Frame* current_ = nullptr;
 };
 

@@ -85,104 +85,135 @@ class Reader {
     return true;
   }
   bool done() const { return at_ == b_.size(); }
+  std::size_t left() const { return b_.size() - at_; }
 
  private:
   std::string_view b_;
   std::size_t at_ = 0;
 };
 
-/// A value that must fit a 32-bit frame field.
-bool fits32(std::int64_t v) {
-  return v >= std::numeric_limits<std::int32_t>::min() &&
-         v <= std::numeric_limits<std::int32_t>::max();
+/// `v + d` into `v` when the sum fits a 32-bit frame field (`d` is any number a file holds).
+bool addTo32(std::int32_t& v, std::int64_t d) {
+  std::int64_t sum = 0;
+  if (__builtin_add_overflow(std::int64_t{v}, d, &sum) ||
+      sum < std::numeric_limits<std::int32_t>::min() ||
+      sum > std::numeric_limits<std::int32_t>::max())
+    return false;
+  v = static_cast<std::int32_t>(sum);
+  return true;
 }
 
-std::string packFrames(const std::vector<Frame>& frames) {
-  std::string out;
-  Frame prev;
-  std::int64_t lastId = 0;
-  std::int32_t lastX = 0, lastY = 0;
-  std::uint64_t empty = 0;
-  const auto flushEmpty = [&] {
-    if (empty == 0) return;
-    out.push_back(0);
-    put(out, empty);
-    empty = 0;
-  };
-  for (const Frame& f : frames) {
+/// No key, wheel step, pointer event or answer: the frame's copies after it pack to nothing.
+bool quiet(const Frame& f) {
+  return keysOf(f) == 0 && f.zoom == 0 && f.pointers.empty() && f.answers.empty();
+}
+
+/// Packs frames one after the other (runs of quiet ones as their count).
+class Packer {
+ public:
+  void add(const Frame& f) {
     std::uint8_t flags = 0;
-    if (f.raw != prev.raw) flags |= kRaw;
-    if (f.throttle != prev.throttle) flags |= kThrottle;
-    if (f.steering != prev.steering) flags |= kSteering;
-    if (f.brake != prev.brake) flags |= kBrake;
+    if (f.raw != prev_.raw) flags |= kRaw;
+    if (f.throttle != prev_.throttle) flags |= kThrottle;
+    if (f.steering != prev_.steering) flags |= kSteering;
+    if (f.brake != prev_.brake) flags |= kBrake;
     if (keysOf(f) != 0) flags |= kKeys;
     std::uint8_t flags2 = 0;
-    if (f.lookX != prev.lookX) flags2 |= kLookX;
-    if (f.lookY != prev.lookY) flags2 |= kLookY;
+    if (f.lookX != prev_.lookX) flags2 |= kLookX;
+    if (f.lookY != prev_.lookY) flags2 |= kLookY;
     if (f.zoom != 0) flags2 |= kZoom;
     std::uint8_t arms = 0;
     for (std::size_t i = 0; i < f.arms.size(); ++i)
-      if (f.arms[i] != prev.arms[i]) arms |= static_cast<std::uint8_t>(1 << i);
+      if (f.arms[i] != prev_.arms[i]) arms |= static_cast<std::uint8_t>(1 << i);
     if (arms != 0) flags2 |= kArms;
     if (flags2 != 0) flags |= kMore;
     if (!f.pointers.empty()) flags |= kPointers;
     if (!f.answers.empty()) flags |= kAnswers;
     if (flags == 0) {
-      ++empty;
-      continue;
+      ++empty_;
+      return;
     }
     flushEmpty();
-    out.push_back(static_cast<char>(flags));
-    if (flags & kMore) out.push_back(static_cast<char>(flags2));
-    if (flags2 & kLookX) putSigned(out, std::int64_t{f.lookX} - prev.lookX);
-    if (flags2 & kLookY) putSigned(out, std::int64_t{f.lookY} - prev.lookY);
-    if (flags2 & kZoom) putSigned(out, f.zoom);
+    out_.push_back(static_cast<char>(flags));
+    if (flags & kMore) out_.push_back(static_cast<char>(flags2));
+    if (flags2 & kLookX) putSigned(out_, std::int64_t{f.lookX} - prev_.lookX);
+    if (flags2 & kLookY) putSigned(out_, std::int64_t{f.lookY} - prev_.lookY);
+    if (flags2 & kZoom) putSigned(out_, f.zoom);
     if (flags2 & kArms) {
-      out.push_back(static_cast<char>(arms));
+      out_.push_back(static_cast<char>(arms));
       for (std::size_t i = 0; i < f.arms.size(); ++i)
-        if (arms & (1 << i)) putSigned(out, std::int64_t{f.arms[i]} - prev.arms[i]);
+        if (arms & (1 << i)) putSigned(out_, std::int64_t{f.arms[i]} - prev_.arms[i]);
     }
-    if (flags & kRaw) putSigned(out, f.raw - prev.raw);
-    if (flags & kThrottle) putSigned(out, std::int64_t{f.throttle} - prev.throttle);
-    if (flags & kSteering) putSigned(out, std::int64_t{f.steering} - prev.steering);
-    if (flags & kBrake) putSigned(out, std::int64_t{f.brake} - prev.brake);
-    if (flags & kKeys) out.push_back(static_cast<char>(keysOf(f)));
+    if (flags & kRaw) putSigned(out_, f.raw - prev_.raw);
+    if (flags & kThrottle) putSigned(out_, std::int64_t{f.throttle} - prev_.throttle);
+    if (flags & kSteering) putSigned(out_, std::int64_t{f.steering} - prev_.steering);
+    if (flags & kBrake) putSigned(out_, std::int64_t{f.brake} - prev_.brake);
+    if (flags & kKeys) out_.push_back(static_cast<char>(keysOf(f)));
     if (flags & kPointers) {
-      put(out, f.pointers.size());
+      put(out_, f.pointers.size());
       for (const Pointer& p : f.pointers) {
-        out.push_back(static_cast<char>(p.kind));
-        putSigned(out, p.id - lastId);
-        putSigned(out, std::int64_t{p.x} - lastX);
-        putSigned(out, std::int64_t{p.y} - lastY);
-        lastId = p.id;
-        lastX = p.x;
-        lastY = p.y;
+        out_.push_back(static_cast<char>(p.kind));
+        putSigned(out_, p.id - lastId_);
+        putSigned(out_, std::int64_t{p.x} - lastX_);
+        putSigned(out_, std::int64_t{p.y} - lastY_);
+        lastId_ = p.id;
+        lastX_ = p.x;
+        lastY_ = p.y;
       }
     }
     if (flags & kAnswers) {
-      put(out, f.answers.size());
+      put(out_, f.answers.size());
       for (const Answer& a : f.answers)
-        out.push_back(static_cast<char>((a.video ? 0x80 : 0) | (a.outcome & 0x7F)));
+        out_.push_back(static_cast<char>((a.video ? 0x80 : 0) | (a.outcome & 0x7F)));
     }
-    prev = f;
+    prev_ = f;
   }
-  flushEmpty();
-  return out;
-}
+  void add(const FrameRun& run) {
+    if (run.count == 0) return;
+    add(run.frame);
+    if (quiet(run.frame)) {
+      empty_ += run.count - 1;  // the same frame again is a frame with nothing new
+      return;
+    }
+    for (std::uint64_t i = 1; i < run.count; ++i) add(run.frame);
+  }
+  std::string finish() {
+    flushEmpty();
+    return std::move(out_);
+  }
 
-bool unpackFrames(std::string_view body, std::uint64_t count, std::vector<Frame>& frames) {
+ private:
+  void flushEmpty() {
+    if (empty_ == 0) return;
+    out_.push_back(0);
+    put(out_, empty_);
+    empty_ = 0;
+  }
+  std::string out_;
+  Frame prev_;
+  std::int64_t lastId_ = 0;
+  std::int32_t lastX_ = 0, lastY_ = 0;
+  std::uint64_t empty_ = 0;
+};
+
+/// Reads `count` frames of `body` into `runs`; false when the bytes do not hold them, or hold
+/// more, or a value no recording has (a frame time beyond kMaxFrameTime, a field beyond 32 bits).
+bool unpackFrames(std::string_view body, std::uint64_t count, std::vector<FrameRun>& runs) {
   Reader r(body);
   Frame prev;
-  std::int64_t lastId = 0, lastX = 0, lastY = 0;
-  while (frames.size() < count) {
+  std::int64_t lastId = 0;
+  std::int32_t lastX = 0, lastY = 0;
+  std::uint64_t seen = 0;
+  while (seen < count) {
     std::uint8_t flags = 0;
     if (!r.byte(flags)) return false;
     if (flags == 0) {
       std::uint64_t n = 0;
-      if (!r.get(n) || n == 0 || n > count - frames.size()) return false;
+      if (!r.get(n) || n == 0 || n > count - seen) return false;
       Frame same = prev;
       clearMoments(same);
-      frames.insert(frames.end(), n, same);
+      append(runs, same, n);
+      seen += n;
       continue;
     }
     Frame f = prev;
@@ -190,39 +221,28 @@ bool unpackFrames(std::string_view body, std::uint64_t count, std::vector<Frame>
     std::int64_t d = 0;
     std::uint8_t flags2 = 0;
     if ((flags & kMore) && (!r.byte(flags2) || flags2 == 0 || flags2 > 15)) return false;
-    if (flags2 & kLookX) {
-      if (!r.getSigned(d) || !fits32(f.lookX + d)) return false;
-      f.lookX = static_cast<std::int32_t>(f.lookX + d);
-    }
-    if (flags2 & kLookY) {
-      if (!r.getSigned(d) || !fits32(f.lookY + d)) return false;
-      f.lookY = static_cast<std::int32_t>(f.lookY + d);
-    }
+    if ((flags2 & kLookX) && (!r.getSigned(d) || !addTo32(f.lookX, d))) return false;
+    if ((flags2 & kLookY) && (!r.getSigned(d) || !addTo32(f.lookY, d))) return false;
     if (flags2 & kZoom) {
-      if (!r.getSigned(d) || !fits32(d) || d == 0) return false;
-      f.zoom = static_cast<std::int32_t>(d);
+      f.zoom = 0;
+      if (!r.getSigned(d) || d == 0 || !addTo32(f.zoom, d)) return false;
     }
     if (flags2 & kArms) {
       std::uint8_t arms = 0;
       if (!r.byte(arms) || arms == 0 || arms > 127) return false;
-      for (std::size_t i = 0; i < f.arms.size(); ++i) {
-        if (!(arms & (1 << i))) continue;
-        if (!r.getSigned(d) || !fits32(f.arms[i] + d)) return false;
-        f.arms[i] = static_cast<std::int32_t>(f.arms[i] + d);
-      }
+      for (std::size_t i = 0; i < f.arms.size(); ++i)
+        if ((arms & (1 << i)) && (!r.getSigned(d) || !addTo32(f.arms[i], d))) return false;
     }
     if (flags & kRaw) {
-      if (!r.getSigned(d)) return false;
+      // Within a frame time both ways: the sum stays in range.
+      if (!r.getSigned(d) || d < -kMaxFrameTime || d > kMaxFrameTime) return false;
       f.raw = prev.raw + d;
-      if (f.raw < 0) return false;
+      if (f.raw < 0 || f.raw > kMaxFrameTime) return false;
     }
     std::int32_t* axes[] = {&f.throttle, &f.steering, &f.brake};
     const std::uint8_t axisFlags[] = {kThrottle, kSteering, kBrake};
-    for (int i = 0; i < 3; ++i) {
-      if (!(flags & axisFlags[i])) continue;
-      if (!r.getSigned(d) || !fits32(*axes[i] + d)) return false;
-      *axes[i] = static_cast<std::int32_t>(*axes[i] + d);
-    }
+    for (int i = 0; i < 3; ++i)
+      if ((flags & axisFlags[i]) && (!r.getSigned(d) || !addTo32(*axes[i], d))) return false;
     if (flags & kKeys) {
       std::uint8_t k = 0;
       if (!r.byte(k) || k == 0 || k > 63) return false;
@@ -235,16 +255,17 @@ bool unpackFrames(std::string_view body, std::uint64_t count, std::vector<Frame>
     }
     if (flags & kPointers) {
       std::uint64_t n = 0;
-      if (!r.get(n) || n > body.size()) return false;
+      // Each takes four bytes at least: a count the body cannot hold is refused at once.
+      if (!r.get(n) || n == 0 || n > r.left() / 4) return false;
       for (std::uint64_t i = 0; i < n; ++i) {
         Pointer p;
         std::int64_t dx = 0, dy = 0;
-        if (!r.byte(p.kind) || p.kind > 2 || !r.getSigned(d) || !r.getSigned(dx) ||
-            !r.getSigned(dy) || !fits32(lastX + dx) || !fits32(lastY + dy))
+        if (!r.byte(p.kind) || p.kind > 2 || !r.getSigned(d) ||
+            __builtin_add_overflow(lastId, d, &p.id) || !r.getSigned(dx) || !r.getSigned(dy))
           return false;
-        p.id = lastId + d;
-        p.x = static_cast<std::int32_t>(lastX + dx);
-        p.y = static_cast<std::int32_t>(lastY + dy);
+        p.x = lastX;
+        p.y = lastY;
+        if (!addTo32(p.x, dx) || !addTo32(p.y, dy)) return false;
         lastId = p.id;
         lastX = p.x;
         lastY = p.y;
@@ -253,15 +274,16 @@ bool unpackFrames(std::string_view body, std::uint64_t count, std::vector<Frame>
     }
     if (flags & kAnswers) {
       std::uint64_t n = 0;
-      if (!r.get(n) || n > body.size()) return false;
+      if (!r.get(n) || n == 0 || n > r.left()) return false;
       for (std::uint64_t i = 0; i < n; ++i) {
         std::uint8_t b = 0;
         if (!r.byte(b) || (b & 0x7F) > 3) return false;
         f.answers.push_back({(b & 0x80) != 0, static_cast<std::uint8_t>(b & 0x7F)});
       }
     }
-    frames.push_back(f);
+    append(runs, f);
     prev = f;
+    ++seen;
   }
   return r.done();
 }
@@ -284,9 +306,25 @@ float pointerValue(std::int32_t steps) {
   return static_cast<float>(steps) / static_cast<float>(kPointerSteps);
 }
 
+void append(std::vector<FrameRun>& runs, const Frame& f, std::uint64_t count) {
+  if (count == 0) return;
+  if (!runs.empty() && runs.back().frame == f)
+    runs.back().count += count;
+  else
+    runs.push_back({f, count});
+}
+
+std::uint64_t frameCount(const std::vector<FrameRun>& runs) {
+  std::uint64_t n = 0;
+  for (const FrameRun& r : runs) n += r.count;
+  return n;
+}
+
 std::string encode(Recording recording) {
-  const std::string body = packFrames(recording.frames);
-  recording.header["frames"] = recording.frames.size();
+  Packer packer;
+  for (const FrameRun& run : recording.runs) packer.add(run);
+  const std::string body = packer.finish();
+  recording.header["frames"] = frameCount(recording.runs);
   recording.header["body"] = body.size();
   std::string out =
       kMagic + recording.header.dump(-1, ' ', false, json::error_handler_t::replace) + "\n" + body;
@@ -321,9 +359,15 @@ std::optional<Recording> decode(std::string_view bytes, std::string& error) {
     error = "its header is not a replay header";
     return std::nullopt;
   }
+  const std::uint64_t frames = rec.header["frames"].get<std::uint64_t>();
+  if (frames > kMaxFrames) {
+    error = "it claims " + std::to_string(frames) + " frames, more than a recording holds (" +
+            std::to_string(kMaxFrames) + ")";
+    return std::nullopt;
+  }
   const std::string_view body = signedPart.substr(headerEnd + 1);
   if (body.size() != rec.header["body"].get<std::uint64_t>() ||
-      !unpackFrames(body, rec.header["frames"].get<std::uint64_t>(), rec.frames)) {
+      !unpackFrames(body, rec.header["frames"].get<std::uint64_t>(), rec.runs)) {
     error = "its frames do not read back (the file is damaged)";
     return std::nullopt;
   }

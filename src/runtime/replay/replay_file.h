@@ -12,6 +12,12 @@
 // variable-length (7 bits a byte), differences zigzag-coded. Axes are kept in steps of
 // 1/32768 and pointer positions (and wheel steps) in 1/64: the recorder hands the game the
 // values it keeps, so the replay repeats them bit for bit.
+//
+// A file is outside input (the checksum catches accidents, not forgery): nothing it claims is
+// taken on trust. In memory the frames are runs, as in the file (a run of the same frame is
+// one entry and its count), so a recording never holds more than its bytes can say; a frame
+// time beyond a second, a count the body does not hold or beyond kMaxFrames, a file beyond
+// kMaxFileBytes are refused.
 
 #include <array>
 #include <cstdint>
@@ -29,6 +35,13 @@ namespace quarry::replay {
 constexpr int kAxisSteps = 32768;  ///< steps of a driving axis from 0 to 1
 constexpr int kPointerSteps = 64;  ///< steps of a canvas pixel
 constexpr int kFormat = 1;
+/// Larger than any recorded run (hours of input take a few MiB): a bigger file is refused
+/// before it is read.
+constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
+/// The longest raw frame time a recording may hold (the window hands at most a quarter of it).
+constexpr TimeUnits kMaxFrameTime = kUnitsPerSecond;
+/// The most frames a recording may hold: more than six days of play at 120 frames a second.
+constexpr std::uint64_t kMaxFrames = std::uint64_t{1} << 26;
 
 /// A pointer event as delivered: kind 0 down, 1 move, 2 up; position in 1/64 canvas pixel.
 struct Pointer {
@@ -61,9 +74,22 @@ struct Frame {
   bool operator==(const Frame&) const = default;
 };
 
+/// A frame and how many times in a row it comes.
+struct FrameRun {
+  Frame frame;
+  std::uint64_t count = 1;
+  bool operator==(const FrameRun&) const = default;
+};
+
+/// Adds `count` frames `f` to `runs`: to its last run when that is the same frame.
+void append(std::vector<FrameRun>& runs, const Frame& f, std::uint64_t count = 1);
+/// The frames of `runs`, counted.
+std::uint64_t frameCount(const std::vector<FrameRun>& runs);
+
 struct Recording {
   nlohmann::json header = nlohmann::json::object();
-  std::vector<Frame> frames;
+  /// The frames in order, each run of the same frame one entry (as append() makes them).
+  std::vector<FrameRun> runs;
 };
 
 /// The whole file (header's "frames", "body" filled in).

@@ -74,6 +74,17 @@ void Assets::retireAll() {
   scenes_.clear();
 }
 
+bool Assets::openForCheck(const std::filesystem::path& dir) {
+  open(dir);
+  try {
+    loadBuildOrder();
+    return true;
+  } catch (const LoadError&) {
+    anyTag_ = true;
+    return false;
+  }
+}
+
 bool Assets::tagDeclared(const std::string& tag) const {
   return anyTag_ || std::find(tags_.begin(), tags_.end(), tag) != tags_.end();
 }
@@ -420,12 +431,12 @@ Assets::CheckReport Assets::checkAll(const std::filesystem::path& dir, const Pre
     }
   };
   auto fresh = [&](Assets& a) {
-    a.open(dir);
-    try {
-      a.loadBuildOrder();
-    } catch (const LoadError& e) {
-      report.errors.push_back(e.what());
-      a.anyTag_ = true;
+    if (!a.openForCheck(dir)) {
+      try {
+        a.loadBuildOrder();
+      } catch (const LoadError& e) {
+        report.errors.push_back(e.what());
+      }
     }
   };
   std::error_code ec;

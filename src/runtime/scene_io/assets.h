@@ -111,6 +111,9 @@ class Assets {
   /// (Any tag passes while checking a folder whose build.json was refused: that one
   /// error is reported, not one per tagged object.)
   bool tagDeclared(const std::string& tag) const;
+  /// open() for a check of the folder: reads its build order, and when that is refused
+  /// (the check's one error about it) takes every tag as declared and returns false.
+  bool openForCheck(const std::filesystem::path& dir);
   void declareTag(std::string tag) { tags_.push_back(std::move(tag)); }
   const std::vector<std::string>& tags() const { return tags_; }
 

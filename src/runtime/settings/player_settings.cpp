@@ -283,6 +283,30 @@ void PlayerSettings::dropUnknownBindings(
     }
 }
 
+void PlayerSettings::dropClashingBindings() {
+  for (settings::Device d : {settings::Device::Keyboard, settings::Device::Gamepad})
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+      const std::string name = bound(i, d);
+      std::size_t first = 0;
+      while (first < i && bound(first, d) != name) ++first;
+      if (name.empty() || first == i) continue;
+      const InputControl& c = controls_[i];
+      const std::string& def = d == settings::Device::Keyboard ? c.defaultKey : c.defaultButton;
+      bool free = !def.empty();
+      for (std::size_t k = 0; free && k < controls_.size(); ++k)
+        free = k == i || bound(k, d) != def;
+      log::error("settings: " + where_ + ": \"" + bindingKey(d, c.id) + "\" is \"" + name +
+                 "\", as \"" + bindingKey(d, controls_[first].id) + "\" is; it stays with " +
+                 controls_[first].label + ", and " + c.label + " gets " +
+                 (free ? "\"" + def + "\"" : std::string("none")));
+      if (free)
+        store_->deleteKey(bindingKey(d, c.id));
+      else
+        store_->setString(bindingKey(d, c.id), kUnbound);
+      changed();
+    }
+}
+
 std::string PlayerSettings::bound(std::size_t i, settings::Device d) const {
   if (i >= controls_.size()) return {};
   const InputControl& c = controls_[i];

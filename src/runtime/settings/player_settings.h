@@ -94,6 +94,10 @@ class PlayerSettings {
   /// control goes back to its default.
   void dropUnknownBindings(
       const std::function<bool(settings::Device, const std::string& name)>& known);
+  /// A name a file binds to two controls of one device (edited by hand) stays with the first
+  /// of them, as the settings screen keeps it; the other goes back to its default, or to
+  /// none when that is taken too, with one error line naming the clash.
+  void dropClashingBindings();
   /// The name bound to control `i` (its default unless remapped); "" for none.
   std::string bound(std::size_t i, settings::Device d) const;
   /// Binds `name` to control `i`; a control of the same device that had it gets `i`'s

@@ -59,6 +59,29 @@ TEST_F(AdsOptions, NeverFilledNothingLoadsAndAFailedVideoEndsSo) {
   EXPECT_EQ(results, (std::vector<ads2::ShowResult>{ads2::ShowResult::Failed}));
 }
 
+TEST_F(AdsOptions, BehindRunsLetsTheGameRunOnUnderAFullScreenAd) {
+  // A video that plays for a second: held, the game's clock stands still under it; with
+  // behind=runs it runs on as the video plays.
+  for (const bool runs : {false, true}) {
+    SCOPED_TRACE(runs ? "behind=runs" : "behind=holds");
+    applySpec(std::string("delay=0,video=watched,behind=") + (runs ? "runs" : "holds"));
+    ads.config(Network::Secondary).videoSeconds = 1.0;
+    ads2::initialize("game", false);
+    tick();
+    ASSERT_TRUE(ads2::isReady());
+    ads2::show();
+    tick();
+    ASSERT_FALSE(ads.fullScreen().empty());
+    const TimeUnits before = world.gameTime();
+    tick(frames(0.5));
+    EXPECT_EQ(world.gameTime() > before, runs);
+    EXPECT_EQ(world.held(), !runs);
+    tick(frames(1.0));
+    EXPECT_TRUE(ads.fullScreen().empty());
+    EXPECT_FALSE(world.held());
+  }
+}
+
 TEST_F(AdsOptions, BadSettingsAreRefusedWithWhatIsWrong) {
   const std::pair<const char*, const char*> cases[] = {
       {"fill=sometimes", "fill: \"sometimes\" is not always, never or chance:P with P from 0 to 1"},
@@ -69,7 +92,10 @@ TEST_F(AdsOptions, BadSettingsAreRefusedWithWhatIsWrong) {
       {"video=maybe", "video: \"maybe\" is not watched, skipped, failed or closed"},
       {"ads3.fill=never", "ads3.fill: \"ads3\" is not a network: ads1, ads2 or nativeads"},
       {"colour=red",
-       "colour: \"colour\" is not a setting of the simulated ads: fill, delay or video"},
+       "colour: \"colour\" is not a setting of the simulated ads: fill, delay, video or behind"},
+      {"behind=sometimes", "behind: \"sometimes\" is not holds or runs"},
+      {"ads2.behind=runs",
+       "ads2.behind: behind is one setting of all the networks (no ads2. before it)"},
       {"fill=never,", "\"\" is not KEY=VALUE (for instance fill=never)"},
       {"never", "\"never\" is not KEY=VALUE (for instance fill=never)"},
   };

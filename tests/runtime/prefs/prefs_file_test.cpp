@@ -262,6 +262,38 @@ TEST_F(PrefsFile, AnUnwritableFolderKeepsTheValuesAndTriesAgainEveryFrame) {
   EXPECT_EQ(errors(), 1u);
 }
 
+TEST_F(PrefsFile, APreviousCopyThatCannotBeKeptIsOneLineUntilItIsKeptAgain) {
+  // The backup's place taken by a folder with something in it: no copy can be renamed there
+  // (as on a disk with room for the small file and not for the second).
+  fs::create_directories(dir / "prefs.json.bak" / "taken");
+  world.setPrefs(std::make_unique<PrefsStore>(std::make_unique<FilePrefsBackend>(file)));
+  const auto lines = [&] {
+    std::size_t n = 0;
+    for (const auto& l : world.log().lines())
+      n += l.text.find("could not keep the previous copy") != std::string::npos;
+    return n;
+  };
+  for (int i = 1; i <= 30; ++i) {
+    prefs::setInt("Levels", i);
+    tick();
+  }
+  EXPECT_EQ(lines(), 1u) << "one line for the whole run of failed copies";
+  EXPECT_EQ(errors(), 0u) << "the file itself is saved";
+  EXPECT_EQ(FilePrefsBackend(file).load().at("Levels"), PrefValue(30));
+  // The way clears: the copy is kept again; when it fails again, that is a new line.
+  fs::remove_all(dir / "prefs.json.bak");
+  prefs::setInt("Levels", 31);
+  tick();
+  EXPECT_EQ(FilePrefsBackend(dir / "prefs.json.bak").load().at("Levels"), PrefValue(30));
+  fs::remove(dir / "prefs.json.bak");
+  fs::create_directories(dir / "prefs.json.bak" / "taken");
+  for (int i = 32; i <= 40; ++i) {
+    prefs::setInt("Levels", i);
+    tick();
+  }
+  EXPECT_EQ(lines(), 2u);
+}
+
 TEST_F(PrefsFile, TheLargestFloatsStillReadBack) {
   // The edge of the float range is fine; only what lies beyond it is refused.
   write(file,

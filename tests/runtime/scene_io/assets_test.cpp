@@ -35,11 +35,10 @@ const std::filesystem::path kAssets = QUARRY_SOURCE_DIR "/assets";
 class GameAssets : public SceneTest {
  protected:
   void SetUp() override {
-    app::Options options;
-    options.headless = true;
-    options.assetsDir = kAssets.string();
+    app::RunPlan plan;
+    plan.data = kAssets.string();
     std::string error;
-    ASSERT_TRUE(app::prepareWorld(world, options, error)) << error;
+    ASSERT_TRUE(app::prepareWorld(world, plan, error)) << error;
   }
 };
 
@@ -237,13 +236,25 @@ TEST_F(CheckScenes, ABrokenBuildOrderIsOneErrorNotOnePerTaggedObject) {
 }
 
 TEST(AssetsFolder, TheFlagWinsOverTheDataBesideTheExecutable) {
-  app::Options o;
+  app::PlanError error;
   // From the build tree: build/share/quarry, the link to the source tree's assets.
   // (Compared by real path: the web build's file system under node has no file identities.)
-  EXPECT_EQ(std::filesystem::canonical(app::assetsDir(o)), std::filesystem::canonical(kAssets))
-      << app::assetsDir(o);
-  o.assetsDir = "/elsewhere/assets";
-  EXPECT_EQ(app::assetsDir(o), std::filesystem::path("/elsewhere/assets"));
+  const auto installed = app::makePlan({"--headless"}, error);
+  ASSERT_TRUE(installed) << error.message;
+  EXPECT_FALSE(installed->dataNamed);
+  EXPECT_EQ(std::filesystem::canonical(installed->data), std::filesystem::canonical(kAssets))
+      << installed->data;
+  const ScratchDir elsewhere("quarry_assets_elsewhere");
+  std::ofstream(elsewhere.path() / "build.json") << "{}";
+  const auto named = app::makePlan({"--headless", "--assets", elsewhere.path().string()}, error);
+  ASSERT_TRUE(named) << error.message;
+  EXPECT_TRUE(named->dataNamed);
+  EXPECT_EQ(named->data, elsewhere.path());
+  // A folder without the game's data is refused once, before anything runs.
+  EXPECT_FALSE(app::makePlan({"--headless", "--assets", "/elsewhere/assets"}, error));
+  EXPECT_EQ(error.message,
+            "no game data in /elsewhere/assets (no build.json there); check --assets");
+  EXPECT_EQ(error.code, 1);
 }
 
 }  // namespace

@@ -239,6 +239,37 @@ TEST_F(SettingsFile, ANameTheWindowDoesNotKnowIsNamedAndTheDefaultComesBack) {
   EXPECT_FALSE(s->store().hasKey("key.throttle"));
 }
 
+TEST_F(SettingsFile, ANameBoundToTwoControlsStaysWithTheFirstAndTheClashIsNamed) {
+  // Edited by hand: the brake on W (accelerate's default), pause on the right trigger
+  // (accelerate's too) and the brake's Space given to pause's key... which is the brake's
+  // default, so the brake has none left.
+  write(file, R"({"quarryPrefs": 1, "values": {"key.brake": {"string": "W"},
+                  "button.pause": {"string": "righttrigger"}, "key.pause": {"string": "Space"}}})");
+  auto s = reopen();
+  s->setControls({{"throttle", "Accelerate", "W", "righttrigger"},
+                  {"brake", "Brake", "Space", "lefttrigger"},
+                  {"pause", "Pause", "P", "start"}});
+  s->dropClashingBindings();
+  const std::string at = "settings: " + file.string() + ": ";
+  EXPECT_THAT(errors(),
+              ElementsAre(at + "\"key.brake\" is \"W\", as \"key.throttle\" is; it stays with "
+                               "Accelerate, and Brake gets none",
+                          at + "\"button.pause\" is \"righttrigger\", as \"button.throttle\" "
+                               "is; it stays with Accelerate, and Pause gets \"start\""));
+  EXPECT_EQ(s->bound(0, Device::Keyboard), "W");
+  EXPECT_EQ(s->bound(1, Device::Keyboard), "") << "Space is pause's now";
+  EXPECT_EQ(s->bound(2, Device::Keyboard), "Space");
+  EXPECT_EQ(s->bound(0, Device::Gamepad), "righttrigger");
+  EXPECT_EQ(s->bound(2, Device::Gamepad), "start");
+  // Every name on one control now, and so in the file the next run reads.
+  s->flushNow();
+  auto next = reopen();
+  next->setControls(s->controls());
+  next->dropClashingBindings();
+  EXPECT_EQ(errors().size(), 2u) << "no clash left in the file";
+  EXPECT_EQ(next->bound(1, Device::Keyboard), "");
+}
+
 TEST_F(Controls, AControlWithoutAKeyReadsAsNone) {
   s.setControls({{"throttle", "Accelerate", "W", ""}, {"horn", "Horn", "", ""}});
   s.bind(1, Device::Keyboard, "W");
