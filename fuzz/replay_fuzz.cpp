@@ -23,8 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (error.empty()) std::abort();  // a refusal always says why
     return 0;
   }
-  const auto again = replay::decode(replay::encode(*rec), error);
-  if (!again || again->runs != rec->runs || again->header != rec->header) std::abort();
+  // Written again it reads back the same (its body may pack tighter: a run split in two, a
+  // frame time "changed" by nothing, are written once).
+  const std::string bytesAgain = replay::encode(*rec);
+  const auto again = replay::decode(bytesAgain, error);
+  if (!again || again->runs != rec->runs) std::abort();
+  nlohmann::json before = rec->header, after = again->header;
+  before.erase("body");
+  after.erase("body");
+  if (before != after || replay::encode(*again) != bytesAgain) std::abort();
 
   // Played from its start: the recorded store and ad settings, the frames through the
   // input path (raw frame times, axes, keys, pointer events, answers to ads).

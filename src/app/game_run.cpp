@@ -78,14 +78,21 @@ bool installOsServices(World& world, const std::filesystem::path& dir, bool wind
 namespace {
 
 /// The values of a store file another game keeps, read without touching the file (no
-/// corrupt copy set aside, no temp file removed: they are the other game's to keep).
+/// corrupt copy set aside, no temp file removed: they are the other game's to keep). A
+/// file larger than its keeper would read reads as nothing.
 template <class Decode>
-auto copyOf(const std::filesystem::path& file, Decode decode) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
+auto copyOf(const std::filesystem::path& file, std::size_t maxBytes, Decode decode) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  std::string text;
+  if (!ec && size <= maxBytes) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    text = s.str();
+  }
   std::string reason;
-  return decode(text.str(), reason);
+  return decode(text, reason);
 }
 
 }  // namespace
@@ -113,14 +120,16 @@ bool installStore(World& world, const RunPlan& plan, const PrefMap& scratch) {
     log::warning("prefs: " + file.string() + " is in use by another game" +
                  (lock.holder > 0 ? " (process " + std::to_string(lock.holder) + ")" : "") +
                  ": this one plays on a copy in memory and keeps nothing");
-    const auto values = copyOf(file, FilePrefsBackend::decode);
+    const auto values = copyOf(file, FilePrefsBackend::kMaxFileBytes, FilePrefsBackend::decode);
     world.setPrefs(std::make_unique<PrefsStore>(
         std::make_unique<MemoryPrefsBackend>(values.value_or(PrefMap{}))));
     RecordsStore::current().useInMemory(
-        copyOf(recordsPathFor(file), RecordsStore::decode).value_or(RecordsStore::Levels{}));
+        copyOf(recordsPathFor(file), RecordsStore::kMaxFileBytes, RecordsStore::decode)
+            .value_or(RecordsStore::Levels{}));
     world.service<PlayerSettings>().open(
         std::make_unique<MemoryPrefsBackend>(
-            copyOf(settings, FilePrefsBackend::decode).value_or(PrefMap{})),
+            copyOf(settings, FilePrefsBackend::kMaxFileBytes, FilePrefsBackend::decode)
+                .value_or(PrefMap{})),
         "a copy of " + settings.string());
     return false;
   }

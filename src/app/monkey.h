@@ -45,7 +45,7 @@ struct RunPlan;
 enum MonkeyExit : int {
   kMonkeyClean = 0,     ///< nothing found
   kMonkeyNoStart = 1,   ///< the game could not start (a refused data file)
-  kMonkeyBadScene = 2,  ///< --scene names no scene of the build order
+  kMonkeyBadScene = 2,  ///< --scene names no scene of the build order (a bad command line)
   kMonkeySoftLock = 3,  ///< no widget answered for a game minute
   kMonkeyGrowth = 4,    ///< live objects or heap grew without bound
   kMonkeyErrorLog = 5,  ///< the game logged error lines

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "frontend/gl.h"
 #include "runtime/core/log_buffer.h"
@@ -33,15 +31,6 @@
 namespace quarry::frontend {
 
 namespace {
-
-bool readBytes(const std::filesystem::path& p, std::string& out) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return true;
-}
 
 void warn(LogBuffer* log, const std::string& text) {
   if (log) log->add(LogBuffer::Level::Warning, text);
@@ -105,7 +94,7 @@ GpuTexture TextureCache::get(const std::string& file, bool srgb) {
   std::string bytes;
   std::vector<unsigned char> rgba;
   int w = 0, h = 0;
-  if (!readBytes(root_ / file, bytes) || !decodePicture(bytes, w, h, rgba)) {
+  if (!scene_io::readFileBytes(root_ / file, bytes) || !decodePicture(bytes, w, h, rgba)) {
     warn(log_, "cannot read the picture " + file + "; drawn without it");
     return t;
   }
@@ -149,7 +138,7 @@ const GpuModel* ModelCache::get(const std::string& file) {
   if (auto it = models_.find(file); it != models_.end()) return it->second.get();
   std::unique_ptr<GpuModel>& slot = models_[file];
   std::string bytes;
-  if (!readBytes(root_ / file, bytes)) {
+  if (!scene_io::readFileBytes(root_ / file, bytes)) {
     warn(log_, "no model " + file + "; drawn as nothing");
     return nullptr;
   }
@@ -244,7 +233,7 @@ const MaterialCache::Surface* MaterialCache::get(const std::string& name) {
   if (!read_) {
     read_ = true;
     std::string text;
-    if (readBytes(root_ / "materials.json", text)) {
+    if (scene_io::readFileBytes(root_ / "materials.json", text)) {
       scene_io::JsonValue doc;
       scene_io::JsonSyntaxError syntax;
       try {

@@ -384,11 +384,14 @@ float occlusion() { return 1.0; }
 #endif
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 vec3 antialiased() {
-  vec3 m = texture(uPicture, vUV).rgb;
-  float nw = luma(texture(uPicture, vUV + vec2(-1.0, -1.0) * uTexel).rgb);
-  float ne = luma(texture(uPicture, vUV + vec2(1.0, -1.0) * uTexel).rgb);
-  float sw = luma(texture(uPicture, vUV + vec2(-1.0, 1.0) * uTexel).rgb);
-  float se = luma(texture(uPicture, vUV + vec2(1.0, 1.0) * uTexel).rgb);
+  // The pixel and its diagonal neighbours fetched whole (no filtering to pay for).
+  ivec2 at = ivec2(gl_FragCoord.xy);
+  ivec2 last = textureSize(uPicture, 0) - 1;
+  vec3 m = texelFetch(uPicture, at, 0).rgb;
+  float nw = luma(texelFetch(uPicture, clamp(at + ivec2(-1, -1), ivec2(0), last), 0).rgb);
+  float ne = luma(texelFetch(uPicture, clamp(at + ivec2(1, -1), ivec2(0), last), 0).rgb);
+  float sw = luma(texelFetch(uPicture, clamp(at + ivec2(-1, 1), ivec2(0), last), 0).rgb);
+  float se = luma(texelFetch(uPicture, clamp(at + ivec2(1, 1), ivec2(0), last), 0).rgb);
   float lm = luma(m);
   float lo = min(lm, min(min(nw, ne), min(sw, se)));
   float hi = max(lm, max(max(nw, ne), max(sw, se)));
@@ -585,39 +588,69 @@ RendererGl::~RendererGl() {
   if (sceneDepth_) glDeleteTextures(1, &sceneDepth_);
 }
 
-bool RendererGl::compilePrograms(const RenderQuality& q, std::string& error) {
-  Programs p;
+unsigned RendererGl::linkProgram(const RenderQuality& q, unsigned Programs::*which,
+                                 std::string& error) {
   std::string look = q.filmic ? "#define FILMIC\n" : "";
   if (q.shadowMapSize > 0) look += "#define SHADOWS\n";
   if (q.shadowMapSize > 0 && q.softShadows) look += "#define SOFT\n";
-  const bool bumps = q.filmic && q.normalMaps;
   auto mesh = [&](int texmode, const char* more = "") {
     return link(kMeshVertex, kMeshFragment,
                 look + more + "#define TEXMODE " + std::to_string(texmode) + "\n", error);
   };
-  const bool ok =
-      (p.flat = mesh(0)) && (p.textured = mesh(1)) && (p.box = mesh(2)) && (p.world = mesh(3)) &&
-      (p.terrain = mesh(4)) && (p.water = mesh(3, "#define RIPPLES\n")) &&
-      (!bumps || ((p.texturedBumps = mesh(1, "#define NORMALMAP\n")) &&
-                  (p.boxBumps = mesh(2, "#define NORMALMAP\n")) &&
-                  (p.worldBumps = mesh(3, "#define NORMALMAP\n")))) &&
-      (p.depth = link(kDepthVertex, kDepthFragment, "", error)) &&
-      (p.sky = link(kSkyVertex, kSkyFragment, look, error)) &&
-      (p.particles = link(kParticleVertex, kParticleFragment, "", error)) &&
-      (p.fxaa = link(kFxaaVertex, kFxaaFragment, q.ambientOcclusion ? "#define AO\n" : "", error));
-  if (!ok) {
-    releasePrograms(p);
-    return false;
+  using P = Programs;
+  if (which == &P::flat) return mesh(0);
+  if (which == &P::textured) return mesh(1);
+  if (which == &P::box) return mesh(2);
+  if (which == &P::world) return mesh(3);
+  if (which == &P::terrain) return mesh(4);
+  if (which == &P::water) return mesh(3, "#define RIPPLES\n");
+  if (which == &P::texturedBumps) return mesh(1, "#define NORMALMAP\n");
+  if (which == &P::boxBumps) return mesh(2, "#define NORMALMAP\n");
+  if (which == &P::worldBumps) return mesh(3, "#define NORMALMAP\n");
+  if (which == &P::depth) return link(kDepthVertex, kDepthFragment, "", error);
+  if (which == &P::sky) return link(kSkyVertex, kSkyFragment, look, error);
+  if (which == &P::particles) return link(kParticleVertex, kParticleFragment, "", error);
+  return link(kFxaaVertex, kFxaaFragment, q.ambientOcclusion ? "#define AO\n" : "", error);
+}
+
+unsigned RendererGl::program(unsigned Programs::*which) {
+  unsigned& id = programs_.*which;
+  if (!id && !programs_.failed) {
+    std::string error;
+    id = linkProgram(programsFor_, which, error);
+    if (!id) {
+      programs_.failed = true;  // reported once; what it would draw is left out
+      if (log_) log_->add(LogBuffer::Level::Error, error);
+    }
   }
+  return id;
+}
+
+bool RendererGl::compilePrograms(const RenderQuality& q, std::string& error) {
+  using P = Programs;
+  std::vector<unsigned P::*> all = {&P::flat,  &P::textured, &P::box, &P::world,     &P::terrain,
+                                    &P::water, &P::depth,    &P::sky, &P::particles, &P::fxaa};
+  if (q.filmic && q.normalMaps)
+    all.insert(all.end(), {&P::texturedBumps, &P::boxBumps, &P::worldBumps});
+  Programs p;
+  for (auto which : all)
+    if (!(p.*which = linkProgram(q, which, error))) {
+      releasePrograms(p);
+      return false;
+    }
   releasePrograms(programs_);
   programs_ = p;
-  programs_.ready = true;
   programsFor_ = q;
   return true;
 }
 
 bool RendererGl::init(std::string& error) {
-  if (!compilePrograms(quality_, error)) return false;
+  // The plain programs now (a context that cannot make them fails here); the others when a
+  // frame first draws what needs them.
+  programsFor_ = quality_;
+  if (!(programs_.flat = linkProgram(quality_, &Programs::flat, error)) ||
+      !(programs_.sky = linkProgram(quality_, &Programs::sky, error)))
+    return false;
   glGenVertexArrays(1, &skyVao_);
   glGenBuffers(1, &instanceBuffer_);
   glGenBuffers(1, &particleBuffer_);
@@ -668,6 +701,7 @@ bool RendererGl::init(std::string& error) {
 }
 
 void RendererGl::setAssets(const std::string& root, LogBuffer* log) {
+  log_ = log;
   textures_.open(root, log);
   modelCache_.open(root, log, &textures_);
   materials_.open(root, log, &textures_);
@@ -1001,8 +1035,9 @@ void RendererGl::drawModels(bool casters, bool blended, int kind, unsigned progr
     if (casters ? !d.caster : !d.visible) continue;
     const GpuMaterial* mat = d.material;
     // Layered ones are drawn apart, and (when they are drawn) normal-mapped ones.
-    const bool bumpy = mat && mat->normal.id && quality_.normalMaps && programs_.texturedBumps;
-    const int its = mat && !mat->layers.empty() ? kLayered : bumpy ? kBumpy : kPlain;
+    const bool bumpy = mat && mat->normal.id && quality_.normalMaps && quality_.filmic;
+    int its = mat && !mat->layers.empty() ? kLayered : bumpy ? kBumpy : kPlain;
+    if (blended && its == kBumpy) its = kPlain;  // see-through ones in one pass, after the rest
     if (casters ? (its == kLayered) != layered : its != kind) continue;
     if (kind == kBumpy) {
       glActiveTexture(GL_TEXTURE6);
@@ -1042,7 +1077,9 @@ void RendererGl::drawModels(bool casters, bool blended, int kind, unsigned progr
     glVertexAttrib4f(6, n[0][0], n[0][1], n[0][2], emissive);
     glVertexAttrib4f(7, n[1][0], n[1][1], n[1][2], 0.0f);
     glVertexAttrib4f(8, n[2][0], n[2][1], n[2][2], 0.0f);
-    const Color base = mat ? mat->baseColor : Color{1, 1, 1, 1};
+    // A glowing part (a lamp) shows its emissive colour, unlit.
+    Color base = mat ? mat->baseColor : Color{1, 1, 1, 1};
+    if (emissive > 0.0f) base = Color{mat->emissive.r, mat->emissive.g, mat->emissive.b, base.a};
     glVertexAttrib4f(9, base.r * d.tint.r, base.g * d.tint.g, base.b * d.tint.b, base.a * d.tint.a);
     if (!casters) {
       const unsigned texture =
@@ -1087,13 +1124,14 @@ void RendererGl::drawShadowMap() {
   glDisable(GL_CULL_FACE);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
-  glUseProgram(programs_.depth);
-  glUniformMatrix4fv(glGetUniformLocation(programs_.depth, "uViewProj"), 1, GL_FALSE,
+  const unsigned depth = program(&Programs::depth);
+  glUseProgram(depth);
+  glUniformMatrix4fv(glGetUniformLocation(depth, "uViewProj"), 1, GL_FALSE,
                      glm::value_ptr(shadowViewProj_));
   for (const auto& b : buckets_)
-    if (b.pass == kCaster) drawBucket(b, programs_.depth);
-  drawModels(true, false, kPlain, programs_.depth);
-  drawModels(true, false, kLayered, programs_.depth);
+    if (b.pass == kCaster) drawBucket(b, depth);
+  drawModels(true, false, kPlain, depth);
+  drawModels(true, false, kLayered, depth);
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -1126,9 +1164,9 @@ void RendererGl::ensureTargets() {
 }
 
 void RendererGl::draw() {
-  if (!programs_.ready || !sameLook(programsFor_, quality_)) {
-    std::string error;
-    if (!compilePrograms(quality_, error)) return;  // the previous look's programs stay
+  if (!sameLook(programsFor_, quality_)) {
+    releasePrograms(programs_);  // the new look's are made as they are needed
+    programsFor_ = quality_;
   }
   textures_.setAnisotropy(quality_.anisotropy);
   // Every instance of the frame in one upload, bucket after bucket.
@@ -1165,14 +1203,14 @@ void RendererGl::draw() {
   glBindTexture(GL_TEXTURE_2D, shadows_ ? shadowTexture_ : 0);
   glActiveTexture(GL_TEXTURE0);
   auto programFor = [&](int material) {
-    if (material < 0) return programs_.flat;
+    if (material < 0) return program(&Programs::flat);
     const auto* m = surfaces_[static_cast<std::size_t>(material)]->material;
-    if (m->ripples) return programs_.water;
+    if (m->ripples) return program(&Programs::water);
     const bool world = m->projection == scene_io::SurfaceMaterial::Projection::World;
-    if (quality_.normalMaps && programs_.boxBumps &&
+    if (quality_.normalMaps && quality_.filmic &&
         surfaces_[static_cast<std::size_t>(material)]->normal.id)
-      return world ? programs_.worldBumps : programs_.boxBumps;
-    return world ? programs_.world : programs_.box;
+      return world ? program(&Programs::worldBumps) : program(&Programs::boxBumps);
+    return world ? program(&Programs::world) : program(&Programs::box);
   };
   // The back faces of closed shapes are left out: they lie behind the front ones, and the
   // software rasterizer would shade them before the front ones cover them. Planes and
@@ -1191,28 +1229,28 @@ void RendererGl::draw() {
     }
   }
   if (!models_.empty()) {
-    useMeshProgram(current = programs_.textured);
-    drawModels(false, false, kPlain, programs_.textured);
-    useMeshProgram(current = programs_.terrain);
-    drawModels(false, false, kLayered, programs_.terrain);
-    if (quality_.normalMaps && programs_.texturedBumps) {
-      useMeshProgram(current = programs_.texturedBumps);
-      drawModels(false, false, kBumpy, programs_.texturedBumps);
+    useMeshProgram(current = program(&Programs::textured));
+    drawModels(false, false, kPlain, current);
+    useMeshProgram(current = program(&Programs::terrain));
+    drawModels(false, false, kLayered, current);
+    if (quality_.normalMaps && quality_.filmic) {
+      useMeshProgram(current = program(&Programs::texturedBumps));
+      drawModels(false, false, kBumpy, current);
     }
   }
   glDisable(GL_CULL_FACE);
   // Sky: one triangle over the screen at the far plane, where nothing solid was drawn.
   glDepthMask(GL_FALSE);
-  glUseProgram(programs_.sky);
-  glUniformMatrix4fv(glGetUniformLocation(programs_.sky, "uInvViewProj"), 1, GL_FALSE,
+  const unsigned sky = program(&Programs::sky);
+  glUseProgram(sky);
+  glUniformMatrix4fv(glGetUniformLocation(sky, "uInvViewProj"), 1, GL_FALSE,
                      glm::value_ptr(glm::inverse(viewProj_)));
   const bool filmic = quality_.filmic;
-  glUniform3fv(glGetUniformLocation(programs_.sky, "uTop"), 1,
-               glm::value_ptr(filmic ? kTopLinear : kSkyTop));
-  glUniform3fv(glGetUniformLocation(programs_.sky, "uHorizon"), 1,
+  glUniform3fv(glGetUniformLocation(sky, "uTop"), 1, glm::value_ptr(filmic ? kTopLinear : kSkyTop));
+  glUniform3fv(glGetUniformLocation(sky, "uHorizon"), 1,
                glm::value_ptr(filmic ? kHazeLinear : kSkyHorizon));
-  glUniform3fv(glGetUniformLocation(programs_.sky, "uSunDir"), 1, glm::value_ptr(kSunDir));
-  glUniform3fv(glGetUniformLocation(programs_.sky, "uSunHaze"), 1, glm::value_ptr(kSunHazeLinear));
+  glUniform3fv(glGetUniformLocation(sky, "uSunDir"), 1, glm::value_ptr(kSunDir));
+  glUniform3fv(glGetUniformLocation(sky, "uSunHaze"), 1, glm::value_ptr(kSunHazeLinear));
   glBindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   // Translucent zones and glass after everything solid, blended, without writing depth.
@@ -1226,14 +1264,14 @@ void RendererGl::draw() {
     drawBucket(b, program);
   }
   if (!models_.empty()) {
-    useMeshProgram(programs_.textured);
-    drawModels(false, true, kPlain, programs_.textured);
+    useMeshProgram(current = program(&Programs::textured));
+    drawModels(false, true, kPlain, current);
   }
   glDisable(GL_CULL_FACE);
   // Particles: see-through ones far first, then light added by sparks and glints.
   if (!particleRuns_.empty()) {
-    glUseProgram(programs_.particles);
-    const GLuint p = programs_.particles;
+    const GLuint p = program(&Programs::particles);
+    glUseProgram(p);
     glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE,
                        glm::value_ptr(viewProj_));
     glUniform3fv(glGetUniformLocation(p, "uRight"), 1, glm::value_ptr(camRight_));
@@ -1268,20 +1306,21 @@ void RendererGl::draw() {
     // The 3D picture onto the screen through FXAA; the UI is drawn over it there.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_DEPTH_TEST);
-    glUseProgram(programs_.fxaa);
+    const unsigned fxaaProgram = program(&Programs::fxaa);
+    glUseProgram(fxaaProgram);
     glBindTexture(GL_TEXTURE_2D, sceneColor_);
-    glUniform1i(glGetUniformLocation(programs_.fxaa, "uPicture"), 0);
-    glUniform2f(glGetUniformLocation(programs_.fxaa, "uTexel"), 1.0f / static_cast<float>(width_),
+    glUniform1i(glGetUniformLocation(fxaaProgram, "uPicture"), 0);
+    glUniform2f(glGetUniformLocation(fxaaProgram, "uTexel"), 1.0f / static_cast<float>(width_),
                 1.0f / static_cast<float>(height_));
     if (quality_.ambientOcclusion) {
       glActiveTexture(GL_TEXTURE1);
       glBindTexture(GL_TEXTURE_2D, sceneDepth_);
       glActiveTexture(GL_TEXTURE0);
-      glUniform1i(glGetUniformLocation(programs_.fxaa, "uDepth"), 1);
+      glUniform1i(glGetUniformLocation(fxaaProgram, "uDepth"), 1);
       // From the depth buffer's value to the distance along the view: the projection's terms.
-      glUniform2f(glGetUniformLocation(programs_.fxaa, "uDepthToDistance"), projection_[3][2],
+      glUniform2f(glGetUniformLocation(fxaaProgram, "uDepthToDistance"), projection_[3][2],
                   projection_[2][2]);
-      glUniform1f(glGetUniformLocation(programs_.fxaa, "uFocal"),
+      glUniform1f(glGetUniformLocation(fxaaProgram, "uFocal"),
                   projection_[1][1] * 0.5f * static_cast<float>(height_));
     }
     glBindVertexArray(skyVao_);

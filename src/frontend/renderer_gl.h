@@ -144,7 +144,7 @@ class RendererGl {
     unsigned terrain = 0, water = 0;  ///< layers blended by weight; drifting ripples
     unsigned texturedBumps = 0, boxBumps = 0, worldBumps = 0;  ///< with normal maps (HIGH)
     unsigned depth = 0, sky = 0, particles = 0, fxaa = 0;
-    bool ready = false;
+    bool failed = false;  ///< one would not compile (logged): no more tries
   };
   Bucket& bucket(int shape, int pass, int material);
   void drawBucket(const Bucket& b, unsigned program);
@@ -155,6 +155,10 @@ class RendererGl {
   void drawShadowMap();
   void ensureTargets();
   void releasePrograms(Programs& p);
+  /// The program `which` of the current look, linked at its first use.
+  unsigned program(unsigned Programs::*which);
+  static unsigned linkProgram(const RenderQuality& q, unsigned Programs::*which,
+                              std::string& error);
 
   Programs programs_;
   RenderQuality programsFor_;
@@ -170,6 +174,7 @@ class RendererGl {
   std::vector<ParticleEmitter::Particle> scratch_;
   std::vector<std::string> materialNames_;  ///< bucket material index -> name
   std::vector<const MaterialCache::Surface*> surfaces_;
+  LogBuffer* log_ = nullptr;
   TextureCache textures_;
   ModelCache modelCache_;
   MaterialCache materials_;

@@ -4,9 +4,6 @@
 
 #include "app/game_run.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <fstream>
 
 #include <gmock/gmock.h>
@@ -14,12 +11,12 @@
 #include "platform/engine.h"
 #include "runtime/core/world.h"
 #include "runtime/prefs/prefs_file.h"
-#include "runtime/prefs/store_lock.h"
 #include "runtime/records/records_store.h"
 #include "runtime/settings/player_settings.h"
 #include "support/file_text.h"
 #include "support/game_world.h"
 #include "support/scratch_dir.h"
+#include "support/store_holder.h"
 
 namespace quarry::test {
 namespace {
@@ -53,28 +50,15 @@ TEST(Store, ASecondGameOnTheSameFilesPlaysOnACopyAndSavesNothing) {
   writeStore(dir);
   const std::string prefs = fileText(dir / "prefs.json"), records = fileText(dir / "records.json"),
                     settings = fileText(dir / "settings.json");
-  // The first game: another process holding the store until the end of the test.
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t first = ::fork();
-  if (first == 0) {
-    ::close(ready[0]);
-    ::close(done[1]);
-    const bool held = StoreLock::acquire(dir / "prefs.json").state == StoreLock::State::Held;
-    char c = held ? 'h' : 'x';
-    if (::write(ready[1], &c, 1) == 1 && ::read(done[0], &c, 1) >= 0) ::_exit(0);
-    ::_exit(1);
-  }
-  char answer = 0;
-  ASSERT_EQ(::read(ready[0], &answer, 1), 1);
-  ASSERT_EQ(answer, 'h');
+  // The first game: another process holding the store.
+  StoreHolder first(dir / "prefs.json");
+  ASSERT_TRUE(first.holds());
   {
     World world(quietWorld());
     EXPECT_FALSE(app::installStore(world, planOn(dir / "prefs.json")));
     EXPECT_TRUE(world.log().contains(
         "prefs: " + (dir / "prefs.json").string() + " is in use by another game (process " +
-        std::to_string(first) + "): this one plays on a copy in memory and keeps nothing"));
+        std::to_string(first.pid()) + "): this one plays on a copy in memory and keeps nothing"));
     EXPECT_EQ(world.log().warningCount() + world.log().errorCount(), 1u) << "one line";
     // The copy holds the player's progress, records and settings...
     EXPECT_EQ(prefs::getInt("Levels"), 7);
@@ -92,9 +76,7 @@ TEST(Store, ASecondGameOnTheSameFilesPlaysOnACopyAndSavesNothing) {
   EXPECT_EQ(fileText(dir / "prefs.json"), prefs);
   EXPECT_EQ(fileText(dir / "records.json"), records);
   EXPECT_EQ(fileText(dir / "settings.json"), settings);
-  ASSERT_EQ(::write(done[1], "x", 1), 1);
-  int status = 0;
-  ::waitpid(first, &status, 0);
+  first.release();
   // The first game gone, the next one keeps the store.
   {
     World world(quietWorld());

@@ -4,8 +4,6 @@
 // selection and the gameplay HUD come out different from one another and not blank.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,11 +15,11 @@
 #include "frontend/window_sdl.h"
 #include "runtime/core/world.h"
 #include "runtime/prefs/prefs_file.h"
-#include "runtime/prefs/store_lock.h"
 #include "runtime/settings/player_settings.h"
 #include "support/file_text.h"
 #include "support/png_reader.h"
 #include "support/scratch_dir.h"
+#include "support/store_holder.h"
 
 namespace quarry {
 namespace {
@@ -191,32 +189,18 @@ TEST(FrontendClickThrough, ASecondWindowOnAHeldStoreSaysSoAcrossItsTopAndSavesNo
   const std::string prefs = FilePrefsBackend::encode({{"Levels", PrefValue(7)}});
   std::ofstream(dir / "prefs.json") << prefs;
   // The first game: a process holding the store for as long as the second one runs.
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t first = ::fork();
-  if (first == 0) {
-    ::close(ready[0]);
-    ::close(done[1]);
-    char c = StoreLock::acquire(dir / "prefs.json").state == StoreLock::State::Held ? 'h' : 'x';
-    if (::write(ready[1], &c, 1) == 1 && ::read(done[0], &c, 1) >= 0) ::_exit(0);
-    ::_exit(1);
-  }
-  ::close(ready[1]);
-  ::close(done[0]);
-  char held = 0;
-  ASSERT_EQ(::read(ready[0], &held, 1), 1);
-  ASSERT_EQ(held, 'h');
+  test::StoreHolder first(dir / "prefs.json");
+  ASSERT_TRUE(first.holds());
   const fs::path script = dir / "script.txt";
   std::ofstream(script) << "5 click-on Accept\n"
                            "30 screenshot "
                         << (dir / "shot.png").string() << "\n30 quit\n";
   std::string log;
+  const pid_t holder = first.pid();
   const int code = runInjected(dir, script, log);
-  ::close(done[1]);
-  ::waitpid(first, nullptr, 0);
+  first.release();
   ASSERT_EQ(code, 0) << log;
-  EXPECT_NE(log.find("is in use by another game (process " + std::to_string(first) +
+  EXPECT_NE(log.find("is in use by another game (process " + std::to_string(holder) +
                      "): this one plays on a copy in memory and keeps nothing"),
             std::string::npos)
       << log;

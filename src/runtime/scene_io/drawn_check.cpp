@@ -2,8 +2,6 @@
 #include "runtime/scene_io/drawn_check.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "platform/engine.h"
 #include "runtime/scene_io/load_error.h"
@@ -11,15 +9,6 @@
 namespace quarry::scene_io {
 
 namespace {
-
-bool readBytes(const std::filesystem::path& p, std::string& out) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return true;
-}
 
 std::vector<std::string> filesUnder(const std::filesystem::path& dir, const char* folder,
                                     const char* extension) {
@@ -59,7 +48,7 @@ DrawnCheck::DrawnCheck(const std::filesystem::path& dir, std::vector<std::string
     pictures_[file] = false;
     attempt([&] {
       std::string bytes;
-      if (!readBytes(dir / file, bytes)) throw LoadError(file + ": cannot read the file");
+      if (!readFileBytes(dir / file, bytes)) throw LoadError(file + ": cannot read the file");
       int w = 0, h = 0;
       checkPicture(file, bytes, w, h);
       pictures_[file] = true;
@@ -72,7 +61,7 @@ DrawnCheck::DrawnCheck(const std::filesystem::path& dir, std::vector<std::string
   if (std::filesystem::exists(dir / "materials.json", ec))
     attempt([&] {
       std::string text;
-      if (!readBytes(dir / "materials.json", text))
+      if (!readFileBytes(dir / "materials.json", text))
         throw LoadError("materials.json: cannot read the file");
       JsonValue doc;
       JsonSyntaxError syntax;
@@ -89,7 +78,7 @@ DrawnCheck::DrawnCheck(const std::filesystem::path& dir, std::vector<std::string
     models_[file] = nullptr;
     attempt([&] {
       std::string bytes;
-      if (!readBytes(dir / file, bytes)) throw LoadError(file + ": cannot read the file");
+      if (!readFileBytes(dir / file, bytes)) throw LoadError(file + ": cannot read the file");
       auto model = std::make_unique<ModelData>(readModel(file, bytes, false));
       for (std::size_t k = 0; k < model->images.size(); ++k)
         pictureThere({file, {}, itemPath("$.images", k)}, model->images[k]);

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <sstream>
 
 #include "runtime/scene_io/json_doc.h"
 #include "runtime/scene_io/load_error.h"
@@ -573,6 +575,15 @@ ModelData Reader::read(bool geometry) {
 }
 
 }  // namespace
+
+bool readFileBytes(const std::filesystem::path& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  out = s.str();
+  return true;
+}
 
 int ModelData::findNode(std::string_view name) const {
   for (std::size_t k = 0; k < nodes.size(); ++k)

@@ -18,6 +18,7 @@
 // buffers other than the file's own binary chunk, and required extensions are refused.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,9 @@ ModelData readModel(const std::string& file, std::string_view bytes, bool geomet
 /// Checks that `bytes` are a PNG picture (signature and header) and gives its size.
 /// Throws LoadError "FILE: what".
 void checkPicture(const std::string& file, std::string_view bytes, int& width, int& height);
+
+/// The whole of the file at `path` into `out`; false when it cannot be read.
+bool readFileBytes(const std::filesystem::path& path, std::string& out);
 
 /// `uri` (relative to the file `from`, both inside the assets folder) as a path relative to
 /// the assets folder; empty when it leaves the folder, is absolute or is a data URI.

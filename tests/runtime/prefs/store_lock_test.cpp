@@ -4,61 +4,20 @@
 
 #include "runtime/prefs/store_lock.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "support/scratch_dir.h"
+#include "support/store_holder.h"
 
 namespace quarry::test {
 namespace {
 
-/// A process of its own holding the lock of `file` until `release` ends it.
-class Holder {
- public:
-  explicit Holder(const std::filesystem::path& file) {
-    int ready[2], go[2];
-    if (::pipe(ready) != 0 || ::pipe(go) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      // Only its own ends: the parent's closing of `go` is what ends it.
-      ::close(ready[0]);
-      ::close(go[1]);
-      const char held = StoreLock::acquire(file).state == StoreLock::State::Held ? 'h' : 'x';
-      char c = 0;
-      if (::write(ready[1], &held, 1) == 1 && ::read(go[0], &c, 1) >= 0) ::_exit(0);
-      ::_exit(1);
-    }
-    ::close(ready[1]);
-    ::close(go[0]);
-    release_ = go[1];
-    if (::read(ready[0], &answer_, 1) != 1) answer_ = 0;
-    ::close(ready[0]);
-  }
-  ~Holder() { release(); }
-  void release() {
-    if (pid_ <= 0) return;
-    ::close(release_);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-  pid_t pid() const { return pid_; }
-  bool holds() const { return answer_ == 'h'; }
-
- private:
-  pid_t pid_ = -1;
-  int release_ = -1;
-  char answer_ = 0;
-};
-
 TEST(StoreLock, ASecondProcessFindsTheStoreHeldAndByWhom) {
   const ScratchDir dir("quarry_store_lock");
   const auto file = dir.path() / "store" / "prefs.json";  // the folder is made for it
-  Holder first(file);
+  StoreHolder first(file);
   ASSERT_TRUE(first.holds());
   const StoreLock second = StoreLock::acquire(file);
   EXPECT_EQ(second.state, StoreLock::State::InUse);
