@@ -369,6 +369,9 @@ float occlusion() {
   for (int k = 0; k < 4; ++k) {
     float a = (float(k) + turn) * 0.785398;
     vec2 o = vec2(cos(a), sin(a)) * r;
+    // A pair reaching past the picture's edge says nothing (its depth is the edge's).
+    vec2 far = abs(vUV - 0.5) + abs(o);
+    if (far.x > 0.5 || far.y > 0.5) continue;
     float za = distanceAt(vUV + o);
     float zb = distanceAt(vUV - o);
     // Across a plane the reciprocal of the distance is linear on screen: in a crease the

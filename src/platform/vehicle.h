@@ -180,6 +180,19 @@ class TrackTread : public Component {
   float travelled_ = 0.0f;
 };
 
+/// One half of a hydraulic ram (its barrel or its rod), for the eye only: at every late
+/// step, after the arm's animation, it turns its object about its own origin (the ram's pin
+/// on the part that carries it) so that the object's +y points at `target`'s origin (the
+/// other half's pin). The two halves aim at each other, so the rod slides in the barrel as
+/// the part moves. Nothing in the game reads it.
+class RamAim : public Component {
+  QUARRY_COMPONENT(RamAim)
+ public:
+  Ref<Transform> target;  ///< the ram's other half
+
+  void onLateFrame() override;
+};
+
 /// A HUD button's handler: switches the view of the follow camera that is in play.
 class CameraSwitch : public Component {
   QUARRY_COMPONENT(CameraSwitch)

@@ -22,6 +22,7 @@
 #include "runtime/physics/physics_world.h"
 #include "state/game_constants.h"
 #include "state/pref_keys.h"
+#include "support/drawn_mesh.h"
 #include "support/game_world.h"
 #include "support/level_table.h"
 #include "tasks/drilling.h"
@@ -183,28 +184,16 @@ class Presentation : public ::testing::Test {
            o.getComponent<RadTruck>() || o.tag() == "Stone";
   }
 
-  /// The part of `machine` whose mesh box the segment from..to crosses, leaving out the
+  /// The part of `machine` whose drawn mesh the segment from..to crosses, leaving out the
   /// subtree `skip` (the arm that carries the tool) and inactive parts; or nullptr.
   static const SceneObject* partAcross(const Transform& t, Vec3 from, Vec3 to,
                                        const Transform& skip) {
     if (&t == &skip || !t.object().activeInHierarchy()) return nullptr;
     if (const auto* m = t.object().getComponent<MeshRenderer>(); m && !m->emissive) {
       const Mat4 toLocal = glm::inverse(t.localToWorld());
-      const Vec3 a = Vec3(toLocal * glm::vec4(from, 1.0f)) - m->offset;
-      const Vec3 d = Vec3(toLocal * glm::vec4(to, 1.0f)) - m->offset - a;
-      float t0 = 0.0f, t1 = 1.0f;
-      for (int i = 0; i < 3 && t0 <= t1; ++i) {
-        const float h = 0.5f * std::abs(m->size[i]);
-        if (std::abs(d[i]) < 1e-6f) {
-          if (std::abs(a[i]) > h) t0 = 2.0f;
-          continue;
-        }
-        float n = (-h - a[i]) / d[i], f = (h - a[i]) / d[i];
-        if (n > f) std::swap(n, f);
-        t0 = std::max(t0, n);
-        t1 = std::min(t1, f);
-      }
-      if (t0 <= t1) return &t.object();
+      if (drawnMesh(*m).crossedBy(Vec3(toLocal * glm::vec4(from, 1.0f)),
+                                  Vec3(toLocal * glm::vec4(to, 1.0f))))
+        return &t.object();
     }
     for (int i = 0; i < t.childCount(); ++i)
       if (const SceneObject* o = partAcross(t.child(i), from, to, skip)) return o;
@@ -328,11 +317,7 @@ float lowestPoint(const Transform& t) {
   if (!t.object().activeInHierarchy()) return low;
   if (const auto* m = t.object().getComponent<MeshRenderer>()) {
     const Mat4 w = t.localToWorld();
-    for (int i = 0; i < 8; ++i) {
-      const Vec3 corner =
-          m->offset + 0.5f * m->size * Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
-      low = std::min(low, (w * glm::vec4(corner, 1.0f)).y);
-    }
+    for (const Vec3& p : drawnMesh(*m).points) low = std::min(low, (w * glm::vec4(p, 1.0f)).y);
   }
   for (int i = 0; i < t.childCount(); ++i) low = std::min(low, lowestPoint(t.child(i)));
   return low;

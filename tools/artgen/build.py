@@ -114,12 +114,15 @@ def write_table(out):
 
 
 def count(root):
-    """Triangles drawn for the whole tree, and a node's triangles by name."""
+    """Triangles of every piece of the tree (each drawn once), and the biggest pieces."""
     per = {}
+    total = 0
     for node, _ in root.walk():
         if node.geo is not None:
-            per[node.name] = node.geo.triangles()
-    return sum(per.values()), per
+            n = node.geo.triangles()
+            total += n
+            per[node.name] = max(per.get(node.name, 0), n)
+    return total, per
 
 
 def main(argv):

@@ -101,7 +101,7 @@ def _all():
         M("earth", "earth", "earth_n", 3.0, None, 0.95, world=True),
         M("dirt_road", "gravel", "gravel_n", 2.5, "#8B6B45", 0.92, world=True),
         M("gravel", "gravel", "gravel_n", 1.5, "#A8957A", 0.9, world=True),
-        M("grass", "grass", None, 2.5, None, 0.95, world=True),
+        M("grass", "grass", None, 2.5, "#5E8A3C", 0.95, world=True),
         M("rock", "rock", "rock_n", 4.0, None, 0.9),
         M("rock_grey", "rock", "rock_n", 3.0, "#7A746B", 0.88),
         M("coal", "coal", "coal_n", 0.8, None, 0.4),

@@ -4,15 +4,19 @@
 hold, and every machine model stands on its wheels at the size of its machine, its rams
 reaching from pin to pin in every pose."""
 
+import json
 import math
 import os
 import random
+import struct
 import sys
+import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import adopt  # noqa: E402
 import build  # noqa: E402
 import gltf  # noqa: E402
 import mesh as m  # noqa: E402
@@ -138,6 +142,75 @@ class MachineModels(unittest.TestCase):
                 for acc in doc["accessors"]:
                     view = doc["bufferViews"][acc["bufferView"]]
                     self.assertLessEqual(view["byteOffset"] + view["byteLength"], len(bin_))
+
+
+def exported_with_pictures(root, pictures):
+    """A .glb of `root` as a modelling tool writes it: its pictures inside the binary chunk
+    (name -> PNG bytes), no URIs."""
+    doc, bin_ = gltf.read_glb(gltf.write_glb(root, build.materials.TABLE))
+    bin_ = bytearray(bin_)
+    doc["images"] = []
+    for name, data in pictures.items():
+        bin_ += bytes((4 - len(bin_) % 4) % 4)
+        doc["bufferViews"].append({"buffer": 0, "byteOffset": len(bin_), "byteLength": len(data)})
+        bin_ += data
+        doc["images"].append({"name": name, "mimeType": "image/png",
+                              "bufferView": len(doc["bufferViews"]) - 1})
+    doc["buffers"] = [{"byteLength": len(bin_)}]
+    js = json.dumps(doc).encode()
+    js += b" " * ((4 - len(js) % 4) % 4)
+    bn = bytes(bin_) + bytes((4 - len(bin_) % 4) % 4)
+    return (struct.pack("<III", 0x46546C67, 2, 12 + 8 + len(js) + 8 + len(bn)) +
+            struct.pack("<II", len(js), 0x4E4F534A) + js + struct.pack("<II", len(bn), 0x004E4942) + bn)
+
+
+class AdoptedModels(unittest.TestCase):
+    """A model exported from a modelling tool, taken into the game."""
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.assets = self.tmp.name
+        for sub in ("textures", "models", "templates"):
+            os.makedirs(os.path.join(self.assets, sub))
+        self.steel = png.encode(2, 2, 1, bytes(4), "t")
+        with open(os.path.join(self.assets, "textures", "steel.png"), "wb") as f:
+            f.write(self.steel)
+        self.draws("WorkerStanding")
+        self.root = build.people.model()
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def draws(self, node):
+        with open(os.path.join(self.assets, "templates", "probe.json"), "w") as f:
+            json.dump({"root": {"name": "P", "components": [
+                {"type": "MeshRenderer", "model": "models/probe.glb", "node": node}]}}, f)
+
+    def test_pictures_inside_are_taken_out_and_the_chunk_packed_again(self):
+        decal = png.encode(3, 1, 3, bytes(9), "t")
+        data = exported_with_pictures(self.root, {"steel": self.steel, "decal": decal})
+        out, pictures = adopt.adopt(data, "probe", self.assets)
+        doc, bin_ = gltf.read_glb(out)
+        self.assertEqual([i["uri"] for i in doc["images"]],
+                         ["../textures/steel.png", "../textures/probe_decal.png"])
+        self.assertEqual(pictures, {"textures/probe_decal.png": decal})
+        self.assertTrue(all("bufferView" not in i for i in doc["images"]))
+        # Only the vertex data is left, and every accessor still reads inside it.
+        original, original_bin = gltf.read_glb(gltf.write_glb(self.root, build.materials.TABLE))
+        self.assertEqual(len(bin_), len(original_bin))
+        for acc in doc["accessors"]:
+            view = doc["bufferViews"][acc["bufferView"]]
+            self.assertLessEqual(view["byteOffset"] + view["byteLength"], len(bin_))
+
+    def test_a_model_without_a_node_the_scenes_draw_is_refused(self):
+        self.draws("Ghost")
+        with self.assertRaisesRegex(adopt.AdoptError, "Ghost"):
+            adopt.adopt(exported_with_pictures(self.root, {}), "probe", self.assets)
+
+    def test_a_picture_that_is_not_a_png_is_refused(self):
+        with self.assertRaisesRegex(adopt.AdoptError, "not a PNG"):
+            adopt.adopt(exported_with_pictures(self.root, {"photo": b"\xff\xd8\xff\xe0JFIF"}),
+                        "probe", self.assets)
 
 
 class Shapes(unittest.TestCase):

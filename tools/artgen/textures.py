@@ -125,14 +125,14 @@ def sand():
 @recipe
 def earth():
     """Brown soil: damp and dry patches, crumbs and clods, small stones."""
-    n = 256
+    n = 128
     r = nz.rng(23)
     damp = nz.fbm(n, 4, 5, r)
     lumps = nz.fbm(n, 16, 3, r)
-    f1, f2, owner = nz.cells(n, 14, r)
+    f1, f2, owner = nz.cells(n, 7, r)
     wx, wy = nz.fbm(n, 4, 2, r), nz.fbm(n, 4, 2, r)
-    crumbs = nz.warp([1.0 - min(1.0, a) for a in f1], n, wx, wy, 10)
-    h, ids = pebbles(n, r, 70, 1.2, 4.0)
+    crumbs = nz.warp([1.0 - min(1.0, a) for a in f1], n, wx, wy, 5)
+    h, ids = pebbles(n, r, 25, 0.8, 2.2)
     g = nz.blur(grain(n, r, 0.8), n, 1)
     R, G, B, height = [], [], [], []
     for i in range(n * n):
@@ -153,9 +153,9 @@ def earth():
 @recipe
 def gravel():
     """Packed stones of every grey with dark gaps between them (tinted by the table)."""
-    n = 256
+    n = 128
     r = nz.rng(37)
-    h, ids = pebbles(n, r, 1500, 2.5, 7.0, squash=0.6)
+    h, ids = pebbles(n, r, 1500, 1.3, 3.6, squash=0.6)
     dirt = nz.fbm(n, 4, 3, r)
     base = []
     for i in range(n * n):
@@ -169,7 +169,7 @@ def gravel():
 
 @recipe
 def grass():
-    """Blades in several greens over soil, dry tufts and bare patches."""
+    """Blades over soil, dry tufts and bare patches (tinted green by the table)."""
     n = 256
     r = nz.rng(41)
     patch = nz.fbm(n, 3, 4, r)
@@ -190,17 +190,14 @@ def grass():
 
         nz.stamp(height, n, cx, cy, length, 0.9, ang, blade)
         nz.stamp(tint, n, cx, cy, length, 0.9, ang, lambda u, v, t=t: t if abs(u) <= 1 and abs(v) <= 1 else None, "set")
-    R, G, B = [], [], []
+    base = []
     for i in range(n * n):
         hh = height[i]
-        soil = shade(["#4E3B28", "#6B5136"], patch[i])
-        leaf = shade(["#3D6B2C", "#5E8C3F", "#7FA64A", "#A7A65A"], clamp01(tint[i] * 0.7 + smooth(0.55, 0.8, dry[i]) * 0.5))
         t = smooth(0.02, 0.25, hh) * (1.0 - 0.6 * smooth(0.62, 0.85, patch[i]))
-        light = 0.7 + 0.45 * hh
-        R.append(lerp(soil[0], leaf[0] * light, t))
-        G.append(lerp(soil[1], leaf[1] * light, t))
-        B.append(lerp(soil[2], leaf[2] * light, t))
-    return [rgb("grass", n, R, G, B, 128)]
+        # Soil dark between the blades, the blades lit by their height, dry ones paler.
+        leaf = (0.66 + 0.3 * hh) * (1.0 + 0.2 * smooth(0.55, 0.8, dry[i]) + 0.08 * tint[i])
+        base.append(lerp(0.46 + 0.08 * patch[i], leaf, t))
+    return [grey("grass", n, base, 48)]
 
 
 @recipe
@@ -231,7 +228,7 @@ def rock():
             G.append(c[1] * v)
             B.append(c[2] * v)
             height.append(0.5 * rough[i] - 0.45 * crack[i] - 0.3 * smooth(0.85, 1.0, layer))
-    return [rgb("rock", n, R, G, B, 64), normals("rock_n", n, height, 5.0, 128)]
+    return [rgb("rock", n, R, G, B, 64), normals("rock_n", n, height, 5.0)]
 
 @recipe
 def coal():
@@ -263,7 +260,7 @@ def coal():
 def asphalt():
     """Fine aggregate, tar-dark and sun-worn patches, hairline cracks and patched repairs
     (tinted by the table)."""
-    n = 256
+    n = 128
     r = nz.rng(71)
     wear = nz.fbm(n, 3, 4, r)
     agg = grain(n, r, 0.35)
@@ -271,16 +268,16 @@ def asphalt():
     f1, f2, _ = nz.cells(n, 4, r)
     crackw = nz.fbm(n, 3, 2, r)
     wx, wy = nz.fbm(n, 6, 2, r), nz.fbm(n, 6, 2, r)
-    cracks = nz.warp([1.0 - smooth(0.0, 0.02, b - a) for a, b in zip(f1, f2)], n, wx, wy, 18)
+    cracks = nz.warp([1.0 - smooth(0.0, 0.04, b - a) for a, b in zip(f1, f2)], n, wx, wy, 9)
     base, height = [], []
     for i in range(n * n):
         crack = cracks[i] * smooth(0.5, 0.65, crackw[i])
         v = 0.62 + 0.22 * (wear[i] - 0.5) + agg[i] * 0.5 - 0.35 * crack
         base.append(v)
         height.append(0.5 + agg[i] * 0.8 - 0.6 * crack)
-    for _ in range(2):
+    for _ in range(1):
         cx, cy = r.random() * n, r.random() * n
-        w, h = 20 + 30 * r.random(), 14 + 20 * r.random()
+        w, h = 10 + 15 * r.random(), 7 + 10 * r.random()
         nz.stamp(base, n, cx, cy, w, h, 0.0,
                  lambda u, v: None if abs(u) > 1 or abs(v) > 1 else
                  -0.1 * smooth(1.0, 0.9, max(abs(u), abs(v))), "add")
@@ -357,7 +354,7 @@ def metal_paint():
     n = 128
     r = nz.rng(103)
     y = _paint(n, r, "#F2B705", "#4A4742", "#6B5A3C")
-    g = _paint(n, r, "#3A3A3A", "#5E6266", "#6B5A3C")
+    g = _paint(n, r, "#4A4B4C", "#6A6E72", "#6B5A3C")
     w = _paint(n, r, "#E2E2E0", "#55595D", "#8A7A5C")
     return [rgb("metal_yellow", n, *y[:3], 128), rgb("metal_grey", n, *g[:3], 128),
             rgb("metal_light", n, *w[:3], 128), normals("metal_n", n, y[3], 2.0)]

@@ -98,6 +98,7 @@ def main():
     write(os.path.join(out, "scenes/level_selection.json"), menus.level_selection(table))
     t = os.path.join(out, "templates")
     write(os.path.join(t, "machines/worker_truck.json"), machines.worker_truck())
+    write(os.path.join(t, "machines/delivery_truck.json"), machines.delivery_truck())
     write(os.path.join(t, "machines/transporter.json"), machines.transporter())
     for tool in ("Drill", "Drill2", "Blade", "Bucket"):
         write(os.path.join(t, "machines/excavator_%s.json" % tool.lower()), machines.excavator(tool))

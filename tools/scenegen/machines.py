@@ -1,14 +1,15 @@
 # SPDX-License-Identifier: MIT
 """Machine templates: worker truck, transporter, excavator, wheel loader, dumper truck, AI car.
 
-Every machine is a table of named parts, described once: a part is a shape with its size,
-place and colour; a `solid` part also carries a collider. A machine's body has one solid
-part whose collider is the machine's hull (zones count every collider of a machine that
-stays in them, so a machine shows them one), besides its tools' own colliders. Wheels carry the
+Every machine is drawn from its model (assets/models/, made by tools/artgen): each scene
+object that moves on its own draws its node of the model. A machine's body has one part
+whose collider is the machine's hull (zones count every collider of a machine that stays in
+them, so a machine shows them one), besides its tools' own colliders. Wheels carry the
 VehicleWheel that rolls and steers them. Each root carries its rigid body, driving
 controller and GameController (HUD references are absolute; the chain's links are set by
 each level). Moving parts carry an animator whose single state the arm controller plays;
-tools carry tagged colliders.
+tools carry tagged colliders; rams aim their two halves at each other. The numbers the
+templates and the models share are in rig.py.
 
 The root's origin is the ground under the machine's middle (the wheels' bottom), +z ahead."""
 
@@ -16,13 +17,8 @@ import math
 
 import sounds
 from dsl import *
+from rig import *
 
-TYRE = "#151515"
-HUB = "#8A8F94"
-STEEL = "#B0B4B8"
-DARKS = "#222222"
-GLASS = "#9CC9E8"
-LAMP = "#FFF1B8"
 
 
 def part(name, shape, size, pos, color, *, rot=None, solid=False, offset=None, comps=(),
@@ -66,20 +62,6 @@ def rig_wheel(w, front_z, rear_z):
     return (0 if front else 2) + (0 if w[0] > 0 else 1)
 
 
-def wheel_meshes(wheels, radius, width=0.45, steer_front=True, prefix="Tyre", color=TYRE):
-    """Tyres with a hub bar across each face, so that their rolling shows."""
-    front_z, rear_z = wheels[0][2], wheels[-1][2]
-    out = []
-    for i, w in enumerate(wheels):
-        front = abs(w[2] - front_z) < 0.01
-        out.append(obj("%s%d" % (prefix, i), pos=w, rot=(0, 0, 90), comps=[
-            mesh("cylinder", (radius * 2, width, radius * 2), color),
-            comp("VehicleWheel", radius=radius, steers=(steer_front and front) or None,
-                 suspension=rig_wheel(w, front_z, rear_z))], children=[
-            obj("Hub", comps=[mesh("box", (radius * 1.7, width + 0.04, radius * 0.45), HUB)])]))
-    return out
-
-
 def game_controller(**extra):
     return comp("GameController", fill="/HUD/ZoneFill", fade="/HUD/Fade",
                 healthFill="/HUD/HealthBar/Fill", warningPanel="/HUD/Warning", cam="/MainCamera",
@@ -102,111 +84,112 @@ def work_point(pos=(0, 0, 0)):
     return obj("WorkPoint", pos=pos, comps=[comp("WorkPoint")])
 
 
-# --- Worker truck (6 x 2.3 x 2.8) ------------------------------------------------------
+# --- Drawn from the machine models ------------------------------------------------------------
+#
+# What a machine looks like comes from its model (assets/models/MACHINE.glb, made by
+# tools/artgen): each scene object that moves on its own, or that the game dents, draws the
+# node of the model named for it, in its own frame. The rig's numbers both sides share are
+# in rig.py.
 
-BED = "#6B7785"
-CANVAS = "#C9B48A"
+def drawn(model, node, footprint=None):
+    """The MeshRenderer drawing one node of a model (its own colours: the tint stays white);
+    `footprint` (x, y, z) is what the minimap marks for it."""
+    return comp("MeshRenderer", model="models/%s.glb" % model, node=node,
+                size=list(footprint) if footprint else None)
 
 
-def truck_body(box_color=BED, covered=True):
-    """Cab, chassis and bed of the worker truck and the delivery truck."""
-    rows = [
-        ("Chassis", "box", (1.8, 0.35, 5.8), (0, 0.72, 0), DARKS,
-         {"solid": True, "collider": ((2.3, 1.9, 5.9), (0, 0.78, 0))}),
-        ("Cab", "box", (2.3, 1.55, 1.9), (0, 1.68, 1.95), ACCENT),
-        ("CabRoof", "box", (2.2, 0.12, 1.7), (0, 2.5, 1.9), "#D9A404"),
-        ("Windscreen", "box", (2.0, 0.7, 0.05), (0, 2.0, 2.91), GLASS),
-        ("SideWindows", "box", (2.34, 0.55, 1.0), (0, 2.05, 2.05), GLASS),
-        ("Grille", "box", (1.6, 0.4, 0.06), (0, 1.2, 2.91), DARKS),
-        ("LampL", "box", (0.35, 0.22, 0.06), (0.8, 1.25, 2.92), LAMP, {"emissive": True}),
-        ("LampR", "box", (0.35, 0.22, 0.06), (-0.8, 1.25, 2.92), LAMP, {"emissive": True}),
-        ("Bumper", "box", (2.3, 0.28, 0.22), (0, 0.8, 3.0), "#555555"),
-        ("BedFloor", "box", (2.3, 0.2, 3.7), (0, 1.0, -1.1), box_color),
-        ("BedSideL", "box", (0.1, 0.6, 3.7), (1.1, 1.4, -1.1), box_color),
-        ("BedSideR", "box", (0.1, 0.6, 3.7), (-1.1, 1.4, -1.1), box_color),
-        ("Tailgate", "box", (2.3, 0.6, 0.1), (0, 1.4, -2.9), box_color),
-        ("Headboard", "box", (2.3, 0.9, 0.1), (0, 1.55, 0.75), box_color),
-        ("TailLampL", "box", (0.3, 0.15, 0.05), (0.9, 1.5, -2.96), DANGER, {"emissive": True}),
-        ("TailLampR", "box", (0.3, 0.15, 0.05), (-0.9, 1.5, -2.96), DANGER, {"emissive": True}),
-    ]
-    if covered:
-        # A canopy on four posts, high enough for the worker sitting on the bed.
-        rows += [("Canopy", "box", (2.3, 0.08, 3.7), (0, 2.76, -1.1), CANVAS)] + [
-            ("Post%d" % i, "box", (0.08, 1.66, 0.08), (sx * 1.1, 1.93, -1.1 + sz * 1.8), "#55616E")
-            for i, (sx, sz) in enumerate([(1, 1), (-1, 1), (1, -1), (-1, -1)])]
-    return parts(rows)
+def piece(name, model, node=None, *, pos=None, rot=None, comps=(), children=(), footprint=None,
+          active=True, tag=None, scale=None):
+    """A scene object that draws its node of the model (by default the node of its name)."""
+    return obj(name, pos=pos, rot=rot, scale=scale, active=active, tag=tag,
+               comps=[drawn(model, node or name, footprint)] + list(comps), children=children)
 
+
+def hull(name, size, centre, pos, model=None, node=None, footprint=None):
+    """The part that carries a machine's hull collider (drawing its node when given)."""
+    comps = [box_collider(size, centre)]
+    if model:
+        comps.append(drawn(model, node or name, footprint))
+    return obj(name, pos=pos, comps=comps)
+
+
+def wheels(model, centres, radius, steer_front=True, prefix="Tyre", rolling=True):
+    """The rig's wheels, each drawing its wheel of the model (the wheel's axle along its
+    local y, turned across the machine)."""
+    front_z, rear_z = centres[0][2], centres[-1][2]
+    out = []
+    for i, w in enumerate(centres):
+        front = abs(w[2] - front_z) < 0.01
+        comps = [comp("VehicleWheel", radius=radius, steers=(steer_front and front) or None,
+                      suspension=rig_wheel(w, front_z, rear_z))] if rolling else []
+        out.append(piece("%s%d" % (prefix, i), model, pos=w, rot=(0, 0, 90), comps=comps))
+    return out
+
+
+def rams(machine, model, under="~/"):
+    """The two halves of each of a machine's rams, by the part that carries them: {part
+    path: [objects]} ("" the machine's root). Each half aims at the other (RamAim);
+    `under` is the path from the template's root to the machine's own root."""
+    out = {}
+    for name, base, base_pin, part, rod_pin, _ in RAMS[machine]:
+        cyl, rod = name + "Cylinder", name + "Rod"
+        base_path = under + (base + "/" if base else "")
+        rod_path = under + part + "/"
+        out.setdefault(base, []).append(piece(cyl, model, pos=base_pin, comps=[
+            comp("RamAim", target=rod_path + rod)]))
+        out.setdefault(part, []).append(piece(rod, model, pos=rod_pin, comps=[
+            comp("RamAim", target=base_path + cyl)]))
+    return out
+
+
+# --- Worker truck (6 x 2.3 x 2.8) and delivery truck ------------------------------------------
 
 def worker():
-    """The worker figure, seated on the bed (child 0 of the truck, shown at the pick-up)."""
-    return obj("Worker", active=False, pos=(0.45, 1.1, -1.6), children=parts([
-        ("Body", "capsule", (0.55, 1.0, 0.55), (0, 0.6, 0), "#2D7FF9"),
-        ("Head", "sphere", (0.34, 0.34, 0.34), (0, 1.22, 0), "#E0B48C"),
-        ("Helmet", "sphere", (0.42, 0.26, 0.42), (0, 1.36, 0), ACCENT),
-    ]))
+    """The worker, seated on the bench of the bed (child 0 of the truck, shown at the
+    pick-up)."""
+    return piece("Worker", "people", "WorkerSeated", active=False, pos=(0.72, 1.06, -1.6),
+                 rot=(0, -90, 0))
+
+
+def truck(model, root_name, first=()):
+    return {"root": obj(root_name, comps=root_components(
+        3200, vehicle(18, 7000, 7000, 32, TRUCK_WHEELS, TRUCK_WHEEL_RADIUS, body="Cab"),
+        sounds.machine("truck")),
+        children=list(first) + [
+            hull("Chassis", (2.3, 1.9, 5.9), (0, 0.78, 0), TRUCK_CHASSIS, model,
+                 footprint=(2.3, 2.8, 6.0)),
+            piece("Cab", model, pos=TRUCK_CAB)] + wheels(model, TRUCK_WHEELS, TRUCK_WHEEL_RADIUS))}
 
 
 def worker_truck():
-    w = wheels4(1.02, 1.9, -1.9, 0.5)
-    return {"root": obj("WorkerTruck", comps=root_components(
-        3200, vehicle(18, 7000, 7000, 32, w, 0.5, body="Cab"), sounds.machine("truck")),
-        children=[worker()] + truck_body() + wheel_meshes(w, 0.5))}
+    return truck("worker_truck", "WorkerTruck", [worker()])
+
+
+def delivery_truck():
+    """The worker truck's chassis with an open stake bed: the boxes of level 8 ride on it."""
+    return truck("delivery_truck", "DeliveryTruck", [obj("Extras", active=False)])
 
 
 # --- Machinery transporter (14 x 2.6 x 3.2 with its trailer) ------------------------------
 
 def transporter():
-    w = [(-1.1, 0.55, 5.1), (1.1, 0.55, 5.1), (-1.1, 0.55, 3.5), (1.1, 0.55, 3.5),
-         (-1.1, 0.55, -3.6), (1.1, 0.55, -3.6), (-1.1, 0.55, -4.8), (1.1, 0.55, -4.8)]
-    tractor = parts([
-        ("Cab", "box", (2.5, 1.9, 1.9), (0, 2.05, 5.7), ACCENT),
-        ("CabRoof", "box", (2.4, 0.3, 1.6), (0, 3.1, 5.6), "#D9A404"),
-        ("Windscreen", "box", (2.2, 0.8, 0.05), (0, 2.45, 6.66), GLASS),
-        ("SideWindows", "box", (2.54, 0.6, 1.0), (0, 2.5, 5.9), GLASS),
-        ("Grille", "box", (1.8, 0.6, 0.06), (0, 1.5, 6.66), DARKS),
-        ("LampL", "box", (0.35, 0.22, 0.06), (0.9, 1.3, 6.67), LAMP, {"emissive": True}),
-        ("LampR", "box", (0.35, 0.22, 0.06), (-0.9, 1.3, 6.67), LAMP, {"emissive": True}),
-        ("Bumper", "box", (2.5, 0.3, 0.25), (0, 0.85, 6.75), "#555555"),
-        ("Frame", "box", (1.6, 0.4, 4.4), (0, 0.85, 4.4), DARKS),
-        ("Exhaust", "cylinder", (0.18, 1.6, 0.18), (1.1, 2.9, 4.6), "#888888"),
-        ("FenderL", "box", (0.5, 0.15, 2.6), (1.1, 1.2, 4.3), DARKS),
-        ("FenderR", "box", (0.5, 0.15, 2.6), (-1.1, 1.2, 4.3), DARKS),
-    ])
-    trailer = parts([
-        ("Gooseneck", "box", (2.6, 0.5, 2.2), (0, 1.55, 3.3), GREY),
-        ("Neck", "box", (2.6, 0.8, 0.5), (0, 1.15, 2.0), GREY),
-        ("Deck", "box", (2.6, 0.25, 7.6), (0, 0.95, -1.6), GREY,
-         {"solid": True, "collider": ((2.6, 2.2, 12.4), (0, 0.95, 2.2))}),
-        ("RailL", "box", (0.12, 0.2, 7.6), (1.24, 1.15, -1.6), ACCENT),
-        ("RailR", "box", (0.12, 0.2, 7.6), (-1.24, 1.15, -1.6), ACCENT),
-        ("RearBeam", "box", (2.6, 0.4, 0.3), (0, 0.95, -5.5), DARKS),
-        # The loading ramps, stowed upright behind the deck.
-        ("RampL", "box", (0.8, 1.8, 0.12), (0.8, 1.95, -5.6), GREY, {"rot": (-15, 0, 0)}),
-        ("RampR", "box", (0.8, 1.8, 0.12), (-0.8, 1.95, -5.6), GREY, {"rot": (-15, 0, 0)}),
-        ("TailLampL", "box", (0.3, 0.15, 0.05), (1.0, 0.95, -5.67), DANGER, {"emissive": True}),
-        ("TailLampR", "box", (0.3, 0.15, 0.05), (-1.0, 0.95, -5.67), DANGER, {"emissive": True}),
-    ])
-    # The excavator riding on the deck, arm folded for the road.
-    load = obj("Load", pos=(0, 1.075, -1.8), children=excavator_look())
-    return {"root": obj("Transporter", comps=root_components(
-        14000, vehicle(12, 24000, 28000, 28, w, 0.55, body="Cab"), sounds.machine("transporter")),
-        children=[obj("Extras", active=False)] + tractor + trailer + [load] +
-        wheel_meshes(w, 0.55, 0.5))}
+    root = obj("Transporter", comps=root_components(
+        14000, vehicle(12, 24000, 28000, 28, TRANSPORTER_WHEELS, TRANSPORTER_WHEEL_RADIUS,
+                       body="Cab"), sounds.machine("transporter")) +
+        [drawn("transporter", "Frame", (2.6, 3.2, 12.5))],
+        children=[obj("Extras", active=False),
+                  piece("Cab", "transporter", pos=TRANSPORTER_CAB),
+                  hull("Deck", (2.6, 2.2, 12.4), (0, 0.95, 2.2), TRANSPORTER_DECK),
+                  # The excavator riding on the deck, arm folded for the road.
+                  obj("Load", pos=TRANSPORTER_LOAD, children=excavator_look("~/Load/"))] +
+        wheels("transporter", TRANSPORTER_WHEELS, TRANSPORTER_WHEEL_RADIUS))
+    return {"root": root}
 
 
 # --- Excavator (7 x 3 x 3.2, arm folded) ----------------------------------------------------
 
-BOOM_PIVOT = (-0.3, 2.0, 1.0)
-BOOM_LENGTH = 4.6
-STICK_LENGTH = 3.0
-
-
-TRACK_LOOP = (3.7, 0.44)  # the tread's loop: straights between the rollers, end radius
-TREAD_BARS = 18
-
-
 def tread(name, x, running):
-    """The tread bars round a track, placed along the loop as TrackTread places them (it
+    """The track shoes round a track, placed along the loop as TrackTread places them (it
     runs them with the machine's speed; on the transporter they stand still)."""
     straight, r = TRACK_LOOP
     arc = math.pi * r
@@ -224,204 +207,138 @@ def tread(name, x, running):
         else:
             a = (s - 2 * straight - arc) / r
             y, z, tilt = -r * math.cos(a), -straight / 2 - r * math.sin(a), math.pi + a
-        bars.append(part("Bar%d" % i, "box", (0.8, 0.06, 0.2), (0, round(y, 4), round(z, 4)),
-                         "#4A4A4A", rot=(round(math.degrees(tilt), 3), 0, 0)))
+        bars.append(piece("Bar%d" % i, "excavator", pos=(0, round(y, 4), round(z, 4)),
+                          rot=(round(math.degrees(tilt), 3), 0, 0)))
     comps = [comp("TrackTread", length=straight, radius=r)] if running else []
-    return obj(name, pos=(x, 0.43, 0), comps=comps, children=bars)
+    return obj(name, pos=(x, TRACK_Y, 0), comps=comps, children=bars)
 
 
-def excavator_base(solid=True):
-    """Tracks, turntable, house, counterweight and cab: everything but the arm. The
-    rollers at the tracks' ends round them off; the tread bars run round them."""
-    rows = [
-        # The tracks' colliders ride above the ground: the rig's wheels carry the machine.
-        ("TrackL", "box", (0.75, 0.85, 3.7), (1.1, 0.43, 0), DARKS,
-         {"solid": solid, "collider": ((3.0, 2.0, 4.2), (-1.1, 0.87, 0))}),
-        ("TrackR", "box", (0.75, 0.85, 3.7), (-1.1, 0.43, 0), DARKS),
-        ("Undercarriage", "box", (1.5, 0.45, 3.0), (0, 0.6, 0), "#2A2A2A"),
-        ("Turntable", "cylinder", (2.0, 0.3, 2.0), (0, 1.0, -0.2), "#444444"),
-        ("House", "box", (2.7, 1.0, 3.0), (0, 1.65, -0.45), ACCENT),
-        ("Counterweight", "box", (2.7, 0.85, 0.6), (0, 1.6, -2.2), GREY),
-        ("EngineHood", "box", (1.4, 0.25, 1.4), (-0.55, 2.28, -1.1), "#D9A404"),
-        ("Cab", "box", (1.0, 1.05, 1.3), (0.8, 2.68, 0.35), ACCENT),
-        ("CabGlass", "box", (1.04, 0.6, 1.0), (0.8, 2.8, 0.45), GLASS),
-        ("CabFront", "box", (0.8, 0.6, 0.05), (0.8, 2.8, 1.01), GLASS),
-        ("BoomFoot", "box", (0.7, 0.6, 0.7), (-0.3, 2.0, 0.85), GREY),
-    ]
-    return parts(rows) + [tread("TreadL", 1.1, solid), tread("TreadR", -1.1, solid)]
+def excavator_body(solid=True):
+    """The excavator's house, tracks and track wheels (the undercarriage is drawn by the
+    machine's root)."""
+    kids = [piece("House", "excavator", pos=EXC_HOUSE)]
+    if solid:
+        # The tracks' collider rides above the ground: the rig's wheels carry the machine.
+        kids.insert(0, hull("TrackL", (3.0, 2.0, 4.2), (-1.1, 0.87, 0), (TRACK_X, TRACK_Y, 0)))
+    kids += [tread("TreadL", TRACK_X, solid), tread("TreadR", -TRACK_X, solid)]
+    kids += wheels("excavator", EXC_ROLLERS, 0.4, steer_front=False, prefix="Roller", rolling=solid)
+    return kids
 
 
-def excavator_rollers(rolling=True):
-    """Drive sprockets and idlers at the tracks' ends: they roll with the machine (on the
-    transporter they stand still)."""
-    w = wheels4(1.1, 1.85, -1.85, 0.43)
-    rollers = wheel_meshes(w, 0.4, 0.8, steer_front=False, prefix="Roller", color="#2E2E2E")
-    if not rolling:
-        for r in rollers:
-            r["components"] = [c for c in r["components"] if c["type"] != "VehicleWheel"]
-    return rollers
+def excavator_arm(under, parts, tool, clips=None):
+    """Boom, stick and claw with their rams, the tool at the claw. `clips`: the arm
+    controllers and their clips (None: a still arm, posed for the road)."""
+    def joint(name, path, pos, children, controller=None):
+        kids = parts.get(path, []) + children
+        if clips is None:
+            rot = {"Boom": EXC_CARGO_POSE[0], "Stick": EXC_CARGO_POSE[1], "Claw": EXC_CARGO_POSE[2]}[name]
+            return piece(name, "excavator", name + "Mesh", pos=pos, rot=(rot, 0, 0), children=kids)
+        ctype, slider, clip = controller
+        return obj(name, pos=pos, comps=[comp("Animator", controller=clip), comp(ctype, slider=slider),
+                                          drawn("excavator", name + "Mesh")], children=kids)
+    c = clips or {}
+    claw = joint("Claw", "Boom/Stick/Claw", (0, -STICK_LENGTH, 0), [tool],
+                 c and ("ExcavPanjaController", "/HUD/Excav/Arms/Panja", c["claw"]))
+    stick = joint("Stick", "Boom/Stick", (0, 0, BOOM_LENGTH), [claw],
+                  c and ("ExcavDrillerController", "/HUD/Excav/Arms/Driller", c["stick"]))
+    return joint("Boom", "Boom", BOOM_PIVOT, [stick],
+                 c and ("ExcavMainContoller", "/HUD/Excav/Arms/ExcavMain", c["boom"]))
 
 
-def boom_rows():
-    return [
-        ("BoomBeam", "box", (0.55, 0.7, BOOM_LENGTH), (0, 0, BOOM_LENGTH / 2), GREY),
-        ("BoomRam", "cylinder", (0.22, 2.6, 0.22), (0, -0.55, 1.4), STEEL, {"rot": (80, 0, 0)}),
-        ("BoomStripe", "box", (0.57, 0.12, BOOM_LENGTH - 0.6), (0, 0.3, BOOM_LENGTH / 2), ACCENT),
-    ]
-
-
-def stick_rows():
-    return [
-        ("StickBeam", "box", (0.42, STICK_LENGTH, 0.5), (0, -STICK_LENGTH / 2, 0), GREY),
-        ("StickRam", "cylinder", (0.18, 1.8, 0.18), (0, -0.6, -0.45), STEEL),
-        ("Knuckle", "cylinder", (0.5, 0.7, 0.5), (0, 0, 0), DARKS, {"rot": (0, 0, 90)}),
-    ]
-
-
-def excavator_look():
-    """The excavator as cargo: the same parts, meshes only, the boom low over the tractor
-    and the stick hanging, for the road."""
-    boom = obj("Boom", pos=BOOM_PIVOT, rot=(-15, 0, 0), children=parts(boom_rows()) + [
-        obj("Stick", pos=(0, 0, BOOM_LENGTH), rot=(35, 0, 0), children=parts(stick_rows()) + [
-            part("Bucket", "box", (1.2, 0.8, 0.9), (0, -STICK_LENGTH - 0.3, 0), GREY)])])
-    return excavator_base(solid=False) + excavator_rollers(rolling=False) + [boom]
+def excavator_look(under):
+    """The excavator as cargo: drawn only, still, the boom low over the tractor and the
+    bucket hanging, for the road."""
+    parts = rams("excavator", "excavator", under)
+    tool = piece("Bucket", "excavator", pos=EXC_TOOL["Bucket"])
+    return [piece("Undercarriage", "excavator")] + parts.get("", []) + \
+        excavator_body(solid=False) + [excavator_arm(under, parts, tool)]
 
 
 def drill_tool(tag):
-    """A drill: a fluted bit on a motor; the bit object spins (Drilling) and is the tool."""
-    return obj("Tool", tag=tag, pos=(0, -0.95, 0), comps=[
+    """A drill: an auger bit under its motor; the tool object spins (Drilling)."""
+    return piece("Tool", "excavator", "Drill", tag=tag, pos=EXC_TOOL["Drill"], comps=[
         box_collider((0.6, 1.7, 0.6), trigger=True),
         comp("AudioSource", clip="drill", spatial=True),
         comp("Drilling", particles="templates/fx/debris", x=0, y=25, z=0)] + sounds.drill_tool(),
-        children=[
-        work_point((0, -0.8, 0)),
-        part("Motor", "cylinder", (0.55, 0.45, 0.55), (0, 0.55, 0), ACCENT),
-        part("Shank", "cylinder", (0.22, 0.5, 0.22), (0, 0.15, 0), STEEL),
-        part("Bit", "cone", (0.5, 1.2, 0.5), (0, -0.45, 0), STEEL, rot=(180, 0, 0)),
-        part("FluteA", "box", (0.56, 0.12, 0.1), (0, -0.2, 0), "#6E7378", rot=(0, 0, 12)),
-        part("FluteB", "box", (0.1, 0.12, 0.44), (0, -0.5, 0), "#6E7378", rot=(12, 0, 0)),
-        part("FluteC", "box", (0.3, 0.1, 0.08), (0, -0.8, 0), "#6E7378", rot=(0, 0, -12)),
-    ])
+        children=[work_point((0, -0.8, 0))])
 
 
 def excavator(tool="Drill"):
     """The excavator with arm parts Boom ("ExcavMain"), Stick ("Driller"), Claw ("Panja")
     and a tool at the claw: drill bit, blade or bucket."""
-    w = wheels4(1.1, 1.6, -1.6, 0.45)
     tool_obj = {
         "Drill": lambda: drill_tool("Drill"),
         "Drill2": lambda: drill_tool("Drill2"),
-        "Blade": lambda: obj("Tool", tag="Blade", pos=(0, -0.85, 0.1), comps=[
+        "Blade": lambda: piece("Tool", "excavator", "Blade", tag="Blade", pos=EXC_TOOL["Blade"], comps=[
             box_collider((1.9, 1.3, 0.5), trigger=True),
             comp("AudioSource", clip="blade", spatial=True),
             comp("Drilling", particles="templates/fx/debris", x=0, y=0, z=0)] + sounds.blade_tool(),
-            children=[
-            work_point((0, -0.3, 0.2)),
-            part("Plate", "box", (1.9, 1.1, 0.12), (0, -0.1, 0.15), STEEL),
-            part("Edge", "box", (1.95, 0.14, 0.2), (0, -0.7, 0.2), "#E4E7EA"),
-            part("Brace", "box", (0.5, 0.9, 0.35), (0, 0.25, -0.05), GREY),
-            part("Teeth", "box", (1.8, 0.08, 0.3), (0, -0.8, 0.3), "#6E7378"),
-        ]),
-        "Bucket": lambda: obj("Tool", tag="Bucket", pos=(0, -0.75, 0.15), comps=[
-            box_collider((1.4, 0.9, 1.1))] + sounds.bucket_tool(
-                ["./Carried%d" % i for i in range(3)]), children=[
-            bucket_stone("Carried%d" % i) for i in range(3)] + [
-            work_point((0, 0, 0.2)),
-            part("Shell", "box", (1.4, 0.9, 0.12), (0, 0, -0.5), GREY),
-            part("Floor", "box", (1.4, 0.12, 1.1), (0, -0.45, 0), GREY),
-            part("SideL", "box", (0.1, 0.9, 1.1), (0.68, 0, 0), GREY),
-            part("SideR", "box", (0.1, 0.9, 1.1), (-0.68, 0, 0), GREY),
-            part("Lip", "box", (1.45, 0.14, 0.2), (0, -0.45, 0.6), "#6E7378"),
-        ]),
+            children=[work_point((0, -0.3, 0.2))]),
+        # The carried stones first: picking one up shows the bucket's child 0.
+        # Its cutting edge (Lip) shows how far it curls.
+        "Bucket": lambda: piece("Tool", "excavator", "Bucket", tag="Bucket", pos=EXC_TOOL["Bucket"],
+                                comps=[box_collider((1.4, 0.9, 1.1))] + sounds.bucket_tool(
+                                    ["./Carried%d" % i for i in range(3)]),
+                                children=[bucket_stone("Carried%d" % i) for i in range(3)] +
+                                [work_point((0, 0, 0.2)), obj("Lip", pos=(0, -0.47, 0.72))]),
     }[tool]()
-    arm = arm_part("Boom", "ExcavMainContoller", "/HUD/Excav/Arms/ExcavMain",
-                   "excavator_bucket_boom" if tool == "Bucket" else "excavator_boom",
-                   BOOM_PIVOT, children=parts(boom_rows()) + [
-        arm_part("Stick", "ExcavDrillerController", "/HUD/Excav/Arms/Driller",
-                 "excavator_bucket_stick" if tool == "Bucket" else "excavator_stick",
-                 (0, 0, BOOM_LENGTH), children=parts(stick_rows()) + [
-            arm_part("Claw", "ExcavPanjaController", "/HUD/Excav/Arms/Panja",
-                     "excavator_bucket_claw" if tool == "Bucket" else "excavator_claw",
-                     (0, -STICK_LENGTH, 0), children=[
-                part("Joint", "sphere", (0.5, 0.5, 0.5), (0, 0, 0), DARKS),
-                part("Link", "box", (0.35, 0.5, 0.35), (0, -0.3, 0), GREY),
-                tool_obj,
-            ]),
-        ]),
-    ])
+    bucket = tool == "Bucket"
+    clips = {"boom": "excavator_bucket_boom" if bucket else "excavator_boom",
+             "stick": "excavator_bucket_stick" if bucket else "excavator_stick",
+             "claw": "excavator_bucket_claw" if bucket else "excavator_claw"}
+    parts = rams("excavator", "excavator")
     return {"root": obj("Excavator", comps=root_components(
-        9000, vehicle(4.5, 9000, 18000, 30, w, 0.45, awd=True, body="House"),
-        sounds.machine("excavator", ["/HUD/Excav/Arms/" + a for a in ("ExcavMain", "Driller", "Panja")])),
-        children=[obj("Extras", active=False)] + excavator_base() + excavator_rollers() + [arm])}
+        9000, vehicle(4.5, 9000, 18000, 30, EXC_WHEELS, 0.45, awd=True, body="House"),
+        sounds.machine("excavator", ["/HUD/Excav/Arms/" + a for a in ("ExcavMain", "Driller", "Panja")])) +
+        [drawn("excavator", "Undercarriage", (3.0, 3.2, 4.5))],
+        children=[obj("Extras", active=False)] + excavator_body() + parts.get("", []) +
+        [excavator_arm("~/", parts, tool_obj, clips)])}
 
 
 def bucket_stone(name):
-    # Carried on top of the bucket, clear of its collider.
+    # Carried on top of the bucket, clear of its collider; the stone drawn a size smaller
+    # than those lying on the ground.
     return obj(name, active=False, pos=(0, 0.8, 0), comps=[
         comp("Rigidbody", mass=80, isKinematic=True, useGravity=False),
         comp("Collider", shape=3, size=[0.6, 0.5, 0.6]),
-        mesh("sphere", (0.6, 0.5, 0.6), "#7A746B"),
-        comp("StoneDrop", stones=None), sounds.carried_stone()])
+        comp("StoneDrop", stones=None), sounds.carried_stone()], children=[
+        piece("Look", "rocks", "Stone1", pos=(0, -0.2, 0), scale=(0.68, 0.68, 0.68))])
 
 
 # --- Wheel loader (7 x 2.8 x 3.3) ------------------------------------------------------------
 
 def wheel_loader():
-    w = wheels4(1.15, 1.5, -1.5, 0.75)
+    parts = rams("wheel_loader", "wheel_loader")
+    scoop = arm_part("Scoop", "RadLoaderController", "/HUD/RadLoader/Collector",
+                     "loader_scoop", LOADER_SCOOP_PIVOT, comps=[drawn("wheel_loader", "ScoopMesh")],
+                     children=[
+        # Its cutting edge (Lip): where the scoop meets the pile and the load falls from.
+        obj("ScoopBody", tag="Rad", pos=LOADER_SCOOP_BODY,
+            comps=[box_collider((2.6, 1.0, 1.2))] + sounds.scoop_tool("../ScoopLoad"),
+            children=[obj("Lip", pos=(0, -0.5, 0.75))]),
+        piece("ScoopLoad", "wheel_loader", active=False, pos=(0, -0.2, 0.55)),
+        work_point((0, -0.3, 0.6)),
+    ] + parts.get("LiftArm/Scoop", []))
     arm = arm_part("LiftArm", "RadLoaderBaseController", "/HUD/RadLoader/Base",
-                   "loader_arm", (0, 1.9, 1.2), children=parts([
-        ("ArmL", "box", (0.3, 0.45, 2.9), (0.9, 0, 1.35), GREY),
-        ("ArmR", "box", (0.3, 0.45, 2.9), (-0.9, 0, 1.35), GREY),
-        ("CrossTube", "cylinder", (0.3, 1.8, 0.3), (0, -0.1, 1.4), DARKS, {"rot": (0, 0, 90)}),
-        ("ArmRam", "cylinder", (0.2, 1.8, 0.2), (0, -0.45, 0.8), STEEL, {"rot": (70, 0, 0)}),
-    ]) + [
-        arm_part("Scoop", "RadLoaderController", "/HUD/RadLoader/Collector",
-                 "loader_scoop", (0, 0, 2.8), children=[
-            obj("ScoopBody", tag="Rad", pos=(0, -0.35, 0.55),
-                comps=[box_collider((2.6, 1.0, 1.2))] + sounds.scoop_tool("../ScoopLoad"),
-                children=parts([
-                ("Back", "box", (2.6, 1.0, 0.12), (0, 0.05, -0.55), "#444444"),
-                ("Floor", "box", (2.6, 0.12, 1.2), (0, -0.45, 0), "#444444"),
-                ("SideL", "box", (0.1, 0.9, 1.2), (1.25, 0, 0), "#444444"),
-                ("SideR", "box", (0.1, 0.9, 1.2), (-1.25, 0, 0), "#444444"),
-                ("Lip", "box", (2.65, 0.1, 0.25), (0, -0.45, 0.65), "#6E7378"),
-            ])),
-            obj("ScoopLoad", active=False, pos=(0, -0.2, 0.55),
-                comps=[mesh("sphere", (2.3, 0.8, 1.1), COAL)],
-                children=coal_lumps((1.0, 0.45), 0.33, "dome", n=5, lump=0.45)),
-            work_point((0, -0.3, 0.6)),
-        ]),
-    ])
-    body = parts([
-        ("Rear", "box", (2.4, 1.3, 2.6), (0, 1.5, -1.5), ACCENT,
-         {"solid": True, "collider": ((2.4, 1.4, 5.0), (0, 0, 1.2))}),
-        ("Grille", "box", (2.0, 0.8, 0.06), (0, 1.6, -2.82), DARKS),
-        ("Front", "box", (1.6, 0.8, 2.2), (0, 1.2, 1.1), ACCENT),
-        ("Hinge", "cylinder", (0.6, 0.9, 0.6), (0, 1.2, 0), DARKS),
-        ("Cabin", "box", (1.5, 1.3, 1.5), (0, 2.8, -0.35), ACCENT),
-        ("CabinGlass", "box", (1.54, 0.75, 1.3), (0, 2.9, -0.3), GLASS),
-        ("CabinRoof", "box", (1.7, 0.12, 1.7), (0, 3.5, -0.35), "#D9A404"),
-        ("Exhaust", "cylinder", (0.15, 0.8, 0.15), (0.6, 2.6, -2.3), "#888888"),
-        ("FenderFL", "box", (0.55, 0.12, 1.5), (1.15, 1.6, 1.5), DARKS),
-        ("FenderFR", "box", (0.55, 0.12, 1.5), (-1.15, 1.6, 1.5), DARKS),
-        ("FenderRL", "box", (0.55, 0.12, 1.5), (1.15, 1.6, -1.5), DARKS),
-        ("FenderRR", "box", (0.55, 0.12, 1.5), (-1.15, 1.6, -1.5), DARKS),
-    ])
+                   "loader_arm", LOADER_ARM_PIVOT, comps=[drawn("wheel_loader", "LiftArmMesh")],
+                   children=[scoop] + parts.get("LiftArm", []))
     return {"root": obj("WheelLoader", comps=root_components(
-        8000, vehicle(8, 8000, 16000, 32, w, 0.75, awd=True, body="Rear"),
+        8000, vehicle(8, 8000, 16000, 32, LOADER_WHEELS, LOADER_WHEEL_RADIUS, awd=True, body="Rear"),
         sounds.machine("loader", ["/HUD/RadLoader/Base", "/HUD/RadLoader/Collector"])),
-        children=[obj("Extras", active=False)] + body + [arm] + wheel_meshes(w, 0.75, 0.6))}
+        children=[obj("Extras", active=False),
+                  hull("Rear", (2.4, 1.4, 5.0), (0, 0, 1.2), LOADER_REAR, "wheel_loader",
+                       footprint=(2.8, 3.3, 7.0))] + parts.get("", []) + [arm] +
+        wheels("wheel_loader", LOADER_WHEELS, LOADER_WHEEL_RADIUS))}
 
 
 # --- Dumper truck (8 x 3 x 3.5) ---------------------------------------------------------------
 
-# The load's starting scale: it shrinks as the heap at the hopper grows, and must last until
-# the game's full heap (level 6's heap starts at 50; quarry --check-scenes counts the steps).
-DUMPER_LOAD = 252
+DUMPER_LOAD = 252  # the load's starting scale: it shrinks by 2 a step down to the heap's 250
 
 
 def dumper_body_rows():
-    """The tub, drawn from its rear hinge forwards (+z)."""
+    """The tub's boxes, drawn from its rear hinge forwards (+z), for the parked dumpers
+    that are drawn from shapes."""
     return [
         ("Floor", "box", (2.8, 0.15, 5.2), (0, 0.1, 2.6), ACCENT),
         ("SideL", "box", (0.12, 1.3, 5.2), (1.4, 0.75, 2.6), ACCENT),
@@ -437,67 +354,44 @@ def dumper(loaded=True):
     """The dumper truck: base ("DumperBase") lifts the body, body ("DumperMain") tilts it
     further; both turn about the rear hinge. The load sits in the tub and shrinks towards
     the tailgate as it slides out."""
-    w = [(-1.25, 0.7, 2.7), (1.25, 0.7, 2.7), (-1.25, 0.7, -1.2), (1.25, 0.7, -1.2),
-         (-1.25, 0.7, -2.7), (1.25, 0.7, -2.7)]
-    # The load's object sits at the tailgate; its mesh lies forward of it, so that shrinking
-    # pulls it back towards the open end.
-    load_size = (2.6 / DUMPER_LOAD, 0.9 / DUMPER_LOAD, 4.9 / DUMPER_LOAD)
+    parts = rams("dumper", "dumper")
+    # The load's object sits at the tailgate, scaled; its heap is drawn by a child at the
+    # inverse scale, forward of it, so that shrinking pulls it back towards the open end.
+    heap = piece("Heap", "dumper", "DumperLoad", pos=(0, 0, 2.5 / DUMPER_LOAD),
+                 scale=(1.0 / DUMPER_LOAD,) * 3)
     body = arm_part("DumpBase", "DumpBaseController", "/HUD/Damper/DumperBase",
-                    "dumper_base", (0, 1.45, -3.3), children=[
+                    "dumper_base", DUMPER_HINGE, comps=[drawn("dumper", "DumpBaseMesh")], children=[
         # The load (child 0) and the tub (child 1, with an animator of its own): unloading
         # switches off the animator of the body and that of its child 1.
         arm_part("DumpBody", "DumpMainController", "/HUD/Damper/DumperMain",
                  "dumper_body", (0, 0, 0), children=[
             obj("Load", active=loaded, pos=(0, 0.55, 0.15),
-                scale=(DUMPER_LOAD,) * 3 if loaded else (1, 1, 1),
-                comps=[mesh("box", load_size, COAL,
-                            offset=(0, 0, 2.5 / DUMPER_LOAD)), sounds.load_in_tub()],
-                children=coal_lumps((1.15, 2.2), 0.45, n=8, lump=0.7, unit=DUMPER_LOAD,
-                                    offset=(0, 0, 2.5))),
-            obj("Tub", comps=[comp("Animator")], children=parts(dumper_body_rows())),
+                scale=(DUMPER_LOAD,) * 3 if loaded else (1, 1, 1), comps=[sounds.load_in_tub()],
+                children=[heap]),
+            # The tub's front wall (Front): the end that rises as it tips.
+            piece("Tub", "dumper", comps=[comp("Animator")], children=[obj("Front", pos=(0, 0.9, 5.2))]),
             work_point((0, 1.0, 1.0)),
         ]),
-    ])
-    chassis = parts([
-        ("Chassis", "box", (2.0, 0.5, 7.6), (0, 1.0, 0), DARKS,
-         {"solid": True, "collider": ((2.6, 2.05, 7.8), (0, 0.78, 0.1))}),
-        ("Cab", "box", (2.6, 1.5, 1.5), (0, 2.05, 3.2), ACCENT),
-        ("CabRoof", "box", (2.5, 0.12, 1.4), (0, 2.85, 3.2), "#D9A404"),
-        ("Windscreen", "box", (2.3, 0.65, 0.05), (0, 2.35, 3.96), GLASS),
-        ("SideWindows", "box", (2.64, 0.55, 0.9), (0, 2.35, 3.3), GLASS),
-        ("Grille", "box", (1.8, 0.5, 0.06), (0, 1.5, 3.96), DARKS),
-        ("LampL", "box", (0.35, 0.22, 0.06), (0.95, 1.3, 3.97), LAMP, {"emissive": True}),
-        ("LampR", "box", (0.35, 0.22, 0.06), (-0.95, 1.3, 3.97), LAMP, {"emissive": True}),
-        ("Bumper", "box", (2.6, 0.3, 0.25), (0, 0.9, 4.05), "#555555"),
-        ("HingeBlock", "box", (2.2, 0.3, 0.4), (0, 1.35, -3.3), GREY),
-        ("Ram", "cylinder", (0.25, 1.0, 0.25), (0, 1.6, 1.7), STEEL),
-        ("TailLampL", "box", (0.3, 0.15, 0.05), (1.0, 1.0, -3.82), DANGER, {"emissive": True}),
-        ("TailLampR", "box", (0.3, 0.15, 0.05), (-1.0, 1.0, -3.82), DANGER, {"emissive": True}),
-    ])
+    ] + parts.get("DumpBase", []))
     return {"root": obj("Dumper", comps=root_components(
-        12000, vehicle(14, 18000, 24000, 30, w, 0.7, body="Cab"),
+        12000, vehicle(14, 18000, 24000, 30, DUMPER_WHEELS, DUMPER_WHEEL_RADIUS, body="Cab"),
         sounds.machine("dumper", ["/HUD/Damper/DumperBase", "/HUD/Damper/DumperMain"])),
-        children=[obj("Extras", active=False)] + chassis + [body] + wheel_meshes(w, 0.7, 0.6))}
+        children=[obj("Extras", active=False),
+                  hull("Chassis", (2.6, 2.05, 7.8), (0, 0.78, 0.1), DUMPER_CHASSIS, "dumper",
+                       footprint=(3.0, 3.5, 8.0)),
+                  piece("Cab", "dumper", pos=DUMPER_CAB)] + parts.get("", []) + [body] +
+        wheels("dumper", DUMPER_WHEELS, DUMPER_WHEEL_RADIUS))}
 
 
 # --- AI car -------------------------------------------------------------------------------------
 
-def ai_car():
-    w = wheels4(0.85, 1.35, -1.35, 0.4)
+def ai_car(paint="BodyBlue"):
     return {"root": obj("AICar", comps=[
         comp("Rigidbody", mass=1400, linearDamping=0.05, angularDamping=0.3),
-        vehicle(12, 3000, 3500, 30, w, 0.4),
-        comp("AIDrivingController", targetSpeed=9, loop=True)] + sounds.machine("car"),
-        children=parts([
-        ("Body", "box", (1.8, 0.7, 4.3), (0, 0.8, 0), "#3C78D8",
-         {"solid": True, "collider": ((1.8, 1.35, 4.3), (0, 0.3, 0))}),
-        ("Cabin", "box", (1.6, 0.6, 2.1), (0, 1.45, -0.3), "#2B5AA8"),
-        ("Glass", "box", (1.64, 0.4, 1.8), (0, 1.45, -0.3), GLASS),
-        ("LampL", "box", (0.3, 0.15, 0.05), (0.6, 0.9, 2.16), LAMP, {"emissive": True}),
-        ("LampR", "box", (0.3, 0.15, 0.05), (-0.6, 0.9, 2.16), LAMP, {"emissive": True}),
-        ("TailL", "box", (0.3, 0.15, 0.05), (0.6, 0.9, -2.16), DANGER, {"emissive": True}),
-        ("TailR", "box", (0.3, 0.15, 0.05), (-0.6, 0.9, -2.16), DANGER, {"emissive": True}),
-    ]) + wheel_meshes(w, 0.4, 0.3))}
+        vehicle(12, 3000, 3500, 30, CAR_WHEELS, CAR_WHEEL_RADIUS),
+        comp("AIDrivingController", targetSpeed=9, loop=True)] + sounds.machine("car"), children=[
+        hull("Body", (1.8, 1.35, 4.3), (0, 0.3, 0), (0, 0.8, 0), "ai_car", paint,
+             footprint=(1.8, 1.5, 4.4))] + wheels("ai_car", CAR_WHEELS, CAR_WHEEL_RADIUS))}
 
 
 def animators():

@@ -55,6 +55,18 @@ DUMPER_HINGE = (0, 1.45, -3.3)  # the tub's rear hinge: DumpBase and DumpBody tu
 CAR_WHEELS = [(-0.85, 0.4, 1.35), (0.85, 0.4, 1.35), (-0.85, 0.4, -1.35), (0.85, 0.4, -1.35)]
 CAR_WHEEL_RADIUS = 0.4
 
+# --- Where the exhaust leaves each machine (the pipe's open end, in the root's frame) and
+# the way it points: for the smoke.
+EXHAUSTS = {
+    "worker_truck": ((0.8, 0.45, -2.95), (0, 0, -1)),
+    "delivery_truck": ((0.8, 0.45, -2.95), (0, 0, -1)),
+    "transporter": ((1.1, 3.5, 4.47), (0, 1, 0)),
+    "excavator": ((-0.9, 3.02, -0.89), (0, 1, 0)),
+    "wheel_loader": ((0.55, 2.78, -2.1), (0, 1, 0)),
+    "dumper": ((1.15, 2.83, 2.4), (0, 1, 0)),
+    "ai_car": ((0.5, 0.25, -2.25), (0, 0, -1)),
+}
+
 # --- Rams: (name, part carrying the cylinder, its pin in that part's frame, the turning part
 # carrying the rod, its pin in that part's frame, barrel radius). The turning part is a
 # child of the cylinder's part (or of the machine's root when the cylinder's part is the

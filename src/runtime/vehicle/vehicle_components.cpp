@@ -203,6 +203,33 @@ void TrackTread::placeBars() {
   }
 }
 
+// --- RamAim ------------------------------------------------------------------------
+
+void RamAim::onLateFrame() {
+  const Transform* other = target.get();
+  if (!other) return;
+  Transform& self = transform();
+  const Vec3 towards = other->position() - self.position();
+  const float length = glm::length(towards);
+  if (length < 1e-5f) return;
+  // The pin's direction in the frame of the part that carries this half.
+  const Quat parent = self.parent() ? self.parent()->rotation() : Quat{1.0f, 0.0f, 0.0f, 0.0f};
+  const Vec3 local = glm::inverse(parent) * (towards / length);
+  // The shortest turn taking +y to it (about x when it points straight down).
+  const float c = local.y;
+  if (c < -0.99999f) {
+    self.setLocalRotation(glm::angleAxis(glm::pi<float>(), Vec3{1.0f, 0.0f, 0.0f}));
+    return;
+  }
+  const Vec3 axis = glm::cross(Vec3{0.0f, 1.0f, 0.0f}, local);
+  const float s = std::sqrt(2.0f * (1.0f + c));
+  self.setLocalRotation(glm::normalize(Quat{0.5f * s, axis.x / s, axis.y / s, axis.z / s}));
+}
+
+QUARRY_DESCRIBE(RamAim) {
+  d.field("target", &RamAim::target);
+}
+
 QUARRY_DESCRIBE(TrackTread) {
   d.field("length", &TrackTread::length);
   d.field("radius", &TrackTread::radius);

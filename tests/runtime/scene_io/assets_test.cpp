@@ -194,8 +194,8 @@ TEST_F(CheckScenes, TheGameAssetsPass) {
   const Assets::CheckReport r = Assets::checkAll(kAssets);
   EXPECT_THAT(r.errors, ::testing::IsEmpty());
   EXPECT_EQ(r.scenes, 3);
-  // The levels, 10 machines, the debris puff, the settings screen.
-  EXPECT_EQ(r.templates, gameLevelCount() + 12);
+  // The levels, 11 machines, the debris puff, the settings screen.
+  EXPECT_EQ(r.templates, gameLevelCount() + 13);
   EXPECT_EQ(r.controllers, 10);  // 7 arm parts, the bucket's own boom, stick and claw
   EXPECT_EQ(r.clipLists, 1);
 }

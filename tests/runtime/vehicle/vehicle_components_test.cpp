@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The driving controller on flat ground: throttle, brake, steering, disabling, the AI
-// driver on a waypoint loop, the damage routine, the tracks' treads and the follow camera.
+// driver on a waypoint loop, the damage routine, the tracks' treads, the rams and the follow
+// camera.
 
 #include <gmock/gmock.h>
 
@@ -377,6 +378,37 @@ TEST_F(Vehicle, TheTreadsRunRoundTheirLoopWithTheSpeedTheOuterFasterInATurn) {
   tick(frames(2.0));
   keys() = {};
   EXPECT_GT(right.travelled() - r0, (left.travelled() - l0) + 0.2f);
+}
+
+TEST_F(Vehicle, TheRamsHalvesAimAtEachOtherAsTheArmTurns) {
+  // A turned machine, an arm on it, a ram from the machine to the arm.
+  auto& machine = make("Machine");
+  machine.transform().setLocalRotation(eulerDegrees({0.0f, 30.0f, 0.0f}));
+  auto& arm = make("Arm", &machine);
+  arm.transform().setLocalPosition({0.0f, 2.0f, 1.0f});
+  auto& barrel = make("RamCylinder", &machine);
+  barrel.transform().setLocalPosition({0.0f, 1.0f, 1.6f});
+  auto& rod = make("RamRod", &arm);
+  rod.transform().setLocalPosition({0.0f, -0.4f, 1.5f});
+  barrel.addComponent<RamAim>().target = &rod.transform();
+  rod.addComponent<RamAim>().target = &barrel.transform();
+  auto aimed = [&](const char* when) {
+    const Vec3 a = barrel.transform().position(), b = rod.transform().position();
+    const Vec3 along = glm::normalize(b - a);
+    EXPECT_GT(glm::dot(barrel.transform().rotation() * Vec3(0, 1, 0), along), 0.9999f) << when;
+    EXPECT_GT(glm::dot(rod.transform().rotation() * Vec3(0, 1, 0), -along), 0.9999f) << when;
+    return glm::length(b - a);
+  };
+  tick();
+  const float closed = aimed("at rest");
+  arm.transform().setLocalRotation(eulerDegrees({-50.0f, 0.0f, 0.0f}));
+  tick();
+  EXPECT_GT(aimed("raised"), closed + 0.3f);  // the rod slides out of the barrel
+  // Without its other half, a half keeps the turn it had.
+  const Quat kept = barrel.transform().localRotation();
+  world.destroy(rod);
+  tick(2);
+  EXPECT_EQ(barrel.transform().localRotation(), kept);
 }
 
 TEST_F(Vehicle, AControllerWithoutABodyLogsAndDoesNothing) {

@@ -41,6 +41,8 @@ def body_geo(paint):
     g.extend(box("black", (0.7, 0.12, 0.03), (0, 0.12, 2.17), 0.0))
     g.extend(box("black", (1.84, 0.14, 0.16), (0, -0.22, 2.16), 0.03))
     g.extend(box("black", (1.84, 0.14, 0.16), (0, -0.22, -2.16), 0.03))
+    pipe = m.sub(rig.EXHAUSTS["ai_car"][0], BODY)
+    g.extend(m.cylinder("dark_steel", 0.035, 0.3, 6, 0.0, axis="z", pos=m.add(pipe, (0, 0, 0.15))))
     return g
 
 

@@ -59,7 +59,7 @@ def cab_geo():
     for sx in (1, -1):
         g.extend(p.mirror((sx * 1.3, 2.4, 3.9), (sx * 1.55, 2.35, 4.0), (0.16, 0.3)))
         g.extend(p.steps(2, 0.28, 0.4, 0.16).at((sx * 1.42, 0.9, 3.3), (0, 90 * sx, 0)))
-    g.extend(p.exhaust(1.0, 0.07, (1.15, 1.75, 2.5)))
+    g.extend(p.exhaust(1.0, 0.07, rig.EXHAUSTS["dumper"][0]))
     g.extend(p.beacon((0.0, 2.8, 2.9)))
     return g
 
@@ -114,7 +114,7 @@ def model():
     body.add(Node("Tub", geo=tub_geo(), ground=False))
     # The load lies in the tub; the scene scales its object, so the heap is drawn by a
     # child of it at real size (its node: "DumperLoad").
-    body.add(Node("DumperLoad", pos=(0, 0.55, 2.65), geo=rocks.coal_heap(1.25, 2.35, 0.5, seed=9, lumps=10, base=-0.35),
+    body.add(Node("DumperLoad", pos=(0, 0.55, 2.65), geo=rocks.coal_heap(1.25, 2.35, 0.5, seed=9, lumps=8, base=-0.35),
                   ground=False))
     base.add(body)
     root.add(base)

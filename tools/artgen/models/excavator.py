@@ -90,7 +90,7 @@ def house_geo():
     for sx in (1, -1):
         g.extend(p.louvres(0.9, 0.45, 6, "dark_steel").at((sx * 1.355, 1.95, -1.15), (0, 0 if sx > 0 else 180, 0)))
     g.extend(box(Y, (1.3, 0.06, 1.0), (-0.5, 2.43, -1.2), 0.02))
-    g.extend(p.exhaust(0.55, 0.06, (-0.9, 2.4, -0.8)))
+    g.extend(p.exhaust(0.55, 0.06, rig.EXHAUSTS["excavator"][0]))
     g.extend(cylinder("dark_steel", 0.14, 0.3, 10, 0.03, pos=(0.5, 2.55, -1.4)))
     # Handrails along the top and a beacon.
     g.extend(p.handrail([(-1.25, 2.4, -1.9), (-1.25, 2.75, -1.7), (-1.25, 2.75, -0.6), (-1.25, 2.4, -0.4)]))
@@ -173,16 +173,16 @@ def claw_geo():
 
 def drill_geo():
     """The drill: a motor block on the coupler, the shank and an auger bit with its spiral
-    flight, along -y. Spins about y as a whole."""
+    flight, along -y, its point 1.05 m below the tool's origin. Spins about y as a whole."""
     g = m.Geo()
     g.extend(cylinder(Y, 0.3, 0.5, 14, 0.05, pos=(0, 0.55, 0)))
     g.extend(cylinder("dark_steel", 0.32, 0.08, 14, 0.02, pos=(0, 0.32, 0)))
     g.extend(p.hose([(0.2, 0.75, 0), (0.3, 1.0, 0.1), (0.15, 1.3, 0.2)], 0.03))
     g.extend(cylinder("steel", 0.11, 0.5, 10, 0.02, pos=(0, 0.05, 0)))
-    g.extend(cylinder("steel", 0.08, 1.3, 10, 0.02, pos=(0, -0.65, 0)))
-    # The flight: a thick ribbon winding down the shaft, two and a half turns.
-    turns, steps = 2.5, 40
-    top, bottom = -0.15, -1.15
+    g.extend(cylinder("steel", 0.08, 1.1, 10, 0.02, pos=(0, -0.55, 0)))
+    # The flight: a thick ribbon winding down the shaft, two turns and a bit.
+    turns, steps = 2.2, 36
+    top, bottom = -0.15, -0.95
     inner, outer, thick = 0.08, 0.26, 0.035
     flight = m.Geo()
     rows = []
@@ -205,7 +205,7 @@ def drill_geo():
             flight.tri("steel", ids[0], ids[2], ids[3], out)
     g.extend(flight)
     # The tip: a hardened point.
-    g.extend(lathe("dark_steel", [(0.0, -1.22), (0.1, -1.12), (0.12, -1.0), (0.0, -0.98)], 8))
+    g.extend(lathe("dark_steel", [(0.0, -1.05), (0.1, -0.96), (0.12, -0.86), (0.0, -0.84)], 8))
     return g
 
 

@@ -196,18 +196,18 @@ def steps(n, rise=0.3, width=0.45, depth=0.18, mat="dark_steel"):
 
 def handrail(points, mat=YELLOW, r=0.022):
     """A rail along the points with a post at each end."""
-    g = tube(mat, m.curve(points, 3), r, 6)
-    return g
+    return tube(mat, m.curve(points, 2), r, 5)
 
 
 def hose(points, r=0.03, mat="rubber"):
     """A hydraulic hose along a smooth path through the points."""
-    return tube(mat, m.curve(points, 3), r, 6)
+    return tube(mat, m.curve(points, 2), r, 5)
 
 
-def exhaust(height, r=0.07, at=(0, 0, 0)):
-    """An exhaust stack rising from `at` with a bent cap."""
-    x, y, z = at
+def exhaust(height, r, tip):
+    """An exhaust stack `height` tall with a bent cap, its open end at `tip` (the smoke's
+    place, rig.EXHAUSTS)."""
+    x, y, z = tip[0], tip[1] - height - r * 1.1, tip[2] + r * 1.5
     g = cylinder("dark_steel", r, height, 8, 0.01, pos=(x, y + height / 2, z))
     g.extend(cylinder("dark_steel", r * 1.3, height * 0.25, 8, 0.01, pos=(x, y + height * 0.35, z)))
     g.extend(tube("dark_steel", [(x, y + height - 0.01, z), (x, y + height + r * 0.8, z - r * 0.3),

@@ -34,7 +34,7 @@ def stone(size, seed, mat="rock_grey", points=16, squash=0.65):
     return g.at((0, -lo[1], 0))
 
 
-def lump(size, seed, mat="coal", points=11):
+def lump(size, seed, mat="coal", points=9):
     """A coal lump: sharper facets, centred on the origin."""
     r = random.Random(seed)
     pts = _scatter(r, points, size / 2, size * 0.36, size * 0.45, flat_bottom=False, jitter=0.35)
@@ -79,13 +79,13 @@ def model():
     items += [("BigStone", stone(3.0, 300, "rock", points=24, squash=0.7))]
     items += [("Piece%d" % k, stone(0.45, 400 + k, "rock_grey", points=9, squash=0.6)) for k in range(3)]
     items += [("CoalLump%d" % k, lump(0.45, 500 + k)) for k in range(4)]
-    items += [("CoalPile", coal_heap(2.0, 2.0, 1.8, 600, lumps=14, base=0.0))]
+    items += [("CoalPile", coal_heap(2.0, 2.0, 1.8, 600, lumps=9, base=0.0))]
     face = m.Geo()
     r = random.Random(700)
     for k in range(9):
         x = -2.4 + (k % 3) * 2.4 + r.uniform(-0.4, 0.4)
         y = 0.6 + (k // 3) * 1.3
-        face.extend(m.hull("coal", _scatter(random.Random(710 + k), 14, 1.5, 0.9, 0.7, False, 0.3), 1.5)
+        face.extend(m.hull("coal", _scatter(random.Random(710 + k), 11, 1.5, 0.9, 0.7, False, 0.3), 1.5)
                     .at((x, y, r.uniform(-0.2, 0.2))))
     items += [("CoalFace", face)]
     for i, (name, geo) in enumerate(items):

@@ -5,7 +5,7 @@ low-loader trailer, its ramps stowed at the back)."""
 
 import mesh as m
 from gltf import Node
-from mesh import box, cylinder, merge, prism
+from mesh import box, cylinder, merge, prism, tube
 from models import parts as p
 from models import rigging as rig
 
@@ -56,7 +56,16 @@ def truck_chassis(covered=True, bed=G, rails=False):
     g.extend(cylinder("steel", 0.2, 0.7, 12, 0.03, axis="x", pos=(0.75, 0.62, 0.45)))
     g.extend(box("dark_steel", (0.5, 0.35, 0.6), (-0.8, 0.65, 0.4), 0.03))
     g.extend(box("hazard", (2.0, 0.14, 0.08), (0, 0.62, -2.98), 0.0))
+    # The tail pipe, its open end where the smoke leaves (rig.EXHAUSTS).
+    pipe = rig.EXHAUSTS["worker_truck"][0]
+    g.extend(tube("dark_steel", [(pipe[0], pipe[1] + 0.12, 0.3), (pipe[0], pipe[1] + 0.05, -2.0),
+                                 (pipe[0], pipe[1], pipe[2])], 0.05, 6))
     if covered:
+        # Benches along both sides for the workers, under a canvas roof on hoops.
+        for sx in (1, -1):
+            g.extend(box("wood", (0.4, 0.06, 3.2), (sx * 0.75, 1.49, -1.2), 0.0))
+            for z in (-2.6, 0.2):
+                g.extend(box("dark_steel", (0.05, 0.43, 0.3), (sx * 0.75, 1.27, z), 0.0))
         g.extend(box("canvas", (2.34, 0.08, 3.72), (0, 2.76, -1.1), 0.0))
         for sx in (1, -1):
             g.extend(box("canvas", (0.03, 0.7, 3.72), (sx * 1.16, 2.4, -1.1), 0.0))
@@ -114,7 +123,7 @@ def transporter_frame():
             g.extend(box("black", (0.55, 0.05, 1.3), (sx * 1.1, 1.18, z), 0.0))
         g.extend(cylinder("steel", 0.22, 0.8, 12, 0.03, axis="z", pos=(sx * 0.95, 0.75, 4.3)))
     g.extend(box("dark_steel", (1.6, 0.1, 1.2), (0, 1.12, 3.3), 0.0))
-    g.extend(p.exhaust(1.3, 0.09, (1.1, 2.1, 4.6)))
+    g.extend(p.exhaust(1.3, 0.09, rig.EXHAUSTS["transporter"][0]))
     # The trailer: gooseneck over the tractor, the neck down to the deck.
     g.extend(box(G, (2.6, 0.5, 2.2), (0, 1.55, 3.3), 0.05))
     g.extend(prism(G, [(1.8, 0.85), (2.25, 0.85), (2.35, 1.8), (1.8, 1.8)], 2.6, 0.04, "zy"))

@@ -36,7 +36,7 @@ def body():
         g.extend(p.louvres(1.0, 0.5, 6, "dark_steel").at((sx * 1.005, 1.55, -1.8), (0, 0 if sx > 0 else 180, 0)))
         g.extend(p.rect_lamp(0.14, 0.1, "tail_lamp").at((sx * 0.85, 1.25, -2.92), (0, 180, 0)))
     g.extend(box(G, (1.4, 0.35, 4.6), (0, 0.75, -0.5), 0.04))
-    g.extend(p.exhaust(0.55, 0.07, (0.55, 2.15, -2.0)))
+    g.extend(p.exhaust(0.55, 0.07, rig.EXHAUSTS["wheel_loader"][0]))
     g.extend(cylinder("dark_steel", 0.16, 0.4, 10, 0.03, pos=(-0.55, 2.3, -2.0)))
     # The articulation, the front frame and the towers the arm turns on.
     g.extend(cylinder("dark_steel", 0.28, 0.8, 12, 0.03, pos=(0, 1.15, 0)))
@@ -118,7 +118,7 @@ def model():
     root = Node("WheelLoader")
     rear = rig.LOADER_REAR
     root.add(Node("Rear", pos=rear, geo=body().at(m.mul(rear, -1))))
-    t = p.tyre(rig.LOADER_WHEEL_RADIUS, 0.62, lugs=14, rim_mat=Y, nuts=8)
+    t = p.tyre(rig.LOADER_WHEEL_RADIUS, 0.62, lugs=12, rim_mat=Y, nuts=8)
     for i, w in enumerate(rig.LOADER_WHEELS):
         root.add(Node("Tyre%d" % i, pos=w, rot=(0, 0, 90), key="Tyre", geo=t))
     pose = {j: rig.travel_pose("wheel_loader", j) for j in ("LiftArm", "LiftArm/Scoop")}
@@ -126,7 +126,7 @@ def model():
     arm.add(Node("LiftArmMesh", geo=arm_geo(), ground=False))
     scoop = Node("Scoop", pos=rig.LOADER_SCOOP_PIVOT, rot=(pose["LiftArm/Scoop"], 0, 0))
     scoop.add(Node("ScoopMesh", geo=scoop_geo(), ground=False))
-    scoop.add(Node("ScoopLoad", pos=(0, -0.2, 0.55), geo=rocks.coal_heap(1.1, 0.5, 0.4, seed=5, lumps=9),
+    scoop.add(Node("ScoopLoad", pos=(0, -0.2, 0.55), geo=rocks.coal_heap(1.1, 0.5, 0.4, seed=5, lumps=7),
                    ground=False))
     arm.add(scoop)
     root.add(arm)
