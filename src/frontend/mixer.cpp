@@ -228,14 +228,6 @@ std::string executableIdentity() {
 
 }  // namespace
 
-std::filesystem::path userCacheFolder() {
-  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
-    return std::filesystem::path(xdg) / "quarry";
-  if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-    return std::filesystem::path(home) / ".cache" / "quarry";
-  return {};
-}
-
 Samples ClipBank::make(const AudioClip& clip, bool& known) const {
   known = true;
   std::filesystem::path file;
