@@ -12,6 +12,9 @@ Each figure is measured on the executable or the benchmark binary of one build f
   campaign       the headless campaign: game time against wall time, every level's outcome
   switch         the switch to the gameplay scene (quarry_bench SceneSwitch)
   idle, memory   the window on the main menu for a few seconds: CPU of one core, peak RSS
+  --peers        SuperTuxKart and TORCS beside Quarry, measured from outside in alternated
+                 rounds of this run (bench/peers.py); without it the peers' column holds
+                 reference figures of the date given, labelled so
 """
 
 import argparse
@@ -25,15 +28,18 @@ import sys
 import tempfile
 import time
 
-PEERS = {
-    "startup": "0.31 s",
-    "fps": "40 fps",
-    "p99": "",
-    "campaign": "157 x",
-    "switch": "",
-    "idle": "0 %",
-    "idle_ad": "0 %",
-    "memory": "112 MiB",
+import peers as peers_mod
+
+# The peers as last measured beside Quarry (scripts/bench --peers, the same machine class:
+# Xvfb 1280 x 720, Mesa's software renderer), shown where they are not measured in the run.
+# Dated and labelled as such: a figure of another day gives no ratio for this run.
+REFERENCE_DATE = "2027-01-04"
+REFERENCE = {
+    "startup": "0.134 s (TORCS)",
+    "fps": "55 fps (TORCS)",
+    "campaign": "190 x (TORCS -r)",
+    "idle": "0 % (TORCS)",
+    "memory": "113 MiB (TORCS)",
 }
 
 
@@ -178,7 +184,8 @@ def frame_table(rows):
 def campaign(binary, tmp):
     b = bench_json(binary, "BM_HeadlessCampaign", tmp)[0]
     outcomes = {int(k[5:-2]): v for k, v in b.items() if re.fullmatch(r"level\d+_s", k)}
-    return b["x_real_time"], int(b["completed"]), outcomes
+    speeds = {int(k[5:-2]): v for k, v in b.items() if re.fullmatch(r"level\d+_x", k)}
+    return b["x_real_time"], int(b["completed"]), outcomes, speeds
 
 
 def switch(binary, tmp):
@@ -187,6 +194,71 @@ def switch(binary, tmp):
     b = bench_json(binary, "BM_SceneSwitch", tmp)[0]
     whole = bench_json(binary, "BM_LoadGameplayWhole$", tmp)[0]
     return b["first_ms"], b["restart_median_ms"], b["restart_max_ms"], whole["real_time"]
+
+
+def table(rows):
+    widths = [max(len(r[i]) for r in rows) for i in range(len(rows[0]))]
+    line = lambda r: "| " + " | ".join(c.ljust(widths[i]) for i, c in enumerate(r)) + " |"
+    print(line(rows[0]))
+    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    for r in rows[1:]:
+        print(line(r))
+
+
+def peers_table(result):
+    """One row a figure: each program's median (min-max over the rounds), the best peer's
+    median and how Quarry stands to it, all from this run."""
+    figures, sizes = result["figures"], result["sizes"]
+    names = list(figures)
+    peers = [n for n in names if n != "Quarry"]
+    # key, label, format, lower is better
+    kinds = [("first_frame_s", "launch -> first frame", "%.3f s", True),
+             ("menu_ready_s", "launch -> main menu ready", "%.3f s", True),
+             ("idle_pct", "CPU, idle main menu", "%.1f %%", True),
+             ("memory_mib", "peak memory at the main menu", "%.0f MiB", True),
+             ("race_fps", "frames, a race / the slowest level", "%.0f fps", False),
+             ("headless_x", "simulation without drawing", "%.0f x", False)]
+    rows = [tuple(["figure"] + names + ["best peer", "Quarry to it"])]
+
+    def cell(fmt, sp):
+        if sp is None:
+            return "not measured"
+        lo, mid, hi = sp
+        return "%s (%s-%s)" % (fmt % mid, (fmt % lo).split()[0], (fmt % hi).split()[0])
+
+    def standing(q, best, lower):
+        if q is None or best is None:
+            return ""
+        if lower:
+            if q <= best:
+                return "ahead, %.1f x" % (best / q) if q > 0 else "ahead"
+            return "behind, %.1f x" % (q / best) if best > 0 else "behind (%.1f vs 0)" % q
+        if q >= best:
+            return "ahead, %.1f x" % (q / best) if best > 0 else "ahead"
+        return "behind, %.1f x" % (best / q) if q > 0 else "behind"
+
+    for key, label, fmt, lower in kinds:
+        spreads = {n: peers_mod.spread(figures[n].get(key, [])) for n in names}
+        meds = {n: sp[1] for n, sp in spreads.items() if sp}
+        peer_meds = [(meds[n], n) for n in peers if n in meds]
+        best = (min if lower else max)(peer_meds) if peer_meds else None
+        rows.append(tuple([label] + [cell(fmt, spreads[n]) for n in names] +
+                          ["%s (%s)" % (fmt % best[0], best[1]) if best else "",
+                           standing(meds.get("Quarry"), best[0] if best else None, lower)]))
+    size_peers = [(sizes[n], n) for n in peers if sizes.get(n)]
+    best = min(size_peers) if size_peers else None
+    rows.append(tuple(["installed size"] +
+                      ["%.1f MiB" % sizes[n] if sizes.get(n) else "not measured" for n in names] +
+                      ["%.0f MiB (%s)" % best if best else "",
+                       standing(sizes.get("Quarry"), best[0] if best else None, True)]))
+    table(rows)
+    print("%d rounds, the order turned each round; median (min-max). Load average over the "
+          "rounds: %s" % (result["rounds"], ", ".join("%.1f" % l for l in result["load"])))
+    if result["missing"]:
+        print("not installed, not measured: " + ", ".join(result["missing"]))
+    for n, notes in result.get("notes", {}).items():
+        for note in notes:
+            print("%s: %s" % (n, note))
 
 
 def main():
@@ -198,6 +270,9 @@ def main():
     ap.add_argument("--levels", help="levels A-B of the frame figure (default: every level)")
     ap.add_argument("--presets", default="LOW,MEDIUM,HIGH",
                     help="quality presets of the frame figure (default LOW,MEDIUM,HIGH)")
+    ap.add_argument("--peers", action="store_true",
+                    help="also measure SuperTuxKart and TORCS (where installed) beside Quarry")
+    ap.add_argument("--rounds", type=int, default=5, help="alternated rounds with --peers (default 5)")
     ap.add_argument("--json", help="also write the figures to this file")
     args = ap.parse_args()
     quarry = os.path.join(args.build, "src", "quarry")
@@ -207,7 +282,7 @@ def main():
         level_count = len(json.load(f)["levels"])
     first, _, last = (args.levels or "0-%d" % (level_count - 1)).partition("-")
     levels = list(range(int(first), int(last or first) + 1))
-    only = set(args.only.split(","))
+    only = set(args.only.split(",")) if args.only else set()
     fig = {}
     load0 = os.getloadavg()[0]
     with tempfile.TemporaryDirectory(prefix="quarry-bench-") as tmp:
@@ -217,7 +292,7 @@ def main():
             fig["idle_pct"], fig["memory_mib"] = idle(quarry, tmp, "fill=never")
             fig["idle_ad_pct"], fig["memory_ad_mib"] = idle(quarry, tmp, "")
         if "campaign" in only:
-            fig["campaign_x"], fig["completed"], fig["outcomes"] = campaign(binary, tmp)
+            fig["campaign_x"], fig["completed"], fig["outcomes"], fig["level_x"] = campaign(binary, tmp)
         if "switch" in only:
             (fig["switch_first_ms"], fig["switch_median_ms"], fig["switch_max_ms"],
              fig["read_build_ms"]) = switch(binary, tmp)
@@ -227,22 +302,37 @@ def main():
             if unknown:
                 ap.error("--presets: unknown preset %s (LOW, MEDIUM or HIGH)" % unknown[0])
             fig["frames"] = frames(binary, tmp, levels, presets)
+        if args.peers:
+            # Quarry's slowest level at MEDIUM (the default preset), found over every level
+            # in this run, then measured again in each round.
+            medium = fig.get("frames", {}).get("MEDIUM") or frames(binary, tmp, levels, ["MEDIUM"])["MEDIUM"]
+            slowest = max(medium.items(), key=lambda kv: kv[1][0])[0]
+
+            def slowest_fps():
+                return 1000.0 / frames(binary, tmp, [slowest], ["MEDIUM"])["MEDIUM"][slowest][0]
+
+            fig["peers"] = peers_mod.run(args, slowest_fps, lambda: campaign(binary, tmp)[0], tmp)
+            fig["peers"]["notes"]["Quarry"] = ["frames: level %d, the slowest at MEDIUM over every "
+                                               "level in this run (in-process, uncapped)" % slowest]
     fig["load"] = (load0, os.getloadavg()[0])
 
-    rows = [("figure", "Quarry", "target", "best peer")]
+    rows = [("figure", "Quarry", "target", "peers (reference, %s)" % REFERENCE_DATE)]
     if "startup_s" in fig:
-        rows.append(("launch -> first menu frame", "%.3f s" % fig["startup_s"], "<= 0.15 s", PEERS["startup"]))
+        rows.append(("launch -> first menu frame", "%.3f s" % fig["startup_s"], "<= 0.08 s", REFERENCE["startup"]))
     medium = fig.get("frames", {}).get("MEDIUM")
     if medium:
         worst = max(medium.items(), key=lambda kv: kv[1][0])
         worst99 = max(medium.items(), key=lambda kv: kv[1][1])
         rows.append(("frame rate at MEDIUM, slowest level (median)", "%.0f fps (level %d)" % (1000.0 / worst[1][0], worst[0]),
-                     ">= 120 fps", PEERS["fps"]))
+                     ">= 120 fps", REFERENCE["fps"]))
         rows.append(("frame time p99 at MEDIUM, worst level", "%.1f ms (level %d)" % (worst99[1][1], worst99[0]),
                      "<= 16.7 ms", ""))
     if "campaign_x" in fig:
         rows.append(("headless simulation", "%.0f x real time (%d / %d)" % (fig["campaign_x"], fig["completed"], level_count),
-                     ">= 400 x", PEERS["campaign"]))
+                     ">= 2000 x", REFERENCE["campaign"]))
+        if fig["level_x"]:
+            lv, x = min(fig["level_x"].items(), key=lambda kv: kv[1])
+            rows.append(("headless, slowest level", "%.0f x real time (level %d)" % (x, lv), ">= 1500 x", ""))
     if "switch_max_ms" in fig:
         rows.append(("scene switch to gameplay (first / median / max)",
                      "%.1f / %.1f / %.1f ms" % (fig["switch_first_ms"], fig["switch_median_ms"], fig["switch_max_ms"]),
@@ -250,26 +340,30 @@ def main():
         rows.append(("gameplay scene read + checked + built, one thread", "%.1f ms" % fig["read_build_ms"],
                      "<= 20 ms", ""))
     if "idle_pct" in fig:
-        rows.append(("CPU, idle main menu", "%.0f %% of a core" % fig["idle_pct"], "<= 25 %", PEERS["idle"]))
-        rows.append(("CPU, main menu with the launch interstitial", "%.0f %% of a core" % fig["idle_ad_pct"], "", PEERS["idle_ad"]))
+        rows.append(("CPU, idle main menu", "%.1f %% of a core" % fig["idle_pct"], "<= 3 %", REFERENCE["idle"]))
+        rows.append(("CPU, main menu with the launch interstitial", "%.1f %% of a core" % fig["idle_ad_pct"], "", ""))
         rows.append(("peak memory at the main menu", "%.0f MiB (%.0f with the ad)" % (fig["memory_mib"], fig["memory_ad_mib"]),
-                     "<= 55 MiB", PEERS["memory"]))
-    widths = [max(len(r[i]) for r in rows) for i in range(4)]
-    line = lambda r: "| " + " | ".join(c.ljust(widths[i]) for i, c in enumerate(r)) + " |"
-    print(line(rows[0]))
-    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
-    for r in rows[1:]:
-        print(line(r))
+                     "<= 113 MiB", REFERENCE["memory"]))
+    if args.peers:
+        rows = [r[:3] for r in rows]  # the peers are measured in this run: their table follows
+    if len(rows) > 1:
+        table(rows)
     if "frames" in fig:
         print("\nframes per level and quality preset, 1280 x 720:")
         print(frame_table(fig["frames"]))
     if "outcomes" in fig:
         print("campaign, game seconds per level (-1 not completed): " + ", ".join(
             "%d: %.0f" % (lv, s) for lv, s in sorted(fig["outcomes"].items())))
+    if fig.get("level_x"):
+        print("campaign, x real time per level: " + ", ".join(
+            "%d: %.0f" % (lv, x) for lv, x in sorted(fig["level_x"].items())))
     if "startup_phases" in fig:
         print("start-up runs (s): " + ", ".join("%.3f" % t for t in fig["startup_all_s"]))
         print("start-up phases (median run): " + fig["startup_phases"])
     print("load average %.1f -> %.1f on %d cores" % (fig["load"][0], fig["load"][1], os.cpu_count()))
+    if "peers" in fig:
+        print("\nQuarry beside its peers, measured in this run (1280 x 720, Mesa's software renderer):")
+        peers_table(fig["peers"])
     if args.json:
         with open(args.json, "w") as f:
             json.dump(fig, f, indent=1)

@@ -19,6 +19,7 @@
 #include "runtime/core/startup_phases.h"
 #include "runtime/core/world.h"
 #include "runtime/os/os_services.h"
+#include "runtime/os/user_places.h"
 #include "runtime/physics/physics_world.h"
 #include "runtime/prefs/prefs_file.h"
 #include "runtime/prefs/prefs_store.h"
@@ -110,7 +111,10 @@ bool installStore(World& world, const RunPlan& plan, const PrefMap& scratch) {
     log::error("prefs: no home folder and no --prefs PATH; the values live in memory only");
     return true;
   }
-  const std::filesystem::path settings = plan.settingsFile();
+  // The settings in the configuration folder; an earlier version's are moved there once.
+  PlayerFiles files = plan.files;
+  if (const std::string moved = moveOldSettings(files); !moved.empty()) log::warning(moved);
+  const std::filesystem::path settings = files.settings;
   if (const StoreLock lock = StoreLock::acquire(file); lock.state == StoreLock::State::InUse) {
     // One writer per store: the other game's saves would be lost to ours, or ours to its.
     log::warning("prefs: " + file.string() + " is in use by another game" +

@@ -16,6 +16,9 @@ int runHeadless(const RunPlan& plan) {
   World::Options wo;
   wo.verboseLog = plan.verbose;
   World world(wo);
+  // Nothing shows the world; a run listened to hears it from the camera, which must then
+  // still be placed.
+  world.setDrawn(!plan.listenFile.empty());
   installStore(world, plan);
   std::string error;
   if (!prepareWorld(world, plan, error)) {

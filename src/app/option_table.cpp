@@ -295,7 +295,9 @@ std::string helpText() {
 }
 
 std::string versionText() {
-  return std::string("quarry ") + QUARRY_VERSION + "\n";
+  return std::string("quarry ") + QUARRY_VERSION +
+         "\nCopyright (c) The Quarry developers. The program is under the MIT licence, the "
+         "game's data under CC BY 4.0.\n";
 }
 
 }  // namespace quarry::app

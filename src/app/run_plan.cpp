@@ -101,7 +101,7 @@ std::filesystem::path installedData() {
 
 std::filesystem::path RunPlan::settingsFile() const {
   if (store.kind != Store::Kind::File || store.prefs.empty()) return {};
-  return store.prefs.parent_path() / "settings.json";
+  return files.settings;
 }
 
 bool checkLevelNumbers(const Options& o, int levelCount, std::string& error) {
@@ -244,6 +244,7 @@ std::optional<RunPlan> resolvePlan(const Options& o, PlanError& error) {
   // The store: the player's file, a fresh one for the autopilot and the monkey, or the
   // recording's for a replay.
   using Kind = RunPlan::Store::Kind;
+  p.files = playerFiles(o.prefsPath);
   if (p.run == RunPlan::Run::Replay) {
     p.store.kind = Kind::Recorded;
   } else if (!o.prefsPath.empty()) {
@@ -251,7 +252,7 @@ std::optional<RunPlan> resolvePlan(const Options& o, PlanError& error) {
   } else if (p.run == RunPlan::Run::Autoplay || p.run == RunPlan::Run::Monkey) {
     p.store.kind = Kind::Scratch;
   } else {
-    p.store = {Kind::File, defaultPrefsPath()};
+    p.store = {Kind::File, p.files.prefs};
   }
 
   // The autopilot counts in frames of 1/60 s, and pictures for tests come out the same on a

@@ -13,6 +13,7 @@
 
 #include "app/option_table.h"
 #include "runtime/ads/ads_options.h"
+#include "runtime/os/user_places.h"
 
 namespace quarry::app {
 
@@ -64,7 +65,12 @@ struct RunPlan {
   std::vector<adsim::AdsSetting> ads;
   bool verbose = false;
 
-  /// The settings file beside the preference file (empty unless the store is a file).
+  /// Every file of the player's this run reads or writes (user_places.h): the preference
+  /// file of a File store, the settings, the log, the screenshots, the controller
+  /// mappings, the sound cache. With --prefs PATH the settings and the log live beside it.
+  PlayerFiles files;
+  /// The player's settings file (empty unless the store is a file): in the configuration
+  /// folder, or beside --prefs PATH.
   std::filesystem::path settingsFile() const;
 };
 
@@ -88,9 +94,9 @@ bool checkLevelNumbers(const Options& options, int levelCount, std::string& erro
 
 /// The data that came with the executable (installed, or in a folder beside it).
 std::filesystem::path installedData();
-/// The data folder found from the executable's own folder `exeDir`: `share/quarry` beside
-/// its `bin/` (installed, and the build tree's link), else `assets/` beside it (a folder
-/// unpacked anywhere). A folder counts when it holds build.json; with none, the first.
+/// The data folder found from the executable's own folder `exeDir`: `share/games/quarry`
+/// beside its `games/` (installed, and the build tree's link), else `assets/` beside it (a
+/// folder unpacked anywhere). A folder counts when it holds build.json; with none, the first.
 std::filesystem::path dataBesideExecutable(const std::filesystem::path& exeDir);
 
 }  // namespace quarry::app

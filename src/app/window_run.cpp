@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -23,6 +24,7 @@
 #include "runtime/core/printable.h"
 #include "runtime/core/startup_phases.h"
 #include "runtime/core/world.h"
+#include "runtime/os/user_places.h"
 #include "runtime/scene_io/assets.h"
 
 #ifdef QUARRY_HAS_FRONTEND
@@ -67,6 +69,15 @@ bool centreOf(World& world, const std::string& name, Vec2& centre) {
     found = true;
   });
   return found;
+}
+
+/// The log file's first line: the version and when the run started.
+std::string logHeader() {
+  const std::time_t now = std::time(nullptr);
+  char when[32] = "";
+  std::tm utc{};
+  if (gmtime_r(&now, &utc)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", &utc);
+  return std::string("quarry ") + QUARRY_VERSION + ", a window run started " + when;
 }
 
 /// The game's clips from audio.json, to synthesize before the first frame (a file the
@@ -262,6 +273,10 @@ int WindowRun::start() {
   World& world = *world_;
   StartupPhases& phases = world.service<StartupPhases>();
   std::string error;
+  // The player's files: a log of the run beside the others (where nobody reads stderr).
+  const PlayerFiles& files = plan.files;
+  if (!files.logs.empty() && !world.log().openFile(files.logs, logHeader(), error))
+    std::cerr << "quarry: " << printableText(error) << "\n";
   // A store another game holds is played on in memory, and the window says so.
   const bool ownStore = installStore(world, plan);
   if (!prepareWorld(world, plan, error, true)) {
@@ -273,11 +288,14 @@ int WindowRun::start() {
   fo.audio = !scripted_;
   fo.window.vsync = !scripted_;
   fo.answerAds = !fixedClock_;
+  fo.rememberWindow = !scripted_ && !replaying_;
+  fo.screenshots = files.screenshots;
+  fo.controllerMappings = files.controllerMappings;
   if (!ownStore)
     fo.notice = "Another Quarry is using this player's files: nothing played here is saved";
   if (!scripted_) {
     fo.sounds = clipList(plan.data);
-    fo.soundCache = frontend::userCacheFolder();
+    fo.soundCache = files.cache;
 #ifndef __EMSCRIPTEN__
     fo.drawOnlyChanges = true;  // (the page draws every frame the browser asks for)
 #endif

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "frontend/bindings_sdl.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "runtime/settings/player_settings.h"
@@ -34,12 +36,13 @@ constexpr PadName kPadLabels[] = {
     {"misc1", "Share"},
 };
 
-/// Keys that keep their own job: the window's F3 and F11, the view key C, the arrows
+/// Keys that keep their own job: the window's F3, F11 and F12, the view key C, the arrows
 /// (they drive as well as the bound keys do) and the back key.
 bool reserved(SDL_Scancode s) {
   switch (s) {
     case SDL_SCANCODE_F3:
     case SDL_SCANCODE_F11:
+    case SDL_SCANCODE_F12:
     case SDL_SCANCODE_C:
     case SDL_SCANCODE_UP:
     case SDL_SCANCODE_DOWN:
@@ -69,7 +72,82 @@ std::string keyLabel(const std::string& scancodeName) {
 std::string padLabel(const std::string& controlName) {
   for (const PadName& p : kPadLabels)
     if (controlName == p.name) return p.label;
+  const JoystickInput j = joystickInputOf(controlName);
+  if (j.kind == JoystickInput::Kind::Button) return "Button " + std::to_string(j.index);
+  if (j.kind == JoystickInput::Kind::Axis)
+    return "Axis " + std::to_string(j.index) +
+           (j.whole           ? ""
+            : j.direction > 0 ? "+"
+                              : "-") +
+           (j.whole && j.direction < 0 ? " (inverted)" : "");
   return controlName;
+}
+
+JoystickInput joystickInputOf(const std::string& name) {
+  JoystickInput j;
+  std::string digits;
+  if (name.starts_with("b")) {
+    j.kind = JoystickInput::Kind::Button;
+    digits = name.substr(1);
+  } else if (name.starts_with("+a") || name.starts_with("-a")) {
+    j.kind = JoystickInput::Kind::Axis;
+    j.direction = name[0] == '+' ? 1 : -1;
+    digits = name.substr(2);
+  } else if (name.starts_with("a")) {
+    j.kind = JoystickInput::Kind::Axis;
+    j.whole = true;
+    j.direction = name.ends_with("~") ? -1 : 1;
+    digits = name.substr(1, name.size() - (j.direction < 0 ? 2 : 1));
+  } else {
+    return {};
+  }
+  // A small number, in digits only ("b03" and "b" are not names).
+  if (digits.empty() || digits.size() > 3 || (digits[0] == '0' && digits.size() > 1)) return {};
+  int index = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return {};
+    index = index * 10 + (c - '0');
+  }
+  j.index = index;
+  return j;
+}
+
+std::string joystickInputName(const JoystickInput& j) {
+  const std::string n = std::to_string(j.index);
+  switch (j.kind) {
+    case JoystickInput::Kind::Button:
+      return "b" + n;
+    case JoystickInput::Kind::Axis:
+      if (j.whole) return "a" + n + (j.direction < 0 ? "~" : "");
+      return (j.direction > 0 ? "+a" : "-a") + n;
+    default:
+      return "";
+  }
+}
+
+float axisLevel(int value, const JoystickInput& j) {
+  constexpr float kDeadZone = 0.1f;
+  const float v = static_cast<float>(std::clamp(value, -32768, 32767));
+  float level = 0.0f;
+  if (j.whole)
+    level = j.direction > 0 ? (v + 32768.0f) / 65535.0f : (32767.0f - v) / 65535.0f;
+  else
+    level = j.direction > 0 ? v / 32767.0f : -v / 32768.0f;
+  level = std::clamp(level, 0.0f, 1.0f);
+  return level < kDeadZone ? 0.0f : (level - kDeadZone) / (1.0f - kDeadZone);
+}
+
+JoystickInput axisPushed(int axis, int rest, int value) {
+  const int push = value - rest;
+  if (std::abs(push) < 16384) return {};
+  JoystickInput j{JoystickInput::Kind::Axis, axis, push > 0 ? 1 : -1, false};
+  // From one end towards the other: the whole travel is the control's.
+  j.whole = (rest < -16384 && push > 0) || (rest > 16384 && push < 0);
+  return j;
+}
+
+bool plainJoystick(SDL_JoystickID which) {
+  return SDL_JoystickFromInstanceID(which) && !SDL_GameControllerFromInstanceID(which);
 }
 
 SDL_Scancode scancodeOf(const std::string& name) {
@@ -100,8 +178,17 @@ bool BindingCapture::take(const SDL_Event& e, PlayerSettings& settings) {
     swallowButton_ = SDL_CONTROLLER_BUTTON_INVALID;
     return true;
   }
+  if (e.type == SDL_JOYBUTTONUP && e.jbutton.button == swallowJoyButton_ &&
+      plainJoystick(e.jbutton.which)) {
+    swallowJoyButton_ = -1;
+    return true;
+  }
   const auto& capture = settings.capture();
-  if (!capture) return false;
+  if (!capture) {
+    // Where the axes are while nobody waits: where a push for a binding starts from.
+    if (e.type == SDL_JOYAXISMOTION) rest_[{e.jaxis.which, e.jaxis.axis}] = e.jaxis.value;
+    return false;
+  }
   const bool keyboard = capture->device == settings::Device::Keyboard;
   switch (e.type) {
     case SDL_KEYDOWN: {
@@ -137,6 +224,32 @@ bool BindingCapture::take(const SDL_Event& e, PlayerSettings& settings) {
     }
     case SDL_CONTROLLERBUTTONUP:
       return true;
+    case SDL_JOYBUTTONDOWN: {
+      if (!plainJoystick(e.jbutton.which)) return false;  // comes again as the controller's
+      swallowJoyButton_ = e.jbutton.button;
+      if (keyboard) return true;
+      settings.bind(capture->control, settings::Device::Gamepad,
+                    joystickInputName({JoystickInput::Kind::Button, e.jbutton.button, 0}));
+      settings.cancelCapture();
+      return true;
+    }
+    case SDL_JOYBUTTONUP:
+      return plainJoystick(e.jbutton.which);
+    case SDL_JOYAXISMOTION: {
+      if (keyboard || !plainJoystick(e.jaxis.which)) return false;
+      int rest = 0;
+      if (const auto it = rest_.find({e.jaxis.which, e.jaxis.axis}); it != rest_.end()) {
+        rest = it->second;
+      } else if (Sint16 initial = 0; SDL_JoystickGetAxisInitialState(
+                     SDL_JoystickFromInstanceID(e.jaxis.which), e.jaxis.axis, &initial)) {
+        rest = initial;
+      }
+      const JoystickInput pushed = axisPushed(e.jaxis.axis, rest, e.jaxis.value);
+      if (pushed.kind == JoystickInput::Kind::None) return true;
+      settings.bind(capture->control, settings::Device::Gamepad, joystickInputName(pushed));
+      settings.cancelCapture();
+      return true;
+    }
     default:
       return false;
   }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "frontend/controls_sdl.h"
 
+#include <algorithm>
+
 #include "frontend/bindings_sdl.h"
 #include "runtime/settings/player_settings.h"
 
@@ -47,20 +49,29 @@ std::vector<InputControl> settingsControls() {
 }
 
 ControlStates heldControls(const PlayerSettings& settings, const Uint8* keys,
-                           const std::vector<SDL_GameController*>& pads) {
+                           const std::vector<SDL_GameController*>& pads,
+                           const std::vector<SDL_Joystick*>& joysticks) {
   ControlStates held{};
   for (std::size_t i = 0; i < kControlCount; ++i) {
     const auto c = static_cast<Control>(i);
     const SDL_Scancode sc = scancodeOf(bound(settings, c, settings::Device::Keyboard));
-    if (sc != SDL_SCANCODE_UNKNOWN && keys[sc]) held[i] = true;
+    if (sc != SDL_SCANCODE_UNKNOWN && keys[sc]) held[i] = 1.0f;
     const std::string pad = bound(settings, c, settings::Device::Gamepad);
     const SDL_GameControllerButton b = padButtonOf(pad);
     const SDL_GameControllerAxis trigger = padTriggerOf(pad);
     for (SDL_GameController* p : pads) {
-      if (b != SDL_CONTROLLER_BUTTON_INVALID && SDL_GameControllerGetButton(p, b)) held[i] = true;
+      if (b != SDL_CONTROLLER_BUTTON_INVALID && SDL_GameControllerGetButton(p, b)) held[i] = 1.0f;
       if (trigger != SDL_CONTROLLER_AXIS_INVALID &&
           SDL_GameControllerGetAxis(p, trigger) > kTriggerHeld)
-        held[i] = true;
+        held[i] = 1.0f;
+    }
+    const JoystickInput j = joystickInputOf(pad);
+    for (SDL_Joystick* stick : joysticks) {
+      if (j.kind == JoystickInput::Kind::Button && j.index < SDL_JoystickNumButtons(stick) &&
+          SDL_JoystickGetButton(stick, j.index))
+        held[i] = 1.0f;
+      if (j.kind == JoystickInput::Kind::Axis && j.index < SDL_JoystickNumAxes(stick))
+        held[i] = std::max(held[i], axisLevel(SDL_JoystickGetAxis(stick, j.index), j));
     }
   }
   return held;
@@ -81,6 +92,14 @@ Control controlOfButton(const PlayerSettings& settings, SDL_GameControllerButton
   for (std::size_t i = 0; i < kControlCount; ++i)
     if (!name.empty() &&
         bound(settings, static_cast<Control>(i), settings::Device::Gamepad) == name)
+      return static_cast<Control>(i);
+  return Control::Count;
+}
+
+Control controlOfJoystickButton(const PlayerSettings& settings, int button) {
+  const std::string name = joystickInputName({JoystickInput::Kind::Button, button, 0});
+  for (std::size_t i = 0; i < kControlCount; ++i)
+    if (bound(settings, static_cast<Control>(i), settings::Device::Gamepad) == name)
       return static_cast<Control>(i);
   return Control::Count;
 }

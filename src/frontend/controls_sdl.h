@@ -56,14 +56,17 @@ const std::array<ControlInfo, kControlCount>& controlTable();
 /// The table as the player's settings keep it.
 std::vector<InputControl> settingsControls();
 
-/// Which controls are held: per control, its bound key or (on any pad) its bound button
-/// or trigger.
-using ControlStates = std::array<bool, kControlCount>;
+/// How far each control is held, 0..1: its bound key or (on any pad) its bound button or
+/// trigger give 1; a plain joystick's button 1, its bound axis as far as it is pushed.
+using ControlStates = std::array<float, kControlCount>;
 ControlStates heldControls(const PlayerSettings& settings, const Uint8* keys,
-                           const std::vector<SDL_GameController*>& pads);
+                           const std::vector<SDL_GameController*>& pads,
+                           const std::vector<SDL_Joystick*>& joysticks = {});
 /// The control whose bound key is `scancode` (or bound button is `button`), Count if none.
 Control controlOfKey(const PlayerSettings& settings, SDL_Scancode scancode);
 Control controlOfButton(const PlayerSettings& settings, SDL_GameControllerButton button);
+/// The control bound to a plain joystick's button `button`, Count if none.
+Control controlOfJoystickButton(const PlayerSettings& settings, int button);
 
 /// "R/F": the keys of arm slot `slot` (0..3) as the panel shows them (the layout's labels).
 std::string armKeyNames(const PlayerSettings& settings, int slot);

@@ -8,6 +8,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <iostream>
 #include <thread>
 
@@ -60,6 +63,12 @@ struct Frontend::Impl {
   bool redraw = true;          ///< the window may have lost what it showed
   std::uint64_t onScreen = 0;  ///< the digest of the picture last drawn
   std::uint64_t appliedSettings = ~std::uint64_t{0};
+  bool rememberWindow = false;
+  std::filesystem::path screenshots;  ///< F12's folder
+  bool screenshotWanted = false;      ///< F12 was pressed: the next frame drawn is saved
+  std::filesystem::path lastScreenshot;
+  std::string shotNotice;  ///< what F12 did, shown until shotNoticeUntil (SDL's ticks)
+  std::uint64_t shotNoticeUntil = 0;
 };
 
 namespace {
@@ -132,6 +141,9 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
   std::unique_ptr<Frontend> f(new Frontend(world));
   Impl& im = *f->impl_;
   StartupPhases& phases = world.service<StartupPhases>();
+  // SDL's start first, before our workers (see startVideo).
+  if (!im.window.startVideo(error)) return nullptr;
+  phases.mark("video");
   // While the window and its context come up (the slowest part of the start), the sounds
   // and the font atlas are made on workers.
   im.audio.clips().setCacheFolder(options.soundCache);
@@ -139,7 +151,12 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
   im.fonts = std::make_unique<ImFontAtlas>();
   std::string note;
   std::jthread fonts([&im, &note] { im.ui.loadFonts(*im.fonts, note); });
-  if (!im.window.open(options.window, error)) return nullptr;
+  WindowOptions windowOptions = options.window;
+  if (options.rememberWindow)
+    windowOptions.remembered = world.service<PlayerSettings>().values().window;
+  if (!im.window.open(windowOptions, error)) return nullptr;
+  im.rememberWindow = options.rememberWindow;
+  im.screenshots = options.screenshots;
   phases.mark("window and context");
   // The shaders of the player's preset: made once, not again when the settings are applied.
   im.renderer.setQuality(
@@ -163,14 +180,20 @@ std::unique_ptr<Frontend> Frontend::open(World& world, const FrontendOptions& op
     return nullptr;
   }
   phases.mark("UI drawing");
-  im.input = std::make_unique<InputSdl>();
+  im.input = std::make_unique<InputSdl>(options.controllerMappings);
+  if (const std::string& note = im.input->mappingsNote(); !note.empty())
+    world.log().add(note.find("cannot") != std::string::npos ? LogBuffer::Level::Warning
+                                                             : LogBuffer::Level::Debug,
+                    note);
   // The keys and buttons the settings screen shows and rebinds.
   PlayerSettings& player = world.service<PlayerSettings>();
   player.setControls(settingsControls());
   player.dropUnknownBindings([](settings::Device d, const std::string& name) {
-    return d == settings::Device::Keyboard ? scancodeOf(name) != SDL_SCANCODE_UNKNOWN
-                                           : padButtonOf(name) != SDL_CONTROLLER_BUTTON_INVALID ||
-                                                 padTriggerOf(name) != SDL_CONTROLLER_AXIS_INVALID;
+    return d == settings::Device::Keyboard
+               ? scancodeOf(name) != SDL_SCANCODE_UNKNOWN
+               : padButtonOf(name) != SDL_CONTROLLER_BUTTON_INVALID ||
+                     padTriggerOf(name) != SDL_CONTROLLER_AXIS_INVALID ||
+                     joystickInputOf(name).kind != JoystickInput::Kind::None;
   });
   player.dropClashingBindings();
   player.displayName = [](settings::Device d, const std::string& name) {
@@ -213,10 +236,16 @@ bool Frontend::pollEvents() {
   const bool taken = impl_->debug && ImGui::GetIO().WantCaptureMouse;
   SDL_Event e;
   const auto m = CanvasMapping::forWindow(static_cast<float>(ww), static_cast<float>(wh));
+  bool moved = false;
   while (SDL_PollEvent(&e)) {
     ImGui_ImplSDL2_ProcessEvent(&e);
     // Shown again, resized, uncovered: what the window showed may be gone.
-    if (e.type == SDL_WINDOWEVENT) impl_->redraw = true;
+    if (e.type == SDL_WINDOWEVENT) {
+      impl_->redraw = true;
+      const auto w = e.window.event;
+      moved = moved || w == SDL_WINDOWEVENT_MOVED || w == SDL_WINDOWEVENT_SIZE_CHANGED ||
+              w == SDL_WINDOWEVENT_MAXIMIZED || w == SDL_WINDOWEVENT_RESTORED;
+    }
     // A full-screen ad takes every press and release until it is answered.
     const bool mouse = (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
                        e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID;
@@ -241,6 +270,15 @@ bool Frontend::pollEvents() {
   PlayerSettings& settings = world_.service<PlayerSettings>();
   if (req.toggleFullscreen) settings.setFullscreen(!settings.values().fullscreen);
   if (req.toggleDebug) impl_->debug = !impl_->debug;
+  if (req.screenshot) {
+    impl_->screenshotWanted = true;
+    impl_->redraw = true;  // drawn even when the picture is the one on screen
+  }
+  // Where the window is and how large, for the next start.
+  if (moved && impl_->rememberWindow && !impl_->window.fullscreen()) {
+    impl_->window.noteGeometry();
+    settings.setWindowGeometry(impl_->window.geometry());
+  }
   applySettings();
   return !req.quit;
 }
@@ -351,6 +389,8 @@ void Frontend::render() {
   figures_.physicsSteps = world_.physicsStepsLastTick();
   figures_.physicsMs = world_.physicsSecondsLastTick() * 1000.0;
   if (impl_->debug) drawDebugOverlay(figures_);
+  // The notice of the last screenshot, but not on the next one.
+  if (!impl_->screenshotWanted) drawScreenshotNotice(*ImGui::GetForegroundDrawList(), display);
   ImGui::Render();
   PictureDigest picture;
   picture.add(&scene, sizeof scene);
@@ -362,6 +402,7 @@ void Frontend::render() {
     impl_->onScreen = picture.value();
     impl_->redraw = false;
     ++framesDrawn_;
+    if (impl_->screenshotWanted) takeScreenshot();
   }
   figures_.renderMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -382,6 +423,76 @@ bool Frontend::saveScreenshot(const std::string& path, std::string& error) {
   int w = 0, h = 0;
   const auto pixels = capture(w, h);
   return writePng(path, w, h, pixels, error);
+}
+
+namespace {
+
+/// `path` with the home folder written "~".
+std::string shortPath(const std::filesystem::path& path) {
+  const char* home = std::getenv("HOME");
+  const std::string p = path.string();
+  if (home && *home == '/' && p.starts_with(std::string(home) + "/"))
+    return "~" + p.substr(std::strlen(home));
+  return p;
+}
+
+/// A new file in `dir` named after the moment: quarry-2027-01-04-211530.png (-2, -3, ...
+/// for more within one second).
+std::filesystem::path screenshotFile(const std::filesystem::path& dir) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char stamp[32] = "now";
+  if (localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+  std::error_code ec;
+  for (int n = 1;; ++n) {
+    const std::string name =
+        std::string("quarry-") + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
+    if (!std::filesystem::exists(dir / name, ec)) return dir / name;
+  }
+}
+
+}  // namespace
+
+void Frontend::takeScreenshot() {
+  impl_->screenshotWanted = false;
+  std::string error;
+  std::error_code ec;
+  const std::filesystem::path& dir = impl_->screenshots;
+  if (dir.empty()) {
+    impl_->shotNotice = "Screenshot not saved: no home folder to keep it in";
+  } else if (std::filesystem::create_directories(dir, ec); ec) {
+    impl_->shotNotice = "Screenshot not saved: cannot make " + shortPath(dir);
+  } else if (const auto file = screenshotFile(dir); !saveScreenshot(file.string(), error)) {
+    impl_->shotNotice = "Screenshot not saved: " + error;
+  } else {
+    impl_->lastScreenshot = file;
+    impl_->shotNotice = "Screenshot saved to " + shortPath(file);
+  }
+  world_.log().add(LogBuffer::Level::Debug, "screenshot: " + impl_->shotNotice);
+  impl_->shotNoticeUntil = SDL_GetTicks64() + 3000;
+  impl_->redraw = true;  // the notice is drawn on the next frame
+}
+
+void Frontend::drawScreenshotNotice(ImDrawList& dl, ImVec2 display) {
+  if (impl_->shotNotice.empty()) return;
+  if (SDL_GetTicks64() > impl_->shotNoticeUntil) {
+    impl_->shotNotice.clear();
+    return;
+  }
+  const CanvasMapping m = CanvasMapping::forWindow(display.x, display.y);
+  const ui::Rect r{{140.0f, 24.0f}, {1140.0f, 72.0f}};
+  const Vec2 tl = m.toScreen({r.min.x, r.max.y}), br = m.toScreen({r.max.x, r.min.y});
+  dl.AddRectFilled({tl.x, tl.y}, {br.x, br.y}, hexColor(0x1b2330, 0.88f), 12.0f * m.scale);
+  impl_->ui.drawText(dl, m, r, impl_->shotNotice, 20.0f, hexColor(0xffffff),
+                     static_cast<int>(Text::Align::Center), false);
+}
+
+const std::string& Frontend::screenshotNotice() const {
+  return impl_->shotNotice;
+}
+
+const std::filesystem::path& Frontend::lastScreenshot() const {
+  return impl_->lastScreenshot;
 }
 
 void Frontend::injectClick(float canvasX, float canvasY, bool down) {

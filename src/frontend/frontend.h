@@ -16,6 +16,9 @@
 #include "frontend/window_sdl.h"
 #include "runtime/scene_io/assets.h"
 
+struct ImDrawList;
+struct ImVec2;
+
 namespace quarry {
 class World;
 }  // namespace quarry
@@ -41,6 +44,13 @@ struct FrontendOptions {
   /// window keeps showing it): a paused game or a full-screen ad costs next to nothing.
   /// Off where each frame's buffer is read back (screenshots) or must be drawn (the page).
   bool drawOnlyChanges = false;
+  /// The window opens where the player's settings say it was, and they follow it (not in
+  /// scripted runs, whose pictures must not depend on the last session).
+  bool rememberWindow = false;
+  /// Where F12 saves its screenshots (empty: F12 says it cannot).
+  std::filesystem::path screenshots;
+  /// The player's controller mappings (SDL's gamecontrollerdb.txt format; read when there).
+  std::filesystem::path controllerMappings;
   /// A line the window shows across its top for the whole run ("" none).
   std::string notice;
 };
@@ -69,6 +79,11 @@ class Frontend {
   std::vector<std::uint8_t> capture(int& width, int& height) const;
   /// The last drawn frame as a PNG file.
   bool saveScreenshot(const std::string& path, std::string& error);
+  /// The line shown for a few seconds after F12: where the picture went, or why it did not;
+  /// "" once it has gone.
+  const std::string& screenshotNotice() const;
+  /// The path of the last picture F12 saved ("" for none yet).
+  const std::filesystem::path& lastScreenshot() const;
   /// Pushes a synthetic left click at a canvas position through SDL's event queue.
   void injectClick(float canvasX, float canvasY, bool down);
   /// Pushes a key press or release (the key by its SDL scancode name) the same way.
@@ -92,6 +107,9 @@ class Frontend {
   void render();
   /// The player's settings changed: the window, vsync and the renderer's quality follow.
   void applySettings();
+  /// F12: the frame just drawn (without the notice) into the screenshot folder.
+  void takeScreenshot();
+  void drawScreenshotNotice(ImDrawList& dl, ImVec2 display);
 
   World& world_;
   std::unique_ptr<Impl> impl_;

@@ -26,14 +26,39 @@ float deadZone(float v, float dz = 0.15f) {
 
 }  // namespace
 
-InputSdl::InputSdl() {
-  for (int i = 0; i < SDL_NumJoysticks(); ++i)
+InputSdl::InputSdl(const std::filesystem::path& mappings) {
+  std::error_code ec;
+  if (!mappings.empty() && std::filesystem::exists(mappings, ec)) {
+    const int added = SDL_GameControllerAddMappingsFromFile(mappings.c_str());
+    mappingsNote_ = added < 0 ? "gamepad: cannot read the controller mappings of " +
+                                    mappings.string() + ": " + SDL_GetError()
+                              : "gamepad: " + std::to_string(added) +
+                                    " controller mapping(s) from " + mappings.string();
+  }
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) {
     if (SDL_IsGameController(i))
-      if (auto* p = SDL_GameControllerOpen(i)) pads_.push_back(p);
+      openController(i);
+    else
+      openJoystick(i);
+  }
 }
 
 InputSdl::~InputSdl() {
   for (auto* p : pads_) SDL_GameControllerClose(p);
+  for (auto* j : joysticks_) SDL_JoystickClose(j);
+}
+
+void InputSdl::openController(int deviceIndex) {
+  // Open already (present at the start, and now announced): SDL would count a second open.
+  const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+  if (id < 0 || SDL_GameControllerFromInstanceID(id)) return;
+  if (auto* p = SDL_GameControllerOpen(deviceIndex)) pads_.push_back(p);
+}
+
+void InputSdl::openJoystick(int deviceIndex) {
+  const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+  if (id < 0 || SDL_JoystickFromInstanceID(id) || SDL_IsGameController(deviceIndex)) return;
+  if (auto* j = SDL_JoystickOpen(deviceIndex)) joysticks_.push_back(j);
 }
 
 void InputSdl::handle(const SDL_Event& e, World& world, InputState& input, WindowRequests& requests,
@@ -61,8 +86,16 @@ void InputSdl::handle(const SDL_Event& e, World& world, InputState& input, Windo
       break;
     case SDL_KEYDOWN: {
       if (e.key.repeat) break;
-      if (e.key.keysym.sym == SDLK_F11) requests.toggleFullscreen = true;
-      if (e.key.keysym.sym == SDLK_F3) requests.toggleDebug = true;
+      const SDL_Keycode sym = e.key.keysym.sym;
+      if (sym == SDLK_F11) requests.toggleFullscreen = true;
+      if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)) {
+        requests.toggleFullscreen = true;
+        break;  // the window's, not the game's
+      }
+      if (sym == SDLK_F3) requests.toggleDebug = true;
+#ifndef __EMSCRIPTEN__
+      if (sym == SDLK_F12) requests.screenshot = true;  // (the browser's own key in the page)
+#endif
       if (e.key.keysym.sym == SDLK_c) input.viewPressed = true;
       const Control c = controlOfKey(world.service<PlayerSettings>(), e.key.keysym.scancode);
       if (c == Control::Pause) input.pausePressed = true;
@@ -74,8 +107,27 @@ void InputSdl::handle(const SDL_Event& e, World& world, InputState& input, Windo
         input.backReleased = true;
       break;
     case SDL_CONTROLLERDEVICEADDED:
-      if (auto* p = SDL_GameControllerOpen(e.cdevice.which)) {
-        if (std::find(pads_.begin(), pads_.end(), p) == pads_.end()) pads_.push_back(p);
+      openController(e.cdevice.which);
+      break;
+    case SDL_JOYDEVICEADDED:
+      openJoystick(e.jdevice.which);
+      break;
+    case SDL_JOYDEVICEREMOVED:
+      joysticks_.erase(std::remove_if(joysticks_.begin(), joysticks_.end(),
+                                      [&](SDL_Joystick* j) {
+                                        if (SDL_JoystickInstanceID(j) != e.jdevice.which)
+                                          return false;
+                                        SDL_JoystickClose(j);
+                                        return true;
+                                      }),
+                       joysticks_.end());
+      break;
+    case SDL_JOYBUTTONDOWN:
+      if (plainJoystick(e.jbutton.which)) {
+        const Control c =
+            controlOfJoystickButton(world.service<PlayerSettings>(), e.jbutton.button);
+        if (c == Control::Pause) input.pausePressed = true;
+        if (c == Control::Bucket) input.bucketPressed = true;
       }
       break;
     case SDL_CONTROLLERDEVICEREMOVED:
@@ -136,12 +188,16 @@ void InputSdl::handle(const SDL_Event& e, World& world, InputState& input, Windo
 
 void controlAxes(const ControlStates& held, const Uint8* keys, const std::vector<PadAxes>& pads,
                  InputState& input) {
-  auto on = [&held](Control c) { return held[static_cast<std::size_t>(c)] ? 1.0f : 0.0f; };
+  auto on = [&held](Control c) {
+    return std::clamp(held[static_cast<std::size_t>(c)], 0.0f, 1.0f);
+  };
   float throttle = 0.0f, steering = 0.0f, brake = 0.0f;
-  if (on(Control::Accelerate) || keys[SDL_SCANCODE_UP]) throttle += 1.0f;
-  if (on(Control::Reverse) || keys[SDL_SCANCODE_DOWN]) throttle -= 1.0f;
-  if (on(Control::SteerRight) || keys[SDL_SCANCODE_RIGHT]) steering += 1.0f;
-  if (on(Control::SteerLeft) || keys[SDL_SCANCODE_LEFT]) steering -= 1.0f;
+  // A control held as far as it is (a wheel's axis, a pedal), an arrow key all the way.
+  auto either = [&](Control c, SDL_Scancode arrow) { return keys[arrow] ? 1.0f : on(c); };
+  throttle += either(Control::Accelerate, SDL_SCANCODE_UP);
+  throttle -= either(Control::Reverse, SDL_SCANCODE_DOWN);
+  steering += either(Control::SteerRight, SDL_SCANCODE_RIGHT);
+  steering -= either(Control::SteerLeft, SDL_SCANCODE_LEFT);
   brake = on(Control::Brake);
   float leftY = 0.0f, rightX = 0.0f, rightY = 0.0f;
   for (const PadAxes& p : pads) {
@@ -163,7 +219,7 @@ void controlAxes(const ControlStates& held, const Uint8* keys, const std::vector
     const auto down = static_cast<Control>(static_cast<int>(Control::Arm1Down) + 2 * slot);
     input.armKeys[static_cast<std::size_t>(slot)] = on(up) - on(down);
   }
-  input.drillHeld = on(Control::Drill) > 0.0f;
+  input.drillHeld = on(Control::Drill) >= 0.5f;
 }
 
 void InputSdl::pollControls(World& world, InputState& input) const {
@@ -174,7 +230,7 @@ void InputSdl::pollControls(World& world, InputState& input) const {
                     axis(p, SDL_CONTROLLER_AXIS_TRIGGERLEFT), axis(p, SDL_CONTROLLER_AXIS_LEFTY),
                     axis(p, SDL_CONTROLLER_AXIS_RIGHTX), axis(p, SDL_CONTROLLER_AXIS_RIGHTY)});
   const Uint8* keys = SDL_GetKeyboardState(nullptr);
-  controlAxes(heldControls(settings, keys, pads_), keys, pads, input);
+  controlAxes(heldControls(settings, keys, pads_, joysticks_), keys, pads, input);
   for (int slot = 0; slot < kArmSlots; ++slot)
     input.armKeyNames[static_cast<std::size_t>(slot)] = armKeyNames(settings, slot);
   // The right stick works the arms while a machine panel is up, else it looks around.

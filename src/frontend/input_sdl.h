@@ -5,9 +5,14 @@
 // arrows beside WASD, the left stick and the triggers driving, the other sticks for the
 // arm sliders (or the camera), Escape and B the back key, and mouse and touch as canvas
 // pointers. While the settings screen waits for a new key, the next press is bound.
+// Joysticks and wheels that SDL does not know as game controllers work through the
+// controls' gamepad bindings (their buttons and axes: bindings_sdl.h); controller mappings
+// come from SDL_GAMECONTROLLERCONFIG (SDL reads it) and the player's mapping file.
 
 #include <SDL.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "frontend/bindings_sdl.h"
@@ -41,13 +46,17 @@ void controlAxes(const ControlStates& held, const Uint8* keys, const std::vector
 /// What a frame's events ask of the window itself.
 struct WindowRequests {
   bool quit = false;
-  bool toggleFullscreen = false;
-  bool toggleDebug = false;
+  bool toggleFullscreen = false;  ///< F11 or Alt+Enter
+  bool toggleDebug = false;       ///< F3
+  bool screenshot = false;        ///< F12
 };
 
 class InputSdl {
  public:
-  InputSdl();
+  /// Reads the controller mappings of `mappings` (a file in SDL's gamecontrollerdb.txt
+  /// format; none when empty or missing), then opens every controller and joystick there is,
+  /// once each (their arrival events at the start open nothing again).
+  explicit InputSdl(const std::filesystem::path& mappings = {});
   ~InputSdl();
   InputSdl(const InputSdl&) = delete;
   InputSdl& operator=(const InputSdl&) = delete;
@@ -60,9 +69,17 @@ class InputSdl {
   /// The held input from the keys and the controllers, once per frame.
   void pollControls(World& world, InputState& input) const;
   int controllers() const { return static_cast<int>(pads_.size()); }
+  /// Plain joysticks open (neither controllers nor their joysticks).
+  int joysticks() const { return static_cast<int>(joysticks_.size()); }
+  /// One line about the mapping file when it was read or refused ("" when there is none).
+  const std::string& mappingsNote() const { return mappingsNote_; }
 
  private:
+  void openController(int deviceIndex);
+  void openJoystick(int deviceIndex);
   std::vector<SDL_GameController*> pads_;
+  std::vector<SDL_Joystick*> joysticks_;
+  std::string mappingsNote_;
   BindingCapture capture_;
 };
 

@@ -10,6 +10,7 @@
 
 #include "frontend/synth.h"
 #include "runtime/audio/audio_state.h"
+#include "runtime/core/cameras.h"
 #include "runtime/core/digest.h"
 #include "runtime/core/handles.h"
 #include "runtime/core/world.h"
@@ -30,14 +31,7 @@ float MixLevels::busGain(AudioBus bus) const {
 }
 
 ListenerPose listenerOf(World& world) {
-  Camera* best = nullptr;
-  for (SceneObject* o : world.objectsInOrder()) {
-    if (!o->activeInHierarchy() || o->isPendingDestroy()) continue;
-    for (const auto& component : o->components())
-      if (auto* c = dynamic_cast<Camera*>(component.get());
-          c && c->enabled() && (!best || c->priority > best->priority))
-        best = c;
-  }
+  const Camera* best = activeCamera(world);
   ListenerPose pose;
   if (!best) return pose;
   const Transform& t = best->transform();
@@ -227,14 +221,6 @@ std::string executableIdentity() {
 }
 
 }  // namespace
-
-std::filesystem::path userCacheFolder() {
-  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
-    return std::filesystem::path(xdg) / "quarry";
-  if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-    return std::filesystem::path(home) / ".cache" / "quarry";
-  return {};
-}
 
 Samples ClipBank::make(const AudioClip& clip, bool& known) const {
   known = true;

@@ -154,8 +154,4 @@ class ClipBank {
   std::filesystem::path cacheFolder_;
 };
 
-/// The user's cache folder for the game: $XDG_CACHE_HOME/quarry, else ~/.cache/quarry
-/// (empty without a home).
-std::filesystem::path userCacheFolder();
-
 }  // namespace quarry::frontend

@@ -12,6 +12,7 @@
 #include "frontend/gl.h"
 #include "frontend/mesh_shapes.h"
 #include "frontend/picture_digest.h"
+#include "runtime/core/cameras.h"
 #include "runtime/core/world.h"
 
 namespace quarry::frontend {
@@ -489,14 +490,7 @@ const char* glslVersionLine() {
 // [SECTION] Camera
 
 CameraView activeCameraView(World& world, float aspect) {
-  Camera* best = nullptr;
-  for (SceneObject* o : world.objectsInOrder()) {
-    if (!o->activeInHierarchy() || o->isPendingDestroy()) continue;
-    for (const auto& component : o->components())
-      if (auto* c = dynamic_cast<Camera*>(component.get());
-          c && c->enabled() && (!best || c->priority > best->priority))
-        best = c;
-  }
+  const Camera* best = activeCamera(world);
   CameraView v;
   if (!best) {
     v.position = {0.0f, 40.0f, -60.0f};
@@ -876,7 +870,7 @@ std::uint64_t RendererGl::prepare(World& world, int width, int height) {
     bool placed = false;
     Mat4 toWorld{1.0f};
     for (const auto& component : o->components()) {
-      if (auto* e = dynamic_cast<ParticleEmitter*>(component.get())) {
+      if (auto* e = componentCast<ParticleEmitter>(component.get())) {
         if (!e->enabled() || share <= 0.0f || e->aliveCount() == 0) continue;
         e->particles(scratch_);
         ParticleRun run;
@@ -901,7 +895,7 @@ std::uint64_t RendererGl::prepare(World& world, int width, int height) {
         stats_.particles += static_cast<int>(run.count);
         continue;
       }
-      auto* m = dynamic_cast<MeshRenderer*>(component.get());
+      auto* m = componentCast<MeshRenderer>(component.get());
       // A shape number the renderer has no geometry for (a scene's typo) draws nothing.
       if (!m || !m->enabled() || static_cast<unsigned>(m->shape) >= kShapeCount) continue;
       if (m->detail > quality_.detail) {

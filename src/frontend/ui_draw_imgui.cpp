@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "frontend/font_files.h"
 #include "frontend/overlays_imgui.h"
 #include "frontend/pictograms_imgui.h"
 #include "runtime/core/world.h"
@@ -14,8 +15,6 @@ namespace quarry::frontend {
 namespace {
 
 constexpr float kPi = 3.14159265f;
-const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr float kFontSmall = 28.0f, kFontLarge = 64.0f;
 
 /// How a button's state changes the look of what it holds.
@@ -81,18 +80,17 @@ ImU32 hexColor(unsigned rgb, float alpha) {
 
 void UiDrawImgui::loadFonts(ImFontAtlas& atlas, std::string& note) {
   atlas.AddFontDefault();  // the debug overlay's font
-  if (!std::filesystem::exists(kFontRegular) || !std::filesystem::exists(kFontBold)) {
-    note = std::string("font ") + kFontRegular + " not found; using the built-in font";
-  } else {
+  const FontFiles files = findFontFiles(note);
+  if (files.found()) {
     ImFontConfig cfg;
     cfg.OversampleH = 2;
     cfg.OversampleV = 1;
     static const ImWchar ranges[] = {0x0020, 0x00FF, 0x2013, 0x2026,
                                      0};  // Latin-1, dashes, ellipsis
-    regular_[0] = atlas.AddFontFromFileTTF(kFontRegular, kFontSmall, &cfg, ranges);
-    regular_[1] = atlas.AddFontFromFileTTF(kFontRegular, kFontLarge, &cfg, ranges);
-    bold_[0] = atlas.AddFontFromFileTTF(kFontBold, kFontSmall, &cfg, ranges);
-    bold_[1] = atlas.AddFontFromFileTTF(kFontBold, kFontLarge, &cfg, ranges);
+    regular_[0] = atlas.AddFontFromFileTTF(files.regular.c_str(), kFontSmall, &cfg, ranges);
+    regular_[1] = atlas.AddFontFromFileTTF(files.regular.c_str(), kFontLarge, &cfg, ranges);
+    bold_[0] = atlas.AddFontFromFileTTF(files.bold.c_str(), kFontSmall, &cfg, ranges);
+    bold_[1] = atlas.AddFontFromFileTTF(files.bold.c_str(), kFontLarge, &cfg, ranges);
   }
   atlas.Build();
 }

@@ -18,8 +18,9 @@ inline constexpr const char* kMinimapSprite = "minimap";
 
 class UiDrawImgui {
  public:
-  /// Adds the DejaVu Sans fonts to `atlas` and builds it (any thread: it needs no ImGui
-  /// context); falls back to ImGui's own font with a note when the files are missing.
+  /// Adds the DejaVu Sans fonts (font_files.h: found through fontconfig) to `atlas` and builds
+  /// it (any thread: it needs no ImGui context); falls back to ImGui's own font with a note
+  /// when none is found.
   void loadFonts(ImFontAtlas& atlas, std::string& note);
   /// Draws every canvas into `dl` for a window of `displaySize` (logical pixels).
   void draw(World& world, ImDrawList& dl, ImVec2 displaySize);

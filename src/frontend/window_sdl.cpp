@@ -3,10 +3,14 @@
 
 #include <SDL.h>
 #ifndef __EMSCRIPTEN__
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <link.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -15,6 +19,7 @@
 #endif
 
 #include "frontend/gl.h"
+#include "frontend/window_icon.h"
 
 namespace quarry::frontend {
 
@@ -57,13 +62,51 @@ std::jthread preloadGlLibraries() {
 #endif
 }
 
+namespace {
+
+#ifndef __EMSCRIPTEN__
+/// A window manager runs on the window's X display (it names its own window on the root
+/// window, as the desktop's window managers do). Other video drivers always have one.
+bool windowManagerRuns(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  Display* display = info.info.x11.display;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                        XA_WINDOW, &type, &format, &items, &after, &data);
+  const bool found = status == Success && type == XA_WINDOW && items == 1;
+  if (data) XFree(data);
+  return found;
+}
+#endif
+
+/// How much of `r` lies on some screen (the larger overlap's smaller side, in pixels).
+int onScreen(const SDL_Rect& r) {
+  int best = 0;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect d, overlap;
+    if (SDL_GetDisplayUsableBounds(i, &d) == 0 && SDL_IntersectRect(&r, &d, &overlap))
+      best = std::max(best, std::min(overlap.w, overlap.h));
+  }
+  return best;
+}
+
+}  // namespace
+
 WindowSdl::~WindowSdl() {
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
 }
 
-bool WindowSdl::open(const WindowOptions& options, std::string& error) {
+bool WindowSdl::startVideo(std::string& error) {
+  if (videoStarted_) return true;
 #ifndef __EMSCRIPTEN__
   // Only a real display: SDL's fallbacks (offscreen, kmsdrm) would run the game unseen.
   if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); !chosen || !*chosen) {
@@ -78,6 +121,12 @@ bool WindowSdl::open(const WindowOptions& options, std::string& error) {
             (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") + "\": " + SDL_GetError();
     return false;
   }
+  videoStarted_ = true;
+  return true;
+}
+
+bool WindowSdl::open(const WindowOptions& options, std::string& error) {
+  if (!startVideo(error)) return false;
 #ifdef __EMSCRIPTEN__
   // The page's WebGL2, which is OpenGL ES 3.0.
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -90,13 +139,36 @@ bool WindowSdl::open(const WindowOptions& options, std::string& error) {
 #endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             options.width, options.height,
-                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  // The remembered place, while enough of it (a title bar's worth) is on a screen: a screen
+  // unplugged since puts the window back in the middle of the first one.
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  int width = options.width, height = options.height;
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (const WindowGeometry& g = options.remembered; g.known()) {
+    width = g.width;
+    height = g.height;
+    if (onScreen({g.x, g.y, g.width, g.height}) >= 48) {
+      x = g.x;
+      y = g.y;
+    }
+    SDL_Rect screen;
+    if (SDL_GetDisplayUsableBounds(0, &screen) == 0 && x == SDL_WINDOWPOS_CENTERED) {
+      width = std::min(width, screen.w);
+      height = std::min(height, screen.h);
+    }
+    if (g.maximised) flags |= SDL_WINDOW_MAXIMIZED;
+  }
+  window_ = SDL_CreateWindow(options.title.c_str(), x, y, width, height, flags);
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
+  normal_ = {x, y, width, height, false};
+  noteGeometry();
+#ifndef __EMSCRIPTEN__
+  managed_ = windowManagerRuns(window_);
+  setWindowIcon(window_);
+#endif
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
     error = std::string("no OpenGL 3.3 core (or WebGL2) context: ") + SDL_GetError();
@@ -111,8 +183,44 @@ bool WindowSdl::open(const WindowOptions& options, std::string& error) {
 
 void WindowSdl::setFullscreen(bool on) {
   if (on == fullscreen_) return;
-  fullscreen_ = on;
-  SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (managed_) {
+    fullscreen_ = on;
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    return;
+  }
+  // No manager to ask: the window covers its screen itself, without its border, and
+  // returns to its place.
+  if (on) {
+    noteGeometry();
+    SDL_Rect screen;
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    if (SDL_GetDisplayBounds(display, &screen) != 0) return;
+    fullscreen_ = true;
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, screen.x, screen.y);
+    SDL_SetWindowSize(window_, screen.w, screen.h);
+    SDL_RaiseWindow(window_);
+  } else {
+    fullscreen_ = false;
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, normal_.width, normal_.height);
+    SDL_SetWindowPosition(window_, normal_.x, normal_.y);
+  }
+}
+
+void WindowSdl::noteGeometry() {
+  const Uint32 flags = SDL_GetWindowFlags(window_);
+  if (fullscreen_ ||
+      (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED)))
+    return;
+  SDL_GetWindowPosition(window_, &normal_.x, &normal_.y);
+  SDL_GetWindowSize(window_, &normal_.width, &normal_.height);
+}
+
+WindowGeometry WindowSdl::geometry() const {
+  WindowGeometry g = normal_;
+  g.maximised = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+  return g;
 }
 
 void WindowSdl::setVsync(bool on) {

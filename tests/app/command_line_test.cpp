@@ -47,10 +47,13 @@ struct ProcessRun {
   std::string out, err;
 };
 
-/// Runs the executable with $XDG_DATA_HOME at `dir`, its output kept there.
+/// Runs the executable with its XDG folders (progress, settings, log) at `dir`, never the
+/// player's (which other runs may be saving), its output kept there.
 ProcessRun runQuarryIn(const fs::path& dir, const std::string& args) {
-  const std::string cmd = "XDG_DATA_HOME=" + dir.string() + " " + std::string(QUARRY_BINARY) + " " +
-                          args + " >" + (dir / "out").string() + " 2>" + (dir / "err").string();
+  const std::string cmd = "XDG_DATA_HOME=" + dir.string() + " XDG_CONFIG_HOME=" + dir.string() +
+                          " XDG_STATE_HOME=" + dir.string() + " " + std::string(QUARRY_BINARY) +
+                          " " + args + " >" + (dir / "out").string() + " 2>" +
+                          (dir / "err").string();
   ProcessRun r;
   const int status = std::system(cmd.c_str());
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -79,6 +82,11 @@ TEST(CommandLine, TheExecutableAnswersAsCommandLineProgramsDo) {
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.out, versionText());
   EXPECT_TRUE(version.out.starts_with("quarry ")) << version.out;
+  // The About line: who holds the copyright and under which licences.
+  EXPECT_NE(version.out.find("\nCopyright (c) The Quarry developers. The program is under the MIT "
+                             "licence, the game's data under CC BY 4.0.\n"),
+            std::string::npos)
+      << version.out;
 
   const ProcessRun bad = runQuarry("--frobnicate");
   EXPECT_EQ(bad.code, 2);
@@ -203,19 +211,19 @@ TEST(CommandLine, TheDataIsFoundBesideTheExecutable) {
     fs::create_directories(dir);
     std::ofstream(dir / "build.json") << "{}";
   };
-  // Installed: bin/quarry with share/quarry/ beside bin/.
-  dataAt(root / "usr/share/quarry");
-  fs::create_directories(root / "usr/bin");
-  EXPECT_EQ(dataBesideExecutable(root / "usr/bin"), root / "usr/share/quarry");
+  // Installed: games/quarry with share/games/quarry/ beside games/.
+  dataAt(root / "usr/share/games/quarry");
+  fs::create_directories(root / "usr/games");
+  EXPECT_EQ(dataBesideExecutable(root / "usr/games"), root / "usr/share/games/quarry");
   // Unpacked anywhere: assets/ beside the executable.
   dataAt(root / "portable/assets");
   EXPECT_EQ(dataBesideExecutable(root / "portable"), root / "portable/assets");
   // Both: the installed layout wins.
-  dataAt(root / "usr/bin/assets");
-  EXPECT_EQ(dataBesideExecutable(root / "usr/bin"), root / "usr/share/quarry");
+  dataAt(root / "usr/games/assets");
+  EXPECT_EQ(dataBesideExecutable(root / "usr/games"), root / "usr/share/games/quarry");
   // Neither: the installed place, which the error message then names.
-  fs::create_directories(root / "empty/bin");
-  EXPECT_EQ(dataBesideExecutable(root / "empty/bin"), root / "empty/share/quarry");
+  fs::create_directories(root / "empty/games");
+  EXPECT_EQ(dataBesideExecutable(root / "empty/games"), root / "empty/share/games/quarry");
   fs::remove_all(root);
 }
 

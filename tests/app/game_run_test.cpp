@@ -40,6 +40,7 @@ app::RunPlan planOn(const fs::path& prefs) {
   app::RunPlan plan;
   plan.data = QUARRY_SOURCE_DIR "/assets";
   plan.store = {app::RunPlan::Store::Kind::File, prefs};
+  plan.files = playerFiles(prefs);  // as the plan of --prefs PATH has them
   return plan;
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/os/user_places.h"
+
 #include "app/game_run.h"
 #include "support/level_table.h"
 
@@ -115,7 +117,9 @@ TEST(RunPlan, TheAutopilotAndTheMonkeyPlayOnAScratchStoreUnlessGivenAFile) {
       EXPECT_EQ(p->store.prefs, c.file);
     }
     if (p->store.kind == Kind::File && !p->store.prefs.empty()) {
-      EXPECT_EQ(p->settingsFile(), p->store.prefs.parent_path() / "settings.json");
+      // Beside --prefs PATH; the player's own in the configuration folder.
+      EXPECT_EQ(p->settingsFile(), c.file ? p->store.prefs.parent_path() / "settings.json"
+                                          : userPlaces().config / "settings.json");
     } else {
       EXPECT_EQ(p->settingsFile(), "") << "no settings file but the store's";
     }

@@ -172,10 +172,12 @@ TEST(FrontendClickThrough, TheWatchedAutopilotLeavesThePlayersStoreAlone) {
   const fs::path& dir = scratch.path();
   // The autopilot answers the consent panel of a first launch in its first seconds: on the
   // player's store that answer, and later the progress, would be the player's.
-  const std::string cmd = "XDG_DATA_HOME=" + dir.string() + " " + std::string(QUARRY_BINARY) +
-                          " --autoplay --frames 240 --screenshot " + (dir / "shot.png").string() +
-                          " > " + (dir / "log.txt").string() + " 2>&1";
-  std::system(cmd.c_str());
+  // (Its log in a folder of the test's own as well.)
+  const std::string cmd =
+      "XDG_DATA_HOME=" + dir.string() + " XDG_STATE_HOME=" + (dir / "state").string() + " " +
+      std::string(QUARRY_BINARY) + " --autoplay --frames 240 --screenshot " +
+      (dir / "shot.png").string() + " > " + (dir / "log.txt").string() + " 2>&1";
+  EXPECT_NE(std::system(cmd.c_str()), -1);
   ASSERT_TRUE(fs::exists(dir / "shot.png")) << test::fileText(dir / "log.txt");
   EXPECT_FALSE(fs::exists(dir / "quarry")) << "the watched autopilot wrote the player's store";
 }

@@ -245,9 +245,11 @@ TEST_F(FrontendWindow, F11GoesFullscreenAndBackAndKeepsDrawing) {
 
 TEST_F(FrontendWindow, TheFullscreenSettingIsAppliedAndF11ChangesIt) {
   PlayerSettings& s = world.service<PlayerSettings>();
+  // Fullscreen by the window manager, or (without one) borderless over the screen.
   auto isFullscreen = [] {
-    return (SDL_GetWindowFlags(SDL_GL_GetCurrentWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-           SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const Uint32 flags = SDL_GetWindowFlags(SDL_GL_GetCurrentWindow());
+    return (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP ||
+           (flags & SDL_WINDOW_BORDERLESS) != 0;
   };
   frame();
   EXPECT_FALSE(isFullscreen());

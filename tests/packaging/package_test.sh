@@ -22,7 +22,7 @@ for lib in libsdl2-2.0-0 libbullet libepoxy0 fonts-dejavu-core; do
   [[ $depends == *"$lib"* ]] || fail "does not depend on $lib"
 done
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for f in ./usr/bin/quarry ./usr/share/quarry/build.json ./usr/share/quarry/scenes/gameplay.json \
+for f in ./usr/games/quarry ./usr/share/games/quarry/build.json ./usr/share/games/quarry/scenes/gameplay.json \
   ./usr/share/applications/quarry.desktop ./usr/share/icons/hicolor/48x48/apps/quarry.png; do
   grep -qxF "$f" <<<"$files" || fail "has no $f"
 done

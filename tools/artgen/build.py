@@ -38,6 +38,7 @@ MODELS = [
     ("worker_truck", trucks.worker_truck),
     ("delivery_truck", trucks.delivery_truck),
     ("transporter", trucks.transporter),
+    ("tipper", trucks.tipper),
     ("ai_car", car.model),
     ("rocks", rocks.model),
     ("props", props.model),

@@ -133,6 +133,7 @@ def _all():
         M("steel", "steel", None, 1.0, "#9A9EA3", 0.4, 0.9),
         M("chrome", "steel", None, 1.0, "#D8DCE0", 0.15, 1.0),
         M("dark_steel", "steel", None, 1.0, "#3C3E40", 0.55, 0.8),
+        M("worn_steel", "steel", None, 0.6, "#5C5E60", 0.6, 0.6),
         M("rubber", "rubber", None, 0.5, "#1C1C1C", 0.9),
         M("tyre", "tyre_tread", "tyre_n", 0, "#1E1E1E", 0.92),
         M("glass", "glass", None, 1.0, "#9CC9E8", 0.05, alpha=0.45),

@@ -312,10 +312,12 @@ PLANES = {
 }
 
 
-def prism(mat, outline, width, bevel=0.03, plane="zy", smooth=50.0, centre=0.0):
+def prism(mat, outline, width, bevel=0.03, plane="zy", smooth=50.0, centre=0.0, turn_uv=False):
     """A solid of the outline extruded `width` along the plane's third axis (centred on
     `centre`), its edges bevelled by `bevel` (edges round the outline and those of the
-    two faces). Outline corners sharper than `smooth` degrees keep a hard edge."""
+    two faces). Outline corners sharper than `smooth` degrees keep a hard edge. The side
+    walls' texture runs v along the extrusion, or round the outline with `turn_uv` (a
+    roof's ribs down its slopes)."""
     g = Geo()
     to3 = PLANES[plane]
     P = ccw(outline)
@@ -349,7 +351,7 @@ def prism(mat, outline, width, bevel=0.03, plane="zy", smooth=50.0, centre=0.0):
             nn = (en[i - 1][0] + en[i][0], en[i - 1][1] + en[i][1])
         nv = norm(to3(nn[0], nn[1], 0))
         u = run[i] if not (edge == n - 1 and i == 0) else run[n]
-        return g.vertex(mat, to3(P[i][0], P[i][1], e), nv, (u, e))
+        return g.vertex(mat, to3(P[i][0], P[i][1], e), nv, (e, u) if turn_uv else (u, e))
 
     ring = {}
     for e in (s0, s1):
@@ -559,8 +561,9 @@ def curve(points, steps=4):
     return out
 
 
-def hull(mat, points, uv_scale=1.0):
-    """The convex hull of the points, flat-shaded: a faceted stone or lump."""
+def hull(mat, points, uv_scale=1.0, smooth=False):
+    """The convex hull of the points, flat-shaded (a faceted stone or lump) or, `smooth`,
+    with its corners shared and their normals averaged (a crown of leaves)."""
     g = Geo()
     pts = list(points)
     n = len(pts)
@@ -589,6 +592,19 @@ def hull(mat, points, uv_scale=1.0):
                 if above:
                     nv = mul(nv, -1)
                 faces.append((i, j, k, norm(nv)))
+    if smooth:
+        sums = {}
+        for i, j, k, nv in faces:
+            area = length(cross(sub(pts[j], pts[i]), sub(pts[k], pts[i])))
+            for q in (i, j, k):
+                sums[q] = add(sums.get(q, (0.0, 0.0, 0.0)), mul(nv, area))
+        # A skewed projection: no side of a round crown lies along it.
+        ids = {q: g.vertex(mat, pts[q], norm(s), ((pts[q][0] + 0.5 * pts[q][2]) * uv_scale,
+                                                  (pts[q][1] + 0.8 * pts[q][2] - 0.3 * pts[q][0]) * uv_scale))
+               for q, s in sorted(sums.items())}
+        for i, j, k, nv in faces:
+            g.tri(mat, ids[i], ids[j], ids[k], nv)
+        return g
     for i, j, k, nv in faces:
         # Texture coordinates projected on the facet's plane.
         t = norm(cross(nv, (0, 1, 0) if abs(nv[1]) < 0.9 else (1, 0, 0)))

@@ -11,11 +11,15 @@
 //                           d.operation("OK", &UIHandler::OK);
 //                         }
 
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
@@ -83,11 +87,41 @@ struct OperationDesc {
   std::function<void(Component&, const OperationArg&)> call;
 };
 
+namespace detail {
+/// What one described type is known to be, by the other types' slots: a pair of bits per
+/// slot, "asked" and "yes". Written once per pair, read by every type check after it.
+struct KindAnswers {
+  static constexpr std::size_t kWords = 16;  // slots 0..1023; types beyond are asked afresh
+  std::atomic<std::uint64_t> asked[kWords] = {};
+  std::atomic<std::uint64_t> yes[kWords] = {};
+  std::atomic<std::uint8_t> noSteps{0};  // the steps this class was seen to leave at their defaults
+};
+}  // namespace detail
+
 struct ComponentType {
   std::string name;
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldDesc> fields;
   std::vector<OperationDesc> operations;
+
+  // --- Its class (filled by QUARRY_DESCRIBE) ---------------------------------------
+  /// The class described, and whether a component is one of it (or of a class under it).
+  const std::type_info* cls = nullptr;
+  bool (*holds)(const Component&) = nullptr;
+  /// This type's number among the described types, where the type checks look it up.
+  std::size_t slot = 0;
+
+  /// Components of this type are also of type `other` (the same type, or one this class
+  /// derives from); `sample` is one of them. Asked of the classes once per pair of types,
+  /// then read from a table by `other`'s slot: the per-frame type checks cost a load.
+  bool isA(const ComponentType& other, const Component& sample) const {
+    if (this == &other) return true;
+    const std::size_t w = other.slot / 64;
+    const std::uint64_t bit = std::uint64_t{1} << (other.slot % 64);
+    if (w < detail::KindAnswers::kWords && (kinds_->asked[w].load(std::memory_order_acquire) & bit))
+      return (kinds_->yes[w].load(std::memory_order_relaxed) & bit) != 0;
+    return learnIsA(other, sample);
+  }
 
   const FieldDesc* field(std::string_view n) const {
     for (const auto& f : fields)
@@ -99,6 +133,20 @@ struct ComponentType {
       if (o.name == n) return &o;
     return nullptr;
   }
+
+  /// The steps (the world's bits) that this class is known to leave at their defaults, and
+  /// what the world learns of them: one component's default step stands for all of them.
+  std::uint8_t noSteps() const { return kinds_->noSteps.load(std::memory_order_relaxed); }
+  void learnNoSteps(std::uint8_t bits) const {
+    kinds_->noSteps.fetch_or(bits, std::memory_order_relaxed);
+  }
+
+  /// The next free slot (QUARRY_DESCRIBE takes one for each type).
+  static std::size_t nextSlot();
+
+ private:
+  bool learnIsA(const ComponentType& other, const Component& sample) const;
+  std::unique_ptr<detail::KindAnswers> kinds_ = std::make_unique<detail::KindAnswers>();
 };
 
 /// Every described component type, by name (filled by QUARRY_DESCRIBE at start-up).
@@ -264,6 +312,7 @@ class Describer {
 /// In a component class body: declares its description and type accessor.
 #define QUARRY_COMPONENT(Type)                                    \
  public:                                                          \
+  using QuarryDescribedClass = Type;                              \
   static const ::quarry::ComponentType& staticType();             \
   const ::quarry::ComponentType& componentType() const override { \
     return staticType();                                          \
@@ -279,6 +328,11 @@ class Describer {
       ::quarry::ComponentType ct;                                                  \
       ct.name = #Type;                                                             \
       ct.create = [] { return std::unique_ptr<::quarry::Component>(new Type()); }; \
+      ct.cls = &typeid(Type);                                                      \
+      ct.holds = [](const ::quarry::Component& c) {                                \
+        return dynamic_cast<const Type*>(&c) != nullptr;                           \
+      };                                                                           \
+      ct.slot = ::quarry::ComponentType::nextSlot();                               \
       ::quarry::Describer<Type> d(ct);                                             \
       Type::describe(d);                                                           \
       return ct;                                                                   \

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/engine/describe.h"
@@ -64,6 +65,10 @@ class Transform {
   friend class World;
   friend struct detail::Access;
   void touch();
+  /// Makes world_ and worldRotation_ current (its parents' first).
+  void knowWorld() const;
+  /// The world pose changed here: forgotten for it and everything under it.
+  void forgetWorld();
 
   SceneObject* object_ = nullptr;
   Vec3 localPosition_{0.0f};
@@ -72,6 +77,10 @@ class Transform {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   std::uint64_t poseVersion_ = 0;
+  // The world pose as last worked out, while worldKnown_; known only where the parent's is.
+  mutable Mat4 world_{1.0f};
+  mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable bool worldKnown_ = false;
 };
 
 /// Base of every component, game or built-in. All hooks are no-ops by default;
@@ -146,7 +155,37 @@ class Component {
   static constexpr std::uint8_t kNoFrameStep = 1, kNoLateStep = 2, kNoPhysicsStep = 4;
   std::uint8_t noSteps_ = 0;  // the steps whose default ran: the type has none of them
   int attachIndex_ = 0;
+  // Its described type where that is its very class (set on attaching): type checks then go
+  // by the type's slot. A class under a described one without a description of its own
+  // (nullptr here) is checked by the C++ type system.
+  const ComponentType* type_ = nullptr;
+
+  template <class T>
+  friend T* componentCast(Component* c);
 };
+
+namespace detail {
+/// A class with a description of its own (QUARRY_COMPONENT in its body).
+template <class T>
+concept OwnDescription = requires {
+  typename T::QuarryDescribedClass;
+}
+&&std::is_same_v<typename T::QuarryDescribedClass, T>;
+}  // namespace detail
+
+/// `c` as a T (its class or one it derives from), or nullptr. Where T has a description of
+/// its own, by the types' slots (what per-frame scans use) instead of a dynamic_cast.
+template <class T>
+T* componentCast(Component* c) {
+  if constexpr (detail::OwnDescription<T>) {
+    if (c && c->type_) return c->type_->isA(T::staticType(), *c) ? static_cast<T*>(c) : nullptr;
+  }
+  return dynamic_cast<T*>(c);
+}
+template <class T>
+const T* componentCast(const Component* c) {
+  return componentCast<T>(const_cast<Component*>(c));
+}
 
 /// A node of a scene: name, one tag, own active flag, transform and components.
 class SceneObject {
@@ -179,14 +218,14 @@ class SceneObject {
   template <class T>
   T* getComponent() const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = componentCast<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> getComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = componentCast<T>(c.get())) out.push_back(t);
     return out;
   }
   /// Attaches a new component; on an active object its created hook runs at once.

@@ -124,6 +124,8 @@ class Camera : public Component {
   float nearClip = 0.3f;
   float farClip = 3000.0f;
   int priority = 0;
+  /// Joins the world's list of cameras, where the one that shows the world is looked for.
+  void onCreated() override;
 };
 
 /// Flies its object (a camera) through the poses of `shots` in order over `duration`

@@ -83,6 +83,8 @@ class UIRect : public Component {
 
   /// One of `coveredBy` is shown now.
   bool covered() const;
+  /// Joins the world's list of rects, where the layout looks for a shown modal one.
+  void onCreated() override;
 };
 
 class Image : public Component {

@@ -60,7 +60,7 @@ void AudioState::advance(TimeUnits unscaledNow) {
                                [&](Voice& v) {
                                  auto* owner = static_cast<Component*>(handles::resolve(v.source));
                                  if (!owner || !v.clip) return true;
-                                 if (auto* s = dynamic_cast<AudioSource*>(owner)) {
+                                 if (auto* s = componentCast<AudioSource>(owner)) {
                                    const bool loop = v.settings.loop;
                                    v.settings = settingsOf(*s);
                                    v.settings.loop = loop;  // as it was started

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "runtime/audio/audio_state.h"
+#include "runtime/core/cameras.h"
 #include "runtime/core/world.h"
 #include "runtime/ui/ui_system.h"
 
@@ -55,14 +56,7 @@ SoundPlaces& places(World& world) {
 Vec3 listenerPosition(World& world) {
   SoundPlaces& p = places(world);
   if (p.listenerFrame == time::frameCount()) return p.listener;
-  Camera* best = nullptr;
-  for (SceneObject* o : world.objectsInOrder()) {
-    if (!o->activeInHierarchy() || o->isPendingDestroy()) continue;
-    for (const auto& c : o->components())
-      if (auto* cam = dynamic_cast<Camera*>(c.get());
-          cam && cam->enabled() && (!best || cam->priority > best->priority))
-        best = cam;
-  }
+  const Camera* best = activeCamera(world);
   p.listenerFrame = time::frameCount();
   p.listener = best ? best->transform().position() : Vec3{0.0f};
   return p.listener;

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "platform/engine.h"
+#include "runtime/core/cameras.h"
+#include "runtime/core/world.h"
 
 namespace quarry {
 
@@ -18,6 +20,27 @@ QUARRY_DESCRIBE(MeshRenderer) {
   d.field("model", &MeshRenderer::model);
   d.field("node", &MeshRenderer::node);
   d.field("material", &MeshRenderer::material);
+}
+
+// --- Camera ------------------------------------------------------------------------
+
+void Camera::onCreated() {
+  object().world().service<CameraList>().cameras.emplace_back(this);
+}
+
+Camera* activeCamera(World& world) {
+  auto& list = world.service<CameraList>().cameras;
+  std::erase_if(list, [](const Ref<Camera>& c) { return !c.get(); });
+  Camera* best = nullptr;
+  for (const Ref<Camera>& ref : list) {
+    Camera* c = ref.get();
+    const SceneObject& o = c->object();
+    if (!c->enabled() || !o.activeInHierarchy() || o.isPendingDestroy()) continue;
+    if (!best || c->priority > best->priority ||
+        (c->priority == best->priority && o.creationNumber() < best->object().creationNumber()))
+      best = c;
+  }
+  return best;
 }
 
 QUARRY_DESCRIBE(Camera) {

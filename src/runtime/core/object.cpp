@@ -36,6 +36,29 @@ TimeUnits toUnits(double seconds) {
 
 void Transform::touch() {
   ++poseVersion_;
+  forgetWorld();
+}
+
+void Transform::forgetWorld() {
+  // Where it is not known, nothing under it is either.
+  if (!worldKnown_) return;
+  worldKnown_ = false;
+  for (Transform* c : children_) c->forgetWorld();
+}
+
+void Transform::knowWorld() const {
+  if (worldKnown_) return;
+  const Mat4 m = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                 glm::scale(Mat4(1.0f), localScale_);
+  if (parent_) {
+    parent_->knowWorld();
+    world_ = parent_->world_ * m;
+    worldRotation_ = parent_->worldRotation_ * localRotation_;
+  } else {
+    world_ = m;
+    worldRotation_ = localRotation_;
+  }
+  worldKnown_ = true;
 }
 
 void Transform::setLocalPosition(Vec3 p) {
@@ -52,14 +75,14 @@ void Transform::setLocalScale(Vec3 s) {
 }
 
 Mat4 Transform::localToWorld() const {
-  Mat4 m = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-           glm::scale(Mat4(1.0f), localScale_);
-  return parent_ ? parent_->localToWorld() * m : m;
+  knowWorld();
+  return world_;
 }
 
 Vec3 Transform::position() const {
   if (!parent_) return localPosition_;
-  return Vec3(parent_->localToWorld() * glm::vec4(localPosition_, 1.0f));
+  parent_->knowWorld();
+  return Vec3(parent_->world_ * glm::vec4(localPosition_, 1.0f));
 }
 
 void Transform::setPosition(Vec3 p) {
@@ -68,7 +91,8 @@ void Transform::setPosition(Vec3 p) {
 }
 
 Quat Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+  knowWorld();
+  return worldRotation_;
 }
 
 void Transform::setRotation(Quat r) {
@@ -195,6 +219,22 @@ bool Component::isCallPending(std::string_view op) const {
 }
 
 // --- Registries --------------------------------------------------------------------
+
+std::size_t ComponentType::nextSlot() {
+  static std::atomic<std::size_t> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool ComponentType::learnIsA(const ComponentType& other, const Component& sample) const {
+  const bool yes = other.holds && other.holds(sample);
+  const std::size_t w = other.slot / 64;
+  if (w < detail::KindAnswers::kWords) {
+    const std::uint64_t bit = std::uint64_t{1} << (other.slot % 64);
+    if (yes) kinds_->yes[w].fetch_or(bit, std::memory_order_relaxed);
+    kinds_->asked[w].fetch_or(bit, std::memory_order_release);
+  }
+  return yes;
+}
 
 ComponentRegistry& ComponentRegistry::instance() {
   static ComponentRegistry r;

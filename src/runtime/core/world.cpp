@@ -134,7 +134,8 @@ SceneObject& World::createObject(std::string name, SceneObject* parent) {
     parent->transform_.children_.push_back(&o.transform_);
   }
   objects_.emplace(o.creationNumber_, std::move(owned));
-  if (!orderDirty_) order_.push_back(&o);
+  order_.push_back(&o);
+  orderNumbers_.push_back(o.creationNumber_);
   if (constructing_ > 0) {
     o.building_ = true;
     o.activeInHierarchy_ = false;
@@ -216,11 +217,17 @@ std::vector<SceneObject*> World::objects() const {
 }
 
 const std::vector<SceneObject*>& World::order() const {
-  if (orderDirty_) {
-    order_.clear();
-    order_.reserve(objects_.size());
-    for (const auto& [cn, o] : objects_) order_.push_back(o.get());
-    orderDirty_ = false;
+  if (orderHoles_) {
+    // The destroyed left holes (nullptr) in place: close them, keeping the order.
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < order_.size(); ++i)
+      if (order_[i]) {
+        order_[k] = order_[i];
+        orderNumbers_[k++] = orderNumbers_[i];
+      }
+    order_.resize(k);
+    orderNumbers_.resize(k);
+    orderHoles_ = false;
   }
   return order_;
 }
@@ -287,10 +294,17 @@ void World::destroyNow(SceneObject& root) {
   }
   for (SceneObject* o : post) {
     for (auto& c : o->components_) handles::release(c->handle_);
+    dropSteppers(*o);
     handles::release(o->handle_);
     o->transform_.children_.clear();
+    // Creation numbers rise along the order: found by halving, left as a hole.
+    const auto at =
+        std::lower_bound(orderNumbers_.begin(), orderNumbers_.end(), o->creationNumber_);
+    if (at != orderNumbers_.end() && *at == o->creationNumber_) {
+      order_[static_cast<std::size_t>(at - orderNumbers_.begin())] = nullptr;
+      orderHoles_ = true;
+    }
     objects_.erase(o->creationNumber_);
-    orderDirty_ = true;
   }
 }
 
@@ -302,6 +316,7 @@ void World::destroyComponentNow(Component& c) {
   if (physics_) physics_->componentRemoved(c);
   if (c.created_) callHook(c, "destroyed", [&] { c.onDestroyed(); });
   handles::release(c.handle_);
+  dropSteppers(o, &c);
   auto& list = o.components_;
   list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; }),
              list.end());

@@ -180,6 +180,11 @@ class World {
     options_.randomSeed = seed;
     random_.seed(seed);
   }
+  /// Whether anything shows this world (a window, a page, a render of its sound heard from
+  /// the camera): a headless run says no, and what only places the picture (the cameras)
+  /// is left undone.
+  bool drawn() const { return drawn_; }
+  void setDrawn(bool on) { drawn_ = on; }
   int qualityLevel() const { return quality_; }
   void setQualityLevel(int q) { quality_ = q; }
   PrefsStore& prefs() { return *prefs_; }
@@ -310,6 +315,8 @@ class World {
   /// Live objects in creation order (rebuilt after destroys).
   const std::vector<SceneObject*>& order() const;
   void changed() { ++eligibility_; }
+  static constexpr std::uint8_t kNoSteps =
+      Component::kNoFrameStep | Component::kNoLateStep | Component::kNoPhysicsStep;
 
   Options options_;
   std::vector<Scene> scenes_;
@@ -318,8 +325,15 @@ class World {
   std::uint64_t sceneLoads_ = 0;
 
   std::map<std::uint64_t, std::unique_ptr<SceneObject>> objects_;
-  mutable std::vector<SceneObject*> order_;
-  mutable bool orderDirty_ = false;
+  mutable std::vector<SceneObject*> order_;          ///< objects_ in order, nullptr: destroyed
+  mutable std::vector<std::uint64_t> orderNumbers_;  ///< their creation numbers, rising
+  mutable bool orderHoles_ = false;
+  // Every component that may have a step, in the snapshot's order (its object's creation,
+  // then attachment); nullptr: destroyed. Those found to have none leave at the next snapshot.
+  std::vector<Component*> steppers_;
+  std::vector<std::uint64_t> stepperNumbers_;  ///< their objects' creation numbers, rising
+  /// Leaves holes where the components of `o` (all, or only `only`) are in steppers_.
+  void dropSteppers(const SceneObject& o, const Component* only = nullptr);
   std::vector<Component*> snapshot_;
   std::uint64_t eligibility_ = 1, snapshotOf_ = 0;
   std::vector<Component*> stepLists_[3];
@@ -351,6 +365,7 @@ class World {
   LogBuffer log_;
   std::mt19937 random_;
   int quality_ = 6;
+  bool drawn_ = true;
   std::unique_ptr<PrefsStore> prefs_;
   std::unique_ptr<AudioState> audio_;
   std::unique_ptr<PhysicsBackend> physics_;

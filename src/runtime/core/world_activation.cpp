@@ -109,9 +109,20 @@ Component& World::attach(SceneObject& o, std::unique_ptr<Component> owned) {
   c.object_ = &o;
   c.attachIndex_ = static_cast<int>(o.components_.size());
   c.handle_ = handles::acquire(&c);
+  if (const ComponentType& t = c.componentType(); t.cls && typeid(c) == *t.cls) {
+    c.type_ = &t;
+    c.noSteps_ = t.noSteps();  // what others of its class showed
+  }
   o.components_.push_back(std::move(owned));
+  if (c.noSteps_ != kNoSteps) {
+    // After every component of its object and of those made before it.
+    const auto at =
+        std::upper_bound(stepperNumbers_.begin(), stepperNumbers_.end(), o.creationNumber_);
+    steppers_.insert(steppers_.begin() + (at - stepperNumbers_.begin()), &c);
+    stepperNumbers_.insert(at, o.creationNumber_);
+  }
   if (physics_) physics_->componentAdded(c);
-  if (auto* a = dynamic_cast<Animator*>(&c)) animators_.push_back(a->handle());
+  if (auto* a = componentCast<Animator>(&c)) animators_.push_back(a->handle());
   if (!o.building_ && o.activeInHierarchy_) createComponent(c);
   return c;
 }

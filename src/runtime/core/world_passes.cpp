@@ -14,15 +14,31 @@ namespace quarry {
 const std::vector<Component*>& World::snapshot() {
   if (snapshotOf_ != eligibility_) {
     snapshot_.clear();
-    for (SceneObject* o : order()) {
-      if (!o->activeInHierarchy_) continue;
-      for (const auto& c : o->components_)
-        if (c->started_ && c->eligible_) snapshot_.push_back(c.get());
+    std::size_t k = 0;  // closes the holes and lets go of those without steps on the way
+    for (std::size_t i = 0; i < steppers_.size(); ++i) {
+      Component* c = steppers_[i];
+      // One whose three step defaults have run has no step at all (most: meshes, colliders,
+      // rects): no pass needs it.
+      if (!c || c->noSteps_ == kNoSteps) continue;
+      steppers_[k] = c;
+      stepperNumbers_[k++] = stepperNumbers_[i];
+      if (c->started_ && c->eligible_ && c->object_->activeInHierarchy_) snapshot_.push_back(c);
     }
+    steppers_.resize(k);
+    stepperNumbers_.resize(k);
     snapshotOf_ = eligibility_;
     stepListsOf_ = 0;
   }
   return snapshot_;
+}
+
+void World::dropSteppers(const SceneObject& o, const Component* only) {
+  const auto [from, to] =
+      std::equal_range(stepperNumbers_.begin(), stepperNumbers_.end(), o.creationNumber_);
+  for (auto it = from; it != to; ++it) {
+    Component*& c = steppers_[static_cast<std::size_t>(it - stepperNumbers_.begin())];
+    if (!only || c == only) c = nullptr;
+  }
 }
 
 const std::vector<Component*>& World::stepList(int step) {
@@ -47,7 +63,10 @@ void World::runStep(int step, const char* hook, std::uint8_t noneBit, Hook&& run
   for (Component* c : stepList(step)) {
     if (!c->eligible_) continue;
     callHook(*c, hook, [&] { run(*c); });
-    dropped = dropped || (c->noSteps_ & noneBit);
+    if (c->noSteps_ & noneBit) {
+      dropped = true;
+      if (c->type_) c->type_->learnNoSteps(noneBit);
+    }
   }
   // A default ran: the next pass goes without that component.
   if (dropped) stepListsOf_ = 0;

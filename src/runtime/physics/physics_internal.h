@@ -103,6 +103,8 @@ struct ShapeKey {
 };
 
 ShapeKey keyOf(const Collider& c, Vec3 scale);
+/// keyOf(c, scale) == k, without making a key (checked every step for every collider).
+bool sameKey(const ShapeKey& k, const Collider& c, Vec3 scale);
 /// The Bullet shape of a key (its size scaled, never thinner than 5 mm).
 std::unique_ptr<btCollisionShape> makeShape(const ShapeKey& k);
 
@@ -130,6 +132,7 @@ struct ColliderEntry {
   std::uint64_t attachHash = 0;
   std::uint64_t attachEpoch = ~0ull;
   Rigidbody* attached = nullptr;
+  BodyEntry* attachedBody = nullptr;  // its entry in bodies (nullptr: none)
   // A collision object of its own (no body above, or a trigger).
   std::unique_ptr<btCollisionObject> object;
   std::unique_ptr<btCollisionShape> shape;
@@ -237,7 +240,8 @@ struct BulletPhysics::Impl {
   // --- Sync: what is in the world, shapes, poses in (physics_sync.cpp) --------------------
   void sync();
   void syncCollider(ColliderEntry& e);
-  void syncOwnObject(ColliderEntry& e);
+  /// `poseHash`: chainHash of the collider's transform this step.
+  void syncOwnObject(ColliderEntry& e, std::uint64_t poseHash);
   void placeOwnObject(ColliderEntry& e, std::uint64_t hash);
   void syncBody(BodyEntry& b);
   /// The body's solid colliders in serial order; their compound rebuilt when they or their
@@ -252,7 +256,8 @@ struct BulletPhysics::Impl {
   void poseIn(BodyEntry& b);
   static void setCarrier(BodyEntry& b, BodyEntry* carrier);
   void updateCarrier(BodyEntry& b);
-  Rigidbody* attachedOf(ColliderEntry& e);
+  /// The entry of the body the collider is attached to (nullptr: none, or not known).
+  BodyEntry* attachedOf(ColliderEntry& e, std::uint64_t poseHash);
   /// Dynamic poses and velocities back to the components; carried triggers follow.
   void writeBack();
 

@@ -36,6 +36,12 @@ ShapeKey keyOf(const Collider& c, Vec3 scale) {
   return k;
 }
 
+bool sameKey(const ShapeKey& k, const Collider& c, Vec3 scale) {
+  return k.shape == c.shape && k.center == c.center && k.size == c.size && k.radius == c.radius &&
+         k.height == c.height && k.scale == scale &&
+         (c.shape == Collider::Shape::ConvexMesh ? k.points == c.points : k.points.empty());
+}
+
 std::unique_ptr<btCollisionShape> makeShape(const ShapeKey& k) {
   const Vec3 s = glm::abs(k.scale);
   const float maxXZ = std::max(s.x, s.z);

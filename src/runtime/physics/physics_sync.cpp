@@ -37,14 +37,15 @@ void BulletPhysics::Impl::updateCarrier(BodyEntry& b) {
   setCarrier(b, found);
 }
 
-Rigidbody* BulletPhysics::Impl::attachedOf(ColliderEntry& e) {
-  const std::uint64_t h = chainHash(e.collider->transform());
-  if (h != e.attachHash || e.attachEpoch != bodyEpoch) {
+BodyEntry* BulletPhysics::Impl::attachedOf(ColliderEntry& e, std::uint64_t poseHash) {
+  if (poseHash != e.attachHash || e.attachEpoch != bodyEpoch) {
     e.attached = e.collider->attachedRigidbody();
-    e.attachHash = h;
+    const auto found = e.attached ? bodies.find(e.attached) : bodies.end();
+    e.attachedBody = found != bodies.end() ? found->second.get() : nullptr;
+    e.attachHash = poseHash;
     e.attachEpoch = bodyEpoch;
   }
-  return e.attached;
+  return e.attachedBody;
 }
 
 void BulletPhysics::Impl::sync() {
@@ -81,34 +82,31 @@ void BulletPhysics::Impl::syncCollider(ColliderEntry& e) {
     return;
   }
   e.inWorld = true;
-  Rigidbody* rb = attachedOf(e);
-  auto found = rb ? bodies.find(rb) : bodies.end();
-  e.body = found != bodies.end() ? found->second.get() : nullptr;
+  const std::uint64_t ph = chainHash(c.transform());
+  e.body = attachedOf(e, ph);
   if (e.body && !c.isTrigger()) {
     dropObject(e);
     e.body->gathered.push_back(&e);
     return;
   }
-  syncOwnObject(e);
+  syncOwnObject(e, ph);
 }
 
-void BulletPhysics::Impl::syncOwnObject(ColliderEntry& e) {
+void BulletPhysics::Impl::syncOwnObject(ColliderEntry& e, std::uint64_t ph) {
   Collider& c = *e.collider;
   const Transform& t = c.transform();
-  const std::uint64_t ph = chainHash(t);
   const bool poseDirty = ph != e.poseHash || !e.objectAdded;
   Vec3 scale = e.key.scale;
   if (poseDirty) scale = lossyScale(t);
-  ShapeKey key = keyOf(c, scale);
   const bool trigger = c.isTrigger();
   const int group = e.body ? kGroupKinematic : kGroupStatic;
   const int mask = e.body ? kMaskAll : kMaskNotStatic;
-  const bool rebuild = !e.shape || !(key == e.key);
+  const bool rebuild = !e.shape || !sameKey(e.key, c, scale);
   if (rebuild || trigger != e.trigger || group != e.group || mask != e.mask) {
     dropObject(e);
     if (rebuild) {
-      e.shape = makeShape(key);
-      e.key = std::move(key);
+      e.key = keyOf(c, scale);
+      e.shape = makeShape(e.key);
     }
     if (!e.object) {
       e.object = std::make_unique<btCollisionObject>();

@@ -113,16 +113,16 @@ BulletPhysics::BulletPhysics() : impl_(std::make_unique<Impl>()) {}
 BulletPhysics::~BulletPhysics() = default;
 
 void BulletPhysics::componentAdded(Component& c) {
-  if (auto* rb = dynamic_cast<Rigidbody*>(&c))
+  if (auto* rb = componentCast<Rigidbody>(&c))
     impl_->addBody(*rb);
-  else if (auto* col = dynamic_cast<Collider*>(&c))
+  else if (auto* col = componentCast<Collider>(&c))
     impl_->addCollider(*col);
 }
 
 void BulletPhysics::componentRemoved(Component& c) {
-  if (auto* rb = dynamic_cast<Rigidbody*>(&c))
+  if (auto* rb = componentCast<Rigidbody>(&c))
     impl_->removeBody(*rb);
-  else if (auto* col = dynamic_cast<Collider*>(&c))
+  else if (auto* col = componentCast<Collider>(&c))
     impl_->removeCollider(*col);
 }
 
@@ -193,12 +193,15 @@ struct ExactRayCallback : btBroadphaseRayCallback {
   }
 
   void test(const btCollisionObject* o, const btCollisionShape* shape, const btTransform& at) {
-    if (const auto* compound = dynamic_cast<const btCompoundShape*>(shape)) {
+    // By Bullet's own shape type (a ray test per wheel and step comes through here).
+    if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+      const auto* compound = static_cast<const btCompoundShape*>(shape);
       for (int i = 0; i < compound->getNumChildShapes(); ++i)
         test(o, compound->getChildShape(i), at * compound->getChildTransform(i));
       return;
     }
-    if (const auto* box = dynamic_cast<const btBoxShape*>(shape)) {
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      const auto* box = static_cast<const btBoxShape*>(shape);
       const btTransform inv = at.inverse();
       const btVector3 a = inv * from, b = inv * to, half = box->getHalfExtentsWithMargin();
       // A ray that starts inside a box does not hit it (as Bullet's own test).

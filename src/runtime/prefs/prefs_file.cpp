@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "runtime/prefs/prefs_file.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +12,7 @@
 #include "platform/engine.h"
 #include "runtime/core/printable.h"
 #include "runtime/core/world.h"
+#include "runtime/os/user_places.h"
 
 namespace quarry {
 
@@ -173,21 +171,7 @@ bool FilePrefsBackend::save(const PrefMap& values) {
 // --- Where the file lives ---------------------------------------------------------------
 
 fs::path defaultPrefsPath() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && xdg[0] == '/') return fs::path(xdg) / "quarry" / "prefs.json";
-  std::string home;
-  if (const char* h = std::getenv("HOME"); h && h[0] == '/') {
-    home = h;
-  } else {
-    struct passwd pw {};
-    struct passwd* found = nullptr;
-    char buf[4096];
-    if (getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir &&
-        found->pw_dir[0] == '/')
-      home = found->pw_dir;
-  }
-  if (home.empty()) return {};
-  return fs::path(home) / ".local" / "share" / "quarry" / "prefs.json";
+  return playerFiles().prefs;
 }
 
 }  // namespace quarry

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "runtime/core/world.h"
 
@@ -22,6 +23,11 @@ const char* const kVsync = "vsync";
 const char* const kQuality = "quality";
 const char* const kPauseOnFocusLoss = "pauseOnFocusLoss";
 const char* const kArmPattern = "armPattern";
+const char* const kWindowX = "windowX";
+const char* const kWindowY = "windowY";
+const char* const kWindowWidth = "windowWidth";
+const char* const kWindowHeight = "windowHeight";
+const char* const kWindowMaximised = "windowMaximised";
 constexpr std::size_t kLongestName = 64;
 const char* const kUnbound = "none";  // a control whose default went to another one
 
@@ -116,6 +122,31 @@ SettingsValues PlayerSettings::decode(const PrefMap& stored, std::vector<std::st
   choice(kArmPattern, 2, "0 (ISO) or 1 (SAE)", pattern);
   v.quality = static_cast<settings::Quality>(quality);
   v.armPattern = static_cast<settings::ArmPattern>(pattern);
+  // The window's geometry: all of it or none (a window is not placed by half a record).
+  {
+    using G = WindowGeometry;
+    WindowGeometry g;
+    const std::size_t before = problems.size();
+    auto whole = [&](const char* key, int lo, int hi, int& out) {
+      const PrefValue* p = find(key);
+      if (!p) return false;
+      const int* i = std::get_if<int>(p);
+      if (i && *i >= lo && *i <= hi) {
+        out = *i;
+        return true;
+      }
+      problems.push_back(std::string("\"") + key + "\" is " + shown(*p) +
+                         ", not a whole number from " + std::to_string(lo) + " to " +
+                         std::to_string(hi) + "; the window opens at its default place and size");
+      return false;
+    };
+    const bool x = whole(kWindowX, -G::kMaxOffset, G::kMaxOffset, g.x);
+    const bool y = whole(kWindowY, -G::kMaxOffset, G::kMaxOffset, g.y);
+    const bool w = whole(kWindowWidth, G::kMinWidth, G::kMaxSide, g.width);
+    const bool h = whole(kWindowHeight, G::kMinHeight, G::kMaxSide, g.height);
+    flag(kWindowMaximised, g.maximised);
+    if (x && y && w && h && problems.size() == before) v.window = g;
+  }
   for (const auto& [key, value] : stored) {
     if (!isBinding(key) || usableName(value)) continue;
     problems.push_back("\"" + key + "\" is " + shown(value) +
@@ -145,6 +176,12 @@ void PlayerSettings::open(std::unique_ptr<PrefsBackend> backend, std::string whe
     setQuality(v.quality);
     setPauseOnFocusLoss(v.pauseOnFocusLoss);
     setArmPattern(v.armPattern);
+    if (v.window.known()) {
+      setWindowGeometry(v.window);
+    } else {
+      for (const char* key : {kWindowX, kWindowY, kWindowWidth, kWindowHeight, kWindowMaximised})
+        store_->deleteKey(key);
+    }
   }
   capture_.reset();
   changed();
@@ -201,6 +238,20 @@ void PlayerSettings::setArmPattern(settings::ArmPattern p) {
   values_.armPattern = p == settings::ArmPattern::Sae ? p : settings::ArmPattern::Iso;
   store_->setInt(kArmPattern, static_cast<int>(values_.armPattern));
   changed();
+}
+
+void PlayerSettings::setWindowGeometry(const WindowGeometry& g) {
+  using G = WindowGeometry;
+  if (g.width < G::kMinWidth || g.height < G::kMinHeight || g.width > G::kMaxSide ||
+      g.height > G::kMaxSide || std::abs(g.x) > G::kMaxOffset || std::abs(g.y) > G::kMaxOffset)
+    return;
+  if (g == values_.window) return;
+  values_.window = g;
+  store_->setInt(kWindowX, g.x);
+  store_->setInt(kWindowY, g.y);
+  store_->setInt(kWindowWidth, g.width);
+  store_->setInt(kWindowHeight, g.height);
+  store_->setInt(kWindowMaximised, g.maximised ? 1 : 0);
 }
 
 // --- Controls ---------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 //   "quality"                         int 0 low, 1 medium, 2 high
 //   "armPattern"                      int 0 ISO, 1 SAE
 //   "key.<control>", "button.<control>"  string: a remapped key or gamepad button
+//   "windowX", "windowY", "windowWidth",
+//   "windowHeight", "windowMaximised" int: where the window was last (the window keeps them)
 // A value of the wrong kind or out of range is reported in one line naming the file and
 // the key, and replaced by its default; keys it does not know are kept as they are.
 
@@ -27,6 +29,18 @@
 
 namespace quarry {
 
+/// The window's place and size when it was last a window (not fullscreen), in the desktop's
+/// coordinates, and whether it was maximised. Unknown (width 0) until a window has been open.
+struct WindowGeometry {
+  int x = 0, y = 0;
+  int width = 0, height = 0;
+  bool maximised = false;
+  bool known() const { return width > 0 && height > 0; }
+  bool operator==(const WindowGeometry&) const = default;
+  /// The smallest and largest window kept.
+  static constexpr int kMinWidth = 320, kMinHeight = 180, kMaxSide = 16384, kMaxOffset = 65536;
+};
+
 struct SettingsValues {
   float masterVolume = 1.0f;
   float musicVolume = 1.0f;
@@ -36,6 +50,7 @@ struct SettingsValues {
   settings::Quality quality = settings::Quality::Medium;
   bool pauseOnFocusLoss = true;
   settings::ArmPattern armPattern = settings::ArmPattern::Iso;
+  WindowGeometry window;
 };
 
 /// One remappable control of the window: its name in the file, its label, its defaults.
@@ -67,6 +82,9 @@ class PlayerSettings {
   void setQuality(settings::Quality q);
   void setPauseOnFocusLoss(bool on);
   void setArmPattern(settings::ArmPattern p);
+  /// The window moved, was resized, maximised or restored: kept for the next start. Not a
+  /// change the window applies (the revision stays); a geometry out of range is not kept.
+  void setWindowGeometry(const WindowGeometry& g);
 
   // Controls: the window registers its table; bindings are names it understands.
   void setControls(std::vector<InputControl> controls);

@@ -159,7 +159,24 @@ SceneObject* hitTest(const std::vector<Element>& order, Vec2 p) {
   return nullptr;
 }
 
+bool anyModalShown(World& world) {
+  bool shown = false, stale = false;
+  for (const Ref<UIRect>& ref : world.service<CanvasList>().rects) {
+    const UIRect* r = ref.get();
+    stale = stale || !r;
+    if (r && r->modal && r->object().activeInHierarchy()) {
+      shown = true;
+      break;
+    }
+  }
+  if (stale)
+    std::erase_if(world.service<CanvasList>().rects, [](const Ref<UIRect>& r) { return !r.get(); });
+  return shown;
+}
+
 const SceneObject* modalOver(World& world, const SceneObject& widget) {
+  // Mostly no modal rect is shown at all: then there is nothing to lay out.
+  if (!anyModalShown(world)) return nullptr;
   const std::vector<Element> order = drawOrder(world);
   auto it = std::find_if(order.begin(), order.end(),
                          [&](const Element& e) { return e.object == &widget; });

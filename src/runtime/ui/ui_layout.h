@@ -29,10 +29,11 @@ namespace quarry::ui {
 inline constexpr float kCanvasWidth = 1280.0f;
 inline constexpr float kCanvasHeight = 720.0f;
 
-/// The canvases that were ever active in a world (a World service), so that the layout
-/// need not look at every object for them; destroyed ones read as empty.
+/// The canvases and the rects that were ever active in a world (a World service), so that
+/// the layout need not look at every object for them; destroyed ones read as empty.
 struct CanvasList {
   std::vector<Ref<Canvas>> canvases;
+  std::vector<Ref<UIRect>> rects;
 };
 
 /// A rectangle in canvas pixels.
@@ -74,5 +75,7 @@ SceneObject* hitTest(const std::vector<Element>& order, Vec2 p);
 /// The shown modal rect drawn over `widget` (not one it lies on), or nullptr: while there
 /// is one, nothing of `widget` takes a press, and its keys do nothing either.
 const SceneObject* modalOver(World& world, const SceneObject& widget);
+/// Some rect with `modal` is shown (from the world's list of rects, without a layout).
+bool anyModalShown(World& world);
 
 }  // namespace quarry::ui

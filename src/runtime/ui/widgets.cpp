@@ -10,6 +10,10 @@
 
 namespace quarry {
 
+void UIRect::onCreated() {
+  object().world().service<ui::CanvasList>().rects.emplace_back(this);
+}
+
 bool UIRect::covered() const {
   for (const auto& c : coveredBy)
     if (const SceneObject* o = c.get(); o && o->activeInHierarchy()) return true;

@@ -512,6 +512,11 @@ void FollowCamera::onLateFrame() {
 
   SceneObject* t = target();
   if (!t) return;
+  // With nothing drawn the picture needs no placing; when drawing starts it begins afresh.
+  if (!object().world().drawn()) {
+    placed_ = false;
+    return;
+  }
   Vec3 look;
   const Vec3 goal = wanted(t->transform(), look);
   Transform& me = transform();

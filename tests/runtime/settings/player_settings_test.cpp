@@ -71,7 +71,10 @@ TEST_F(SettingsFile, EveryValueSurvivesTheNextRun) {
     s->setQuality(settings::Quality::Low);
     s->setPauseOnFocusLoss(false);
     s->setArmPattern(settings::ArmPattern::Sae);
-  }  // saved when the run ends
+    EXPECT_FALSE(s->values().window.known()) << "no window has been open";
+    s->setWindowGeometry({-40, 1100, 1600, 900, true});  // left of and below the first screen
+    s->setWindowGeometry({0, 0, 100, 100, false});       // too small to be a game window: not kept
+  }                                                      // saved when the run ends
   auto s = reopen();
   const SettingsValues& v = s->values();
   EXPECT_EQ(v.masterVolume, 0.25f);
@@ -81,6 +84,7 @@ TEST_F(SettingsFile, EveryValueSurvivesTheNextRun) {
   EXPECT_EQ(v.quality, settings::Quality::Low);
   EXPECT_FALSE(v.pauseOnFocusLoss);
   EXPECT_EQ(v.armPattern, settings::ArmPattern::Sae);
+  EXPECT_EQ(v.window, (WindowGeometry{-40, 1100, 1600, 900, true}));
   EXPECT_THAT(errors(), ElementsAre());
 }
 
@@ -102,6 +106,16 @@ TEST_F(SettingsFile, ABadValueIsNamedAndGivesWayToItsDefault) {
       {R"("armPattern": {"int": -1})", "\"armPattern\" is -1, not 0 (ISO) or 1 (SAE); using 0"},
       {R"("key.throttle": {"int": 3})",
        "\"key.throttle\" is 3, not the name of a key or button; using the default"},
+      {R"("windowX": {"int": 10}, "windowY": {"int": 10}, "windowWidth": {"int": 50},
+          "windowHeight": {"int": 400})",
+       "\"windowWidth\" is 50, not a whole number from 320 to 16384; the window opens at its "
+       "default place and size"},
+      {R"("windowX": {"int": 10}, "windowY": {"float": 1.5}, "windowWidth": {"int": 800},
+          "windowHeight": {"int": 400})",
+       "\"windowY\" is 1.5, not a whole number from -65536 to 65536; the window opens at its "
+       "default place and size"},
+      {R"("windowMaximised": {"int": 2})",
+       "\"windowMaximised\" is 2, not 0 (off) or 1 (on); using 0"},
   };
   for (const Case& c : cases) {
     world.log().clear();
@@ -113,6 +127,7 @@ TEST_F(SettingsFile, ABadValueIsNamedAndGivesWayToItsDefault) {
       EXPECT_TRUE(s->values().fullscreen) << "the good values are kept: " << c.entry;
       EXPECT_EQ(s->values().masterVolume, 1.0f);
       EXPECT_EQ(s->values().quality, settings::Quality::Medium);
+      EXPECT_FALSE(s->values().window.known()) << c.entry;
     }
     // The file now holds the default, its previous copy the value as it was.
     world.log().clear();

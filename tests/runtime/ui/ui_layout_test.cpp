@@ -227,6 +227,26 @@ TEST_F(UiLayout, AModalPanelStopsEveryPressUnderItOnItsCanvasAndTheLowerOnes) {
   EXPECT_EQ(ui.widgetAt(at(*pause.object)), pause.object);
 }
 
+TEST_F(UiLayout, AModalPanelMadeHiddenHoldsBackOnceShownAndNoLongerOnceDestroyed) {
+  SceneObject& c = canvas();
+  Counted& pedal = button("Pedal", c, {-300, 0});
+  // Made hidden and made modal before it was ever shown (as a scene's offer panels are).
+  SceneObject& offer = make("Offer", &c);
+  offer.setActive(false);
+  UIRect& r = offer.addComponent<UIRect>();
+  r.size = {400, 300};
+  r.modal = true;
+  EXPECT_FALSE(ui::anyModalShown(world));
+  EXPECT_EQ(ui::modalOver(world, *pedal.object), nullptr);
+  offer.setActive(true);
+  EXPECT_TRUE(ui::anyModalShown(world));
+  EXPECT_EQ(ui::modalOver(world, *pedal.object), &offer);
+  world.destroy(offer);
+  tick();
+  EXPECT_FALSE(ui::anyModalShown(world));
+  EXPECT_EQ(ui::modalOver(world, *pedal.object), nullptr);
+}
+
 TEST_F(UiLayout, ACoveredRectStepsAsideWhileItsCoverIsShownAndComesBackAfter) {
   SceneObject& c = canvas();
   // The driving pedals under a cut scene: the cover is any object, not a widget.

@@ -228,6 +228,26 @@ TEST_F(Vehicle, TheFollowCameraGlidesBehindItsTarget) {
   EXPECT_EQ(cam.transform().position(), held);
 }
 
+TEST_F(Vehicle, TheFollowCameraPlacesNothingWhileNothingIsDrawnAndStartsAfreshAfter) {
+  auto& t = truck({0.0f, 1.0f, 0.0f}, eulerDegrees({0.0f, 90.0f, 0.0f}));  // facing +x
+  auto& cam = make("Camera");
+  cam.addComponent<Camera>();
+  auto& follow = cam.addComponent<FollowCamera>();
+  follow.setTarget(&t);
+  world.setDrawn(false);
+  tick(5);
+  EXPECT_EQ(cam.transform().position(), Vec3(0.0f));
+  // Its view still answers the player.
+  follow.NextView();
+  EXPECT_EQ(follow.view(), FollowCamera::View::Work);
+  follow.setView(FollowCamera::View::Follow);
+  // Drawn again, it stands where it wants to be at once, not gliding from where it was.
+  world.setDrawn(true);
+  tick();
+  const Vec3 wanted = t.transform().position() - Vec3(10, 0, 0) + Vec3(0, 4, 0);
+  EXPECT_NEAR(glm::distance(cam.transform().position(), wanted), 0.0f, 0.01f);
+}
+
 TEST_F(Vehicle, TheFollowCameraStopsShortOfAWallBetweenItAndItsTarget) {
   auto& t = truck({0.0f, 1.0f, 0.0f}, eulerDegrees({0.0f, 90.0f, 0.0f}));  // facing +x
   // A wall 5 m behind the truck, where the camera wants to be 10 m behind.

@@ -2,6 +2,8 @@
 """The cars of the traffic: a saloon with wheel arches, glass all round, lamps and
 bumpers; one body a paint colour ("BodyBlue", "BodyRed", "BodySilver")."""
 
+import math
+
 import mesh as m
 from gltf import Node
 from mesh import box, merge, prism
@@ -25,14 +27,17 @@ def body_geo(paint):
              (-2.12, 0.3), (-2.18, 0.0)]
     side = [pt for pt in side if -2.2 <= pt[0] <= 2.2]
     g.extend(prism(paint, m.rounded(sorted(set(side), key=side.index), 0.06, 1), 1.8, 0.08, "zy"))
-    # The cabin: pillars in paint, glass between them, the roof.
-    roof = [(-1.45, 0.34), (0.75, 0.34), (0.2, 0.9), (-1.05, 0.92)]
-    g.extend(prism("glass", roof, 1.6, 0.05, "zy"))
-    g.extend(box(paint, (1.5, 0.06, 1.2), (0, 0.93, -0.42), 0.03))
-    for sx in (1, -1):
-        g.extend(box(paint, (0.06, 0.62, 0.08), (sx * 0.77, 0.63, -0.3), 0.0, rot=(-5, 0, 0)))
-    g.extend(box("black", (1.5, 0.05, 1.9), (0, 0.35, -0.35), 0.0))
-    g.extend(p.seat((0.38, 0.0, 0.0)).at((0, 0.0, -0.1)))
+    # The cabin in paint, its windows proud of it: the side windows an inset of the cabin's
+    # outline, the windscreen and the rear window on its slopes.
+    cabin = [(-1.45, 0.34), (0.75, 0.34), (0.2, 0.9), (-1.05, 0.92)]
+    g.extend(prism(paint, cabin, 1.56, 0.05, "zy"))
+    g.extend(prism("glass", m.inset(cabin, 0.07), 1.6, 0.0, "zy"))
+    for (z0, y0), (z1, y1) in (((0.75, 0.34), (0.2, 0.9)), ((-1.45, 0.34), (-1.05, 0.92))):
+        ln = math.hypot(z1 - z0, y1 - y0)
+        tilt = math.degrees(math.atan2(z1 - z0, y1 - y0))
+        out = 0.012 if z0 > 0 else -0.012
+        g.extend(box("glass", (1.4, ln * 0.8, 0.02), ((0, (y0 + y1) / 2, (z0 + z1) / 2 + out)), 0.0,
+                     rot=(tilt, 0, 0)))
     # Lamps, grille, bumpers, mirrors.
     for sx in (1, -1):
         g.extend(p.rect_lamp(0.3, 0.1).at((sx * 0.6, 0.15, 2.16)))
@@ -42,7 +47,7 @@ def body_geo(paint):
     g.extend(box("black", (1.84, 0.14, 0.16), (0, -0.22, 2.16), 0.03))
     g.extend(box("black", (1.84, 0.14, 0.16), (0, -0.22, -2.16), 0.03))
     pipe = m.sub(rig.EXHAUSTS["ai_car"][0], BODY)
-    g.extend(m.cylinder("dark_steel", 0.035, 0.3, 6, 0.0, axis="z", pos=m.add(pipe, (0, 0, 0.15))))
+    g.extend(m.cylinder("dark_steel", 0.035, 0.16, 6, 0.0, axis="z", pos=m.add(pipe, (0, 0, 0.08))))
     return g
 
 

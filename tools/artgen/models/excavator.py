@@ -65,8 +65,8 @@ def sprocket():
 def shoe():
     """One track shoe: a plate 0.8 wide with a grouser across it, outward along +y; the
     grouser's tip on the loop the scene runs the shoes round (on the ground below)."""
-    g = box("dark_steel", (0.8, 0.05, 0.52), (0, -0.085, 0), 0.0)
-    g.extend(box("dark_steel", (0.8, 0.06, 0.07), (0, -0.03, 0.12), 0.0))
+    g = box("worn_steel", (0.8, 0.05, 0.52), (0, -0.085, 0), 0.0)
+    g.extend(box("worn_steel", (0.8, 0.06, 0.07), (0, -0.03, 0.12), 0.0))
     return g
 
 
@@ -88,7 +88,7 @@ def house_geo():
     g.extend(box("hazard", (2.2, 0.16, 0.04), (0, 1.95, -2.53), 0.0))
     # The hood: louvres on both sides, a hatch, the exhaust and the air filter.
     for sx in (1, -1):
-        g.extend(p.louvres(0.9, 0.45, 6, "dark_steel").at((sx * 1.355, 1.95, -1.15), (0, 0 if sx > 0 else 180, 0)))
+        g.extend(p.louvres(0.9, 0.45, 6, G).at((sx * 1.355, 1.95, -1.15), (0, 0 if sx > 0 else 180, 0)))
     g.extend(box(Y, (1.3, 0.06, 1.0), (-0.5, 2.43, -1.2), 0.02))
     g.extend(p.exhaust(0.55, 0.06, rig.EXHAUSTS["excavator"][0]))
     g.extend(cylinder("dark_steel", 0.14, 0.3, 10, 0.03, pos=(0.5, 2.55, -1.4)))
@@ -235,12 +235,7 @@ def bucket_geo():
     side = [(-0.5, 0.45), (-0.55, 0.0), (-0.4, -0.35), (-0.05, -0.5), (0.55, -0.48), (0.6, -0.38),
             (0.1, -0.3), (-0.2, -0.05), (-0.25, 0.35)]
     shell_out = [(-0.5, 0.45), (-0.55, 0.0), (-0.4, -0.35), (-0.05, -0.5), (0.55, -0.48)]
-    # The shell: a band of plate along the curve, 1.3 wide.
-    for a, b in zip(shell_out, shell_out[1:]):
-        mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
-        ln = math.dist(a, b)
-        ang = math.degrees(math.atan2(b[1] - a[1], b[0] - a[0]))
-        g.extend(box(G, (1.3, 0.06, ln + 0.06), (0, mid[1], mid[0]), 0.015, rot=(-ang, 0, 0)))
+    g.extend(p.plate_band(G, shell_out, 1.3))
     for sx in (1, -1):
         g.extend(prism(G, side, 0.06, 0.015, "zy", centre=sx * 0.68))
     g.extend(box("steel", (1.42, 0.05, 0.22), (0, -0.47, 0.55), 0.01))

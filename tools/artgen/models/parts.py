@@ -51,8 +51,11 @@ def tyre(radius, width, lugs=0, segments=16, rim_mat=GREY, rim_ratio=0.62, nuts=
         for k in range(lugs):
             turn = m.Xform((0, 0, 0), quat=m.quat_axis((0, 1, 0), 360.0 * (k + 0.5) / lugs))
             for s in (-1, 1):
-                lug = box("tyre", (outer - radius + 0.02, w * 0.85, radius * 0.13),
-                          ((outer + radius) / 2 - 0.01, s * w * 0.47, 0), 0.0, rot=(s * 28, 0, 0))
+                # Blocks about half the pitch long, slanted to meet in a chevron.
+                pitch = 2 * math.pi * radius / lugs
+                lug = box("tyre", (outer - radius + 0.02, w * 0.5, pitch * 0.42),
+                          ((outer + radius) / 2 - 0.01, s * w * 0.27, s * pitch * 0.12), 0.0,
+                          rot=(s * 30, 0, 0))
                 g.extend(lug, turn)
     return g
 
@@ -176,10 +179,10 @@ def grille(w, h, slats=5, mat="black", frame=YELLOW, depth=0.06):
 def louvres(w, h, slats=6, mat=GREY):
     """Cooling louvres in a side panel facing +x."""
     g = m.Geo()
-    g.extend(box("black", (0.01, h, w), (-0.005, 0, 0), 0.0))
+    g.extend(box("dark_steel", (0.01, h, w), (-0.005, 0, 0), 0.0))
     for k in range(slats):
         y = -h / 2 + h * (k + 0.5) / slats
-        g.extend(box(mat, (0.03, h / slats * 0.35, w), (0.0, y, 0), 0.0, rot=(0, 0, 35)))
+        g.extend(box(mat, (0.04, h / slats * 0.55, w), (0.01, y, 0), 0.0, rot=(0, 0, 35)))
     return g
 
 
@@ -220,6 +223,18 @@ def beacon(at=(0, 0, 0)):
     x, y, z = at
     return merge(cylinder("black", 0.09, 0.05, 10, 0.01, pos=(x, y + 0.025, z)),
                  cylinder("amber_lamp", 0.07, 0.14, 10, 0.03, pos=(x, y + 0.12, z)))
+
+
+def plate_band(mat, curve, width, thick=0.06):
+    """Plate bent along a side-view curve of (z, y) points, `width` across x: a bucket's
+    shell."""
+    g = m.Geo()
+    for a, b in zip(curve, curve[1:]):
+        mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
+        ang = math.degrees(math.atan2(b[1] - a[1], b[0] - a[0]))
+        g.extend(box(mat, (width, thick, math.dist(a, b) + thick), (0, mid[1], mid[0]), 0.02,
+                     rot=(-ang, 0, 0)))
+    return g
 
 
 # --- rams -------------------------------------------------------------------------------------

@@ -158,7 +158,7 @@ def blob(r, centre, seed, mat="foliage", squash=0.8):
         k = 0.8 + 0.35 * rng.random()
         pts.append((centre[0] + math.cos(a) * rad * r * k, centre[1] + y * r * squash * k,
                     centre[2] + math.sin(a) * rad * r * k))
-    return m.hull(mat, pts, 0.8)
+    return m.hull(mat, pts, 0.8, smooth=True)
 
 
 def broadleaf(h, seed):
@@ -250,7 +250,7 @@ def building(w, d, h, wall="concrete", roof="corrugated_red", gable=True, door="
     if gable:
         rise = w * 0.28
         tri = [(-w / 2 - 0.4, h - 0.1), (w / 2 + 0.4, h - 0.1), (0, h + rise)]
-        g.extend(prism(roof, tri, d + 0.6, 0.04, "xy", smooth=20))
+        g.extend(prism(roof, tri, d + 0.6, 0.04, "xy", smooth=20, turn_uv=True))
         g.extend(prism(wall, [(-w / 2, h - 0.1), (w / 2, h - 0.1), (0, h + rise - 0.3)], d - 0.02, 0.0, "xy"))
     else:
         g.extend(box("concrete_dark", (w + 0.3, 0.5, d + 0.3), (0, h + 0.15, 0), 0.03))
@@ -259,9 +259,10 @@ def building(w, d, h, wall="concrete", roof="corrugated_red", gable=True, door="
     if board:
         rows = {"MARKET": 0, "FACTORY": 1, "DEPOT": 2, "CAMP": 3}
         r = rows[board]
-        bw = min(w * 0.6, 8.0)
+        # Under the eaves, over the door and clear of the windows.
+        bw = min(w * 0.35, 8.0)
         g.extend(quad("boards", bw, bw / 4, (0, r / 4, 1, (r + 1) / 4),
-                      pos=(0, min(h - 0.6, door_h + 1.2), d / 2 + 0.06)))
+                      pos=(0, h - 0.1 - bw / 8, d / 2 + 0.06)))
     if chimney:
         g.extend(lathe("brick", [(0.0, h), (1.0, h), (0.8, h + 9), (0.9, h + 9.3), (0.0, h + 9.3)], 10)
                  .at((-w * 0.3, 0, -d * 0.25)))

@@ -160,3 +160,36 @@ def transporter():
     for i, w in enumerate(rig.TRANSPORTER_WHEELS):
         root.add(Node("Tyre%d" % i, pos=w, rot=(0, 0, 90), key="Tyre", geo=t))
     return root
+
+
+def tipper_body():
+    """The parked tipper of the bucket level, in its own frame (+z from the tub's rear to the
+    tractor): a 12 m open tub 4.4 m wide on a semitrailer, the tractor's cab in front."""
+    g = m.Geo()
+    g.extend(box(Y, (4.4, 0.15, 12), (0, 1.2, 0), 0.04))
+    for sx in (1, -1):
+        g.extend(box(Y, (0.12, 1.5, 12), (sx * 2.14, 1.95, 0), 0.02))
+        g.extend(box(Y, (0.26, 0.12, 12.1), (sx * 2.2, 2.72, 0), 0.03))
+        for z in (-4.5, -1.5, 1.5, 4.5):
+            g.extend(box(Y, (0.1, 1.4, 0.16), (sx * 2.23, 1.95, z), 0.0))
+        g.extend(box("dark_steel", (0.16, 0.3, 16.0), (sx * 0.55, 0.85, 2.4), 0.0))
+        for z in (-3.95, 8.3):
+            g.extend(box("black", (0.6, 0.05, 2.3), (sx * 1.25, 1.14, z), 0.0))
+    g.extend(box(Y, (4.4, 1.5, 0.14), (0, 1.95, -5.93), 0.03))
+    g.extend(box("hazard", (4.0, 0.2, 0.02), (0, 1.5, -6.01), 0.0))
+    g.extend(box(Y, (4.4, 1.9, 0.2), (0, 2.15, 5.9), 0.03))
+    for sx in (1, -1):
+        g.extend(p.rect_lamp(0.22, 0.1, "tail_lamp").at((sx * 1.9, 1.0, -6.02), (0, 180, 0)))
+    # The tractor: the transporter's cab, 3.7 m further ahead.
+    g.extend(transporter_cab().at((0, -0.05, 3.7)))
+    g.extend(box("dark_steel", (1.6, 0.1, 1.2), (0, 1.12, 7.0), 0.0))
+    return g
+
+
+def tipper():
+    root = Node("Tipper")
+    root.add(Node("Body", geo=tipper_body()))
+    t = p.tyre(0.55, 0.5)
+    for i, w in enumerate([(sx * 1.25, 0.55, sz) for sz in (-4.6, -3.3, 7.0, 9.6) for sx in (-1, 1)]):
+        root.add(Node("Tyre%d" % i, pos=w, rot=(0, 0, 90), key="Tyre", geo=t))
+    return root

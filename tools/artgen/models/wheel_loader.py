@@ -33,7 +33,7 @@ def body():
     g.extend(p.grille(1.5, 0.55, 6).at((0, 1.65, -2.88), (0, 180, 0)))
     g.extend(box("hazard", (2.2, 0.14, 0.03), (0, 0.75, -2.91), 0.0))
     for sx in (1, -1):
-        g.extend(p.louvres(1.0, 0.5, 6, "dark_steel").at((sx * 1.005, 1.55, -1.8), (0, 0 if sx > 0 else 180, 0)))
+        g.extend(p.louvres(1.0, 0.5, 6, G).at((sx * 1.005, 1.55, -1.8), (0, 0 if sx > 0 else 180, 0)))
         g.extend(p.rect_lamp(0.14, 0.1, "tail_lamp").at((sx * 0.85, 1.25, -2.92), (0, 180, 0)))
     g.extend(box(G, (1.4, 0.35, 4.6), (0, 0.75, -0.5), 0.04))
     g.extend(p.exhaust(0.55, 0.07, rig.EXHAUSTS["wheel_loader"][0]))
@@ -96,11 +96,7 @@ def scoop_geo():
     side = [(-0.1, 0.15), (-0.15, -0.35), (0.05, -0.78), (0.55, -0.88), (1.25, -0.86), (1.2, -0.72),
             (0.45, -0.6), (0.2, -0.2), (0.25, 0.12)]
     shell = [(0.25, 0.15), (-0.1, 0.13), (-0.15, -0.35), (0.05, -0.78), (0.55, -0.88), (1.25, -0.86)]
-    for a, b in zip(shell, shell[1:]):
-        mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
-        ln = math.dist(a, b)
-        ang = math.degrees(math.atan2(b[1] - a[1], b[0] - a[0]))
-        g.extend(box(G, (2.5, 0.07, ln + 0.07), (0, mid[1], mid[0]), 0.02, rot=(-ang, 0, 0)))
+    g.extend(p.plate_band(G, shell, 2.5, 0.07))
     for sx in (1, -1):
         g.extend(prism(G, side, 0.07, 0.015, "zy", centre=sx * 1.27))
     g.extend(box("steel", (2.62, 0.06, 0.2), (0, -0.86, 1.3), 0.02))
